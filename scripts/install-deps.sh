@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building and testing Murmelo needs on Debian 12: apt packages first, then npm ci.
+# Cheap when everything is already there, so every make target can call it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+APT_PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config clang clang-format
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+  libqt6svg6-dev libsodium-dev libarchive-dev nlohmann-json3-dev libgtest-dev libgmock-dev
+  libxcb1-dev libx11-dev libx11-xcb-dev
+  # tests: browser, display, tray host, window manager, window inspection, audio fixtures, signatures
+  chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
+)
+
+missing=()
+for p in "${APT_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# The machine image brings Node.js 20 with npm; only a bare system falls back to Debian's.
+command -v npm >/dev/null || missing+=(nodejs npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing apt packages: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm ci only when the lock changed since the last install.
+stamp=node_modules/.murmelo-lock
+if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
+  npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json "$stamp"
+fi
