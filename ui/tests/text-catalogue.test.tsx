@@ -1,0 +1,138 @@
+// Text catalogue: matching languages, language choice at start, plural forms and text-only values.
+
+import { render } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { LANGUAGE_CACHE_KEY, currentLanguage, en, es, initText, richText, t, useText } from '../text';
+
+type Tree = { readonly [group: string]: { readonly [key: string]: string } };
+
+const flatten = (tree: Tree) =>
+  new Map(Object.entries(tree).flatMap(([group, keys]) => Object.entries(keys).map(([k, v]) => [`${group}.${k}`, v])));
+
+const namedValues = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
+const strongRuns = (text: string) => [text.split('<strong>').length - 1, text.split('</strong>').length - 1];
+
+/** Starts the text layer as a platform with these preferred languages would. */
+function startWith(languages: string[], cached?: string) {
+  vi.stubGlobal('navigator', { languages, language: languages[0] });
+  if (cached) localStorage.setItem(LANGUAGE_CACHE_KEY, cached);
+  initText();
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  document.documentElement.lang = 'en';
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  initText();
+});
+
+describe('catalogues', () => {
+  const english = flatten(en);
+  const spanish = flatten(es);
+
+  it('hold exactly the same keys in both languages', () => {
+    expect([...spanish.keys()]).toEqual([...english.keys()]);
+    expect(english.size).toBe(133);
+  });
+
+  it('keep every named value and emphasised run in the Spanish texts', () => {
+    for (const [key, text] of english) {
+      const other = spanish.get(key) ?? '';
+      expect(other.trim(), key).not.toBe('');
+      expect(namedValues(other), key).toEqual(namedValues(text));
+      expect(strongRuns(other), key).toEqual(strongRuns(text));
+    }
+  });
+});
+
+describe('language choice', () => {
+  it.each([
+    { platform: ['es-MX'], cached: undefined, start: 'Iniciar', language: 'es-MX' },
+    { platform: ['de-DE', 'es'], cached: undefined, start: 'Start', language: 'de-DE' },
+    { platform: ['es'], cached: 'en', start: 'Iniciar', language: 'es' },
+    { platform: [], cached: 'es-AR', start: 'Iniciar', language: 'es-AR' },
+    { platform: [], cached: undefined, start: 'Start', language: 'en' },
+    { platform: [], cached: undefined, page: 'es', start: 'Iniciar', language: 'es' },
+  ])('platform $platform, cached $cached → $start', ({ platform, cached, page, start, language }) => {
+    if (page) document.documentElement.lang = page;
+    startWith(platform, cached);
+    expect(t('app.start')).toBe(start);
+    expect(currentLanguage()).toBe(language);
+    expect(localStorage.getItem(LANGUAGE_CACHE_KEY)).toBe(language);
+  });
+
+  it('shows Spanish texts with their values for any Spanish variant', () => {
+    startWith(['es-ES']);
+    expect(t('zones.TOO_LOUD')).toBe('MUY ALTO');
+    expect(t('threshold.limit', { value: 55 })).toBe('Límite: 55');
+    expect(t('breathing.cyclesLeft', { count: 1 })).toBe('1 respiración restante');
+    expect(t('breathing.cyclesLeft', { count: 3 })).toBe('3 respiraciones restantes');
+  });
+});
+
+describe('lookups', () => {
+  it.each([
+    [1, '1 breath left'],
+    [2, '2 breaths left'],
+    [0, '0 breaths left'],
+  ])('chooses the plural form for count %i', (count, text) => {
+    startWith(['en-US']);
+    expect(t('breathing.cyclesLeft', { count })).toBe(text);
+  });
+
+  it('serves every count from a key without a plural form', () => {
+    startWith(['en-US']);
+    expect(t('history.sessions', { count: 1 })).toBe('1 sessions');
+    expect(t('history.sessions', { count: 12 })).toBe('12 sessions');
+  });
+
+  it('shows a value holding markup as those characters', () => {
+    startWith(['en-US']);
+    const version = '2.0 <img src=x onerror="alert(1)"> & {{count}}';
+    const { container } = render(<p>{t('app.updateAvailable', { version })}</p>);
+    expect(container.textContent).toBe(`Update v${version} available`);
+    expect(container.querySelector('img')).toBeNull();
+  });
+});
+
+describe('emphasised runs', () => {
+  it('renders only the catalogue run bold and its value as text', () => {
+    startWith(['en-US']);
+    const { container } = render(<p>{richText('summary.targetHit', { percent: '<strong>9</strong>' })}</p>);
+    const bold = container.querySelectorAll('strong');
+    expect(bold).toHaveLength(1);
+    expect(bold[0]?.textContent).toBe('<strong>9</strong>%');
+    expect(container.textContent).toBe('Target hit! You stayed in the Good zone <strong>9</strong>% of the time.');
+  });
+
+  it('renders Spanish runs and texts without emphasis', () => {
+    startWith(['es-MX']);
+    const { container } = render(
+      <div>
+        <p>{richText('calibration.howText1')}</p>
+        <p>{richText('app.micError')}</p>
+      </div>,
+    );
+    expect([...container.querySelectorAll('strong')].map((s) => s.textContent)).toEqual(['10 segundos']);
+    expect(container.querySelectorAll('p')[1]?.textContent).toBe(es.app.micError);
+  });
+
+  it('are available to views through the hook', () => {
+    startWith(['es']);
+    function Goal() {
+      const text = useText();
+      return (
+        <p data-lang={text.language}>
+          {text.t('summary.vsLast')} {text.richText('summary.goalText', { threshold: 37 })}
+        </p>
+      );
+    }
+    const { container } = render(<Goal />);
+    expect(container.querySelector('strong')?.textContent).toBe('37');
+    expect(container.querySelector('p')?.dataset['lang']).toBe('es');
+    expect(container.textContent).toMatch(/^vs anterior ¡Has puntuado/);
+  });
+});

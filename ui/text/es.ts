@@ -1,0 +1,196 @@
+// Spanish texts of the interface: the same keys as the English catalogue, informal "tú" throughout.
+
+import type { Catalogue } from './catalogue';
+
+export const es: Catalogue = {
+  app: {
+    title: 'Murmelo',
+    start: 'Iniciar',
+    stop: 'Detener',
+    pause: 'Pausar',
+    resume: 'Reanudar',
+    paused: 'PAUSADO',
+    miniMode: 'Modo Mini',
+    shortcuts: 'Espacio: Iniciar/Detener · P: Pausar · Esc: Modo Mini · R: Reiniciar',
+    warmupTitle: 'Calentamiento Vocal',
+    warmupText: 'Tómate un momento para respirar y relajar la garganta antes de empezar a hablar.',
+    micError: 'Acceso al micrófono denegado. Por favor, permite los permisos del micrófono.',
+    expandTooltip: 'Haz clic para ampliar (Esc)',
+    updateAvailable: 'Actualización v{{version}} disponible',
+    updateNow: 'Actualizar',
+  },
+  zones: {
+    SILENT: 'SILENCIO',
+    QUIET: 'BAJO',
+    GOOD: 'BIEN',
+    LOUD: 'ALTO',
+    TOO_LOUD: 'MUY ALTO',
+  },
+  stats: {
+    session: 'Sesión',
+    peak: 'Pico',
+    tooLoud: 'Muy Alto',
+    streak: 'Racha',
+    bestStreak: 'Mejor Racha',
+    duration: 'Duración',
+  },
+  threshold: {
+    limit: 'Límite: {{value}}',
+  },
+  wave: {
+    limit: 'LÍMITE',
+  },
+  mic: {
+    label: 'Micro:',
+    device: 'Micrófono',
+  },
+  breathing: {
+    inhale: 'Inhala',
+    exhale: 'Exhala',
+    hint: 'Relaja la garganta y los hombros',
+    cyclesLeft: '{{count}} respiración restante',
+    cyclesLeft_other: '{{count}} respiraciones restantes',
+    skip: 'Omitir',
+  },
+  microRest: {
+    title: 'Descanso Vocal',
+    text: 'Tómate 30 segundos — relaja la garganta, respira despacio',
+    dismiss: 'Entendido',
+  },
+  calibration: {
+    welcomeTitle: 'Bienvenido a Murmelo',
+    welcomeText:
+      'Murmelo es un monitor de volumen de voz en tiempo real que te ayuda a tomar conciencia y control de tu volumen al hablar — respaldado por investigaciones de logopedia y ciencias del comportamiento.',
+    featureCalibration: 'Calibración personal',
+    featureCalibrationDesc:
+      'tomamos una muestra de tu voz natural para fijar un límite hecho a tu medida, no un número genérico',
+    featureZones: 'Zonas adaptativas',
+    featureZonesDesc:
+      'cinco zonas por colores (Silencio, Bajo, Bien, Alto, Muy Alto) se ajustan a tu umbral para que la respuesta siempre tenga sentido',
+    featureAlerts: 'Alertas progresivas',
+    featureAlertsDesc:
+      'cuanto más tiempo sigas hablando muy alto, más intensa será la señal visual — te da tiempo a corregirte antes de que aumente',
+    featureCooldown: 'Periodos de calma',
+    featureCooldownDesc:
+      'tras un pico de volumen, las alertas se pausan 10 segundos para que puedas recomponerte sin fatiga de alarmas',
+    featureStreaks: 'Seguimiento de rachas',
+    featureStreaksDesc:
+      'el tiempo seguido en la zona Bien se premia con sonidos de logro, que refuerzan el hábito',
+    featureScoring: 'Puntuación de sesión',
+    featureScoringDesc:
+      'cada sesión recibe una puntuación de 0-100 según el tiempo que pasas en el rango ideal, con seguimiento de la tendencia entre sesiones',
+    next: 'Siguiente',
+    skipSetup: 'Omitir configuración',
+    howTitle: 'Cómo funciona la calibración',
+    howText1:
+      'Escucharemos tu micrófono durante <strong>10 segundos</strong> mientras hablas a tu volumen normal y cómodo.',
+    howText2:
+      'Tu umbral se fija en el <strong>percentil 90</strong> de tus muestras — el nivel que superaste de forma natural solo el 10% del tiempo. Este método (de la evaluación de ruido ISO 9612) se adapta a la dinámica de tu voz en lugar de usar un margen fijo.',
+    howInstruction:
+      'Habla como lo harías normalmente — conversa con alguien, lee algo en voz alta o cuenta en voz alta. Simplemente sé natural.',
+    warmupTitle: 'Calentamiento Vocal',
+    warmupText:
+      'Antes de calibrar, hagamos un breve ejercicio de respiración. La respiración diafragmática reduce la tensión de la garganta y crea una base relajada para tu voz (Brennik 1997, Vostrand-Ely 2008).',
+    setManually: 'Ajustar manualmente',
+    listeningTitle: 'Habla con normalidad...',
+    listeningHint:
+      'Habla como lo harías normalmente. Lee algo en voz alta o cuenta en voz alta — lo que te resulte natural.',
+    completeTitle: 'Calibración completada',
+    avgLevel: 'Tu nivel medio',
+    suggestedLimit: 'Límite sugerido',
+    completeText:
+      'Tu límite se fija en el <strong>percentil 90</strong> de tu rango natural al hablar — solo lo superaste el 10% del tiempo, así que se ajusta a la dinámica real de tu voz.',
+    useSetting: 'Usar este ajuste',
+    redo: 'Repetir',
+  },
+  summary: {
+    title: 'Resumen de la sesión',
+    targetHit: '¡Objetivo alcanzado! Permaneciste en la zona Bien <strong>{{percent}}%</strong> del tiempo.',
+    targetMiss:
+      'Meta: permanecer en la zona Bien/Bajo el 80%+ del tiempo. Alcanzaste <strong>{{percent}}%</strong>.',
+    goalText:
+      '¡Has puntuado 70+ en 3 sesiones seguidas! ¿Listo para un reto? Baja tu límite a <strong>{{threshold}}</strong>.',
+    acceptChallenge: 'Aceptar reto',
+    newSession: 'Nueva sesión',
+    done: 'Hecho',
+    copyResults: 'Copiar resultados',
+    copied: '¡Copiado!',
+    vsLast: 'vs anterior',
+    adjustThreshold: 'Límite: {{value}} — desliza para ajustar',
+    tipTooLoudHigh:
+      'Pasaste mucho tiempo en la zona MUY ALTO. Prueba a acercar el micrófono para poder hablar más suave y que se te siga oyendo con claridad.',
+    tipFrequentSpikes:
+      'Tu nivel medio está bien, pero tienes picos de volumen frecuentes. Concéntrate en mantener un volumen uniforme — haz una pausa y recomponte cuando notes que la intensidad sube.',
+    tipMostlySilent:
+      'La mayor parte de esta sesión fue silencio. Para obtener mejores resultados, habla con naturalidad durante toda la sesión para que Murmelo pueda darte una respuesta útil.',
+    tipShortStreaks:
+      'Estás a menudo en la zona BIEN, pero no consigues mantenerte mucho tiempo. Prueba a relajar los hombros y a respirar desde el diafragma para sostener un nivel estable.',
+    tipGreatSession:
+      '¡Excelente control! Mantuviste un volumen constante y saludable todo el tiempo. Sigue con este hábito y se volverá algo natural.',
+    tipDefault:
+      'Concéntrate en permanecer en la zona BIEN durante más tiempo seguido. La constancia importa más que la perfección.',
+    excellent: 'Excelente',
+    great: 'Muy bien',
+    good: 'Bien',
+    needsWork: 'Necesita mejorar',
+    keepPracticing: 'Sigue practicando',
+  },
+  sponsor: {
+    recommended: 'Recomendado',
+    learnMore: 'Más información',
+    visit: 'Visitar',
+    dismiss: 'Descartar',
+  },
+  history: {
+    title: 'Historial de sesiones',
+    sessions: '{{count}} sesiones',
+    improving: 'Mejorando',
+    declining: 'Empeorando',
+    stable: 'Estable',
+    avg: 'Media: {{value}}',
+    showAll: 'Mostrar todo',
+    hide: 'Ocultar',
+    score: 'Puntuación',
+    duration: 'Duración',
+    bestStreak: 'Mejor racha',
+    threshold: 'Límite',
+  },
+  export: {
+    csv: 'Exportar CSV',
+    tooltip: 'Descargar el historial de sesiones como archivo CSV',
+  },
+  privacy: {
+    link: 'Privacidad',
+    title: 'Política de privacidad',
+    audioTitle: 'Procesamiento de audio',
+    audioText:
+      'Murmelo procesa el audio de tu micrófono por completo en tu dispositivo. Los datos de audio se analizan en tiempo real con la Web Audio API y nunca se graban, almacenan ni transmiten. Ningún audio sale de tu ordenador.',
+    dataTitle: 'Almacenamiento de datos',
+    dataText:
+      'Las puntuaciones de las sesiones y los ajustes se guardan localmente en tu dispositivo mediante localStorage y la carpeta de configuración del sistema. Estos datos nunca se suben a ningún servidor. Puedes borrarlos en cualquier momento borrando los datos del navegador o eliminando el archivo de configuración.',
+    networkTitle: 'Acceso a la red',
+    networkText:
+      'Murmelo solo se conecta a internet para buscar actualizaciones de la aplicación. No se recopila ni se transmite telemetría, analítica ni datos de uso.',
+    sponsorsTitle: 'Patrocinadores y enlaces de afiliados',
+    sponsorsText:
+      'Murmelo muestra recomendaciones de productos de marcas relacionadas con la salud vocal y el equipo de audio. Algunos enlaces pueden incluir parámetros de seguimiento de afiliados. Al hacer clic en una recomendación, el enlace se abre en tu navegador predeterminado. No se comparte ningún dato personal con los patrocinadores — solo se guardan localmente en tu dispositivo recuentos anónimos de clics para nuestros propios informes.',
+    rightsTitle: 'Tus derechos',
+    rightsText:
+      'Tienes control total sobre tus datos. Todo el procesamiento es local. Puedes eliminar tu historial de sesiones y tus ajustes en cualquier momento. No recopilamos, compartimos ni vendemos ninguna información personal.',
+    close: 'Cerrar',
+  },
+  settings: {
+    link: 'Ajustes',
+    title: 'Ajustes',
+    soundTitle: 'Alertas sonoras',
+    soundDesc:
+      'Señales de audio opcionales cuando cruzas tu límite de volumen. Un aviso suave cuando hablas demasiado alto y un sonido positivo cuando te recuperas.',
+    soundAlerts: 'Alertas sonoras',
+    miniTitle: 'Barra mini',
+    miniPosition: 'Posición de la barra',
+    topRight: 'Arriba a la derecha',
+    topLeft: 'Arriba a la izquierda',
+    aboutTitle: 'Acerca de',
+    version: 'Versión',
+  },
+};
