@@ -1,0 +1,160 @@
+// Theme: every token with its value, the main view's classes and animations, and each view's class names.
+// @vitest-environment node
+
+import { readFileSync, readdirSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
+
+const stylesDir = new URL('../styles/', import.meta.url);
+const read = (file: string) => readFileSync(new URL(file, stylesDir), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
+const theme = read('theme.css');
+const squash = (value: string) => value.replace(/\s+/g, ' ').trim();
+
+const tokens: Record<string, string> = {
+  '--bg-base': '#080c14',
+  '--bg-card': '#0d1117',
+  '--bg-border': '#ffffff12',
+  '--bg-elevated': '#131a24',
+  '--text-primary': '#e2e8f0',
+  '--text-secondary': '#94a3b8',
+  '--text-muted': '#718096',
+  '--zone-silent': '#2ecc71',
+  '--zone-quiet': '#00bcd4',
+  '--zone-good': '#76ff03',
+  '--zone-loud': '#ffc107',
+  '--zone-too-loud': '#ff1744',
+  '--font-mono': '"SF Mono", "Cascadia Code", "Fira Code", "Courier New", monospace',
+  '--font-ui': '"SF Pro Display", "Segoe UI", system-ui, -apple-system, sans-serif',
+  '--space-1': '4px',
+  '--space-2': '8px',
+  '--space-3': '12px',
+  '--space-4': '16px',
+  '--space-5': '20px',
+  '--space-6': '24px',
+  '--space-8': '32px',
+  '--text-xs': '11px',
+  '--text-sm': '12px',
+  '--text-base': '14px',
+  '--text-lg': '16px',
+  '--text-xl': '20px',
+  '--text-2xl': '24px',
+  '--text-3xl': '32px',
+  '--text-display': '48px',
+  '--radius-sm': '4px',
+  '--radius-md': '8px',
+  '--radius-lg': '12px',
+  '--radius-xl': '16px',
+  '--radius-full': '9999px',
+  '--transition-fast': '50ms ease',
+  '--transition-med': '0.15s ease',
+  '--focus-ring': '0 0 0 2px var(--bg-base), 0 0 0 4px var(--zone-quiet)',
+};
+
+const mainViewClasses = [
+  'app', 'alert-tier-1', 'alert-tier-2', 'alert-tier-3', 'header', 'title', 'timer', 'timer-paused', 'main-row',
+  'controls', 'btn', 'btn-start', 'btn-pause', 'btn-stop', 'btn-mini', 'footer-row', 'shortcuts', 'footer-actions',
+  'privacy-link', 'error', 'warmup-section', 'warmup-title', 'warmup-text', 'update-banner', 'update-btn',
+  'update-dismiss',
+];
+
+const viewModules: Record<string, { classes: string[]; animations?: string[] }> = {
+  LevelGauge: {
+    classes: ['wrapper', 'svg', 'filledArc', 'levelText', 'zoneText', 'limitLabel', 'streakText', 'shake', 'pulse'],
+  },
+  LevelBar: { classes: ['container', 'bar'] },
+  HistoryWaveform: { classes: ['container', 'svg', 'limitLabel'] },
+  LimitSlider: { classes: ['container', 'label', 'slider'] },
+  SessionStatsPanel: { classes: ['container', 'stat', 'value', 'loud', 'streak', 'streakDim', 'label'] },
+  MicSelector: { classes: ['container', 'label', 'select'] },
+  MiniBar: {
+    classes: [
+      'wrapper', 'bar', 'toggleBtn', 'toggleActive', 'togglePaused', 'meterWrap', 'fill', 'info', 'zoneBadge', 'timer',
+      'sponsorRow', 'sponsorText', 'sponsorCta', 'sponsorDismiss', 'alertTier1', 'alertTier2', 'alertTier3',
+    ],
+    animations: ['sponsorSlideIn', 'miniPulse'],
+  },
+  SponsorCard: {
+    classes: [
+      'card', 'header', 'icon', 'brandInfo', 'brand', 'title', 'description', 'footer', 'tag', 'cta', 'inline',
+      'inlineIcon', 'inlineContent', 'inlineTitle', 'inlineDesc', 'inlineCta',
+    ],
+  },
+  SessionSummary: {
+    classes: [
+      'overlay', 'card', 'title', 'stats', 'stat', 'value', 'label', 'delta', 'zones', 'zoneRow', 'zoneName', 'zoneBar',
+      'zoneFill', 'zonePct', 'scoreCircle', 'scoreValue', 'scoreLabel', 'scoreDelta', 'tip', 'target',
+      'thresholdAdjust', 'thresholdLabel', 'thresholdSlider', 'goalSuggestion', 'goalText', 'goalAccept', 'actions',
+      'button', 'secondaryBtn', 'copyBtn',
+    ],
+  },
+  BreathingExercise: {
+    classes: ['container', 'visual', 'ring', 'circle', 'textGroup', 'label', 'hint', 'counter', 'skipBtn'],
+  },
+  CalibrationWizard: {
+    classes: [
+      'overlay', 'card', 'title', 'text', 'featureList', 'instruction', 'meter', 'meterFill', 'countdown', 'hint',
+      'results', 'resultItem', 'resultValue', 'resultLabel', 'actions', 'primary', 'secondary', 'breatheWrap',
+      'micWrap',
+    ],
+  },
+  SessionHistoryPanel: {
+    classes: [
+      'container', 'header', 'title', 'count', 'sparkline', 'trend', 'trendArrow', 'trendText', 'avgScore', 'toggleBtn',
+      'detailList', 'detailHeader', 'detailRow', 'detailColDate', 'detailCol',
+    ],
+  },
+  MicroRestBanner: {
+    classes: ['banner', 'iconWrap', 'content', 'title', 'text', 'dismiss'],
+    animations: ['slideIn'],
+  },
+  ExportButton: { classes: ['btn'] },
+  PrivacyDialog: { classes: ['overlay', 'card', 'title', 'content', 'section', 'heading', 'text', 'closeBtn'] },
+  SettingsDialog: {
+    classes: [
+      'overlay', 'card', 'headerRow', 'title', 'closeX', 'section', 'heading', 'infoText', 'aboutGrid', 'aboutLabel',
+      'aboutValue', 'toggleRow', 'toggleLabel', 'toggleOn', 'toggleOff',
+    ],
+  },
+};
+
+/** Class names used as selectors (not the decimals of values such as 0.15s). */
+const selectorClasses = (css: string) =>
+  new Set([...css.replace(/\{[^{}]*\}/g, '{}').matchAll(/\.(-?[A-Za-z_][\w-]*)/g)].map((m) => m[1]));
+const keyframes = (css: string) => new Set([...css.matchAll(/@keyframes\s+([\w-]+)/g)].map((m) => m[1]));
+
+describe('global stylesheet', () => {
+  const root = /:root\s*\{([^}]*)\}/.exec(theme)?.[1] ?? '';
+  const declared = new Map([...root.matchAll(/(--[\w-]+)\s*:\s*([^;]+);/g)].map((m) => [m[1], squash(m[2] ?? '')]));
+
+  it('defines every token on the root with its value', () => {
+    for (const [name, value] of Object.entries(tokens)) expect(declared.get(name), name).toBe(value);
+  });
+
+  it('has the main view classes and the alert and timer animations', () => {
+    const classes = selectorClasses(theme);
+    expect(mainViewClasses.filter((c) => !classes.has(c))).toEqual([]);
+    expect([...keyframes(theme)].sort()).toEqual(['alert-pulse', 'alert-shake', 'timerBlink']);
+  });
+
+  it('runs both alert animations together at tier 3', () => {
+    const rule = squash(/\.alert-tier-3\s*\{([^}]*)\}/.exec(theme)?.[1] ?? '');
+    expect(rule).toContain('alert-pulse 0.5s ease-in-out infinite');
+    expect(rule).toContain('alert-shake 0.4s ease-in-out infinite');
+  });
+});
+
+describe('view modules', () => {
+  it.each(Object.entries(viewModules))('%s has its listed classes and animations', (view, { classes, animations }) => {
+    const css = read(`${view}.module.css`);
+    const defined = selectorClasses(css);
+    expect(classes.filter((c) => !defined.has(c))).toEqual([]);
+    const frames = keyframes(css);
+    expect((animations ?? []).filter((a) => !frames.has(a))).toEqual([]);
+  });
+
+  it('use only tokens that the theme defines', () => {
+    const files = readdirSync(stylesDir).filter((f) => f.endsWith('.css'));
+    const used = files.flatMap((f) => [...read(f).matchAll(/var\((--[\w-]+)/g)].map((m) => `${f}: ${m[1]}`));
+    expect(used.length).toBeGreaterThan(100);
+    expect(used.filter((use) => !(use.split(': ')[1]! in tokens))).toEqual([]);
+  });
+});
