@@ -1,5 +1,10 @@
 // Entry of the UI document: mounts the root view into #root.
 import { render } from 'preact';
+import './styles/theme.css';
+import { initText } from './text';
+
+// The language is chosen before the first view is drawn.
+initText();
 
 function Placeholder() {
   return <div class="app">Murmelo</div>;

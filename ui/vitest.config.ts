@@ -9,5 +9,7 @@ export default defineConfig({
   test: {
     include: ['tests/**/*.test.{ts,tsx}'],
     environment: 'happy-dom',
+    // CSS modules answer their plain class names here, so view tests can look elements up by them.
+    css: { modules: { classNameStrategy: 'non-scoped' } },
   },
 });
