@@ -1,5 +1,7 @@
 // Entry of the UI document: mounts the root view into #root.
 import { render } from 'preact';
+// Loaded for its test hook (window.__murmeloBridge) until a view calls the host itself.
+import './bridge';
 
 function Placeholder() {
   return <div class="app">Murmelo</div>;

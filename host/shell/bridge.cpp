@@ -54,7 +54,7 @@ Bridge::Bridge(const Dispatcher& dispatcher, ShellWindow* window, QWebEnginePage
 
 void Bridge::call(double id, const QString& name, const QString& args_json) {
     QPointer<Bridge> self(this);
-    Respond respond = [self, id](bool ok, const json& value) {
+    Respond respond = [self, id](bool ok, const nlohmann::ordered_json& value) {
         if (self && id != 0)
             emit self->reply(
                 id, ok, QString::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace)));

@@ -35,8 +35,9 @@ struct CallContext {
     Bridge* bridge;
 };
 
-// Called exactly once with the answer (ok) or the error text (not ok, value is a string).
-using Respond = std::function<void(bool ok, const nlohmann::json& value)>;
+// Called exactly once with the answer (ok) or the error text (not ok, value is a string). Answers keep
+// their key order.
+using Respond = std::function<void(bool ok, const nlohmann::ordered_json& value)>;
 using Handler = std::function<void(const CallContext& context, const nlohmann::json& args, Respond respond)>;
 
 class Dispatcher {

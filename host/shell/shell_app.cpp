@@ -3,6 +3,7 @@
 
 #include "fatal.h"
 #include "link_opener.h"
+#include "quit_on_terminate.h"
 #include "shell_page.h"
 #include "single_instance.h"
 
@@ -130,6 +131,7 @@ int Builder::run(AppContext context, int argc, char** argv) {
         }) == SingleInstance::Outcome::HandedOver)
         return 0;
 
+    quit_on_terminate(&qapp);
     ShellApp app(std::move(context), instance);
     app_ptr = &app;
     for (auto& [name, handler] : commands_)

@@ -102,14 +102,22 @@ murmelo::Result<std::optional<murmelo::Monitor>> ShellWindow::current_monitor() 
 }
 
 Status ShellWindow::set_outer_position(LogicalPoint position) {
-    move(static_cast<int>(std::lround(position.x)), static_cast<int>(std::lround(position.y)));
+    const QPoint outer(static_cast<int>(std::lround(position.x)), static_cast<int>(std::lround(position.y)));
+    // Right after the frame was removed or the window was shown, Qt may still hold stale frame margins.
+    // Without a frame the outer corner is the inner one, so place the inner area directly.
+    if (windowFlags().testFlag(Qt::FramelessWindowHint))
+        setGeometry(QRect(outer, size()));
+    else if (QWindow* handle = windowHandle(); handle && isVisible())
+        // Asks the window manager to place the frame itself, so margins Qt has not learnt yet do not matter.
+        handle->setFramePosition(outer);
+    else
+        move(outer);
     return Status::ok();
 }
 
 Status ShellWindow::set_outer_position_physical(double x, double y) {
     const double scale = devicePixelRatioF();
-    move(static_cast<int>(std::lround(x / scale)), static_cast<int>(std::lround(y / scale)));
-    return Status::ok();
+    return set_outer_position({x / scale, y / scale});
 }
 
 Status ShellWindow::show() {

@@ -20,9 +20,9 @@ using shell::Respond;
 
 namespace {
 
-json config_json(const config::UserConfig& c) {
+nlohmann::ordered_json config_json(const config::UserConfig& c) {
     // Parsed back from our own encoder so the float threshold keeps its short form (65.3, not 65.30000305).
-    return json::parse(config::encode_compact(c).value());
+    return nlohmann::ordered_json::parse(config::encode_compact(c).value());
 }
 
 void answer(const Respond& respond, const Status& status) {
