@@ -2,6 +2,8 @@
 import { render } from 'preact';
 import './styles/theme.css';
 import { initText } from './text';
+// Loaded for its test hook (window.__murmeloBridge) until a view calls the host itself.
+import './bridge';
 
 // The language is chosen before the first view is drawn.
 initText();
