@@ -17,6 +17,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace shell {
@@ -67,6 +68,9 @@ void ShellApp::create_windows() {
     profile_->setPersistentStoragePath(QDir(data_dir).filePath("webprofile"));
     profile_->setCachePath(QDir(data_dir).filePath("webcache"));
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    // A desktop app's audio must not wait for a click: a global shortcut can start metering, and cues
+    // play while the window is in the background.
+    profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     profile_->installUrlSchemeHandler(
         context_.origin.scheme.toUtf8(),
         new AppSchemeHandler(context_.origin, context_.resource_root, context_.entry, profile_));
