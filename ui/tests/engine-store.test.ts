@@ -1,5 +1,5 @@
 // The session store: level step with alert tiers and cooldown, the one-second tick, resets, setters.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import type { StoreApi } from 'zustand/vanilla';
 import { installManualClock, setClock, type ManualClock } from '../engine/clock';
 import { MovingAverage } from '../engine/movingAverage';
@@ -9,7 +9,7 @@ import { resetZoneClassifier, setZoneThreshold } from '../engine/zones';
 const T0 = 1_700_000_000_000;
 let clock: ManualClock;
 let store: StoreApi<SessionStore>;
-let cues: { alert: ReturnType<typeof vi.fn>; recovery: ReturnType<typeof vi.fn>; milestone: ReturnType<typeof vi.fn> };
+let cues: { alert: Mock<() => void>; recovery: Mock<() => void>; milestone: Mock<(position: number) => void> };
 const state = (): SessionStore => store.getState();
 const levels = (...ls: number[]): void => ls.forEach((l) => state().setLevel(l));
 const ticks = (n: number): void => {
@@ -21,7 +21,7 @@ beforeEach(() => {
   setZoneThreshold(70);
   resetZoneClassifier();
   tooLoudAverage.reset();
-  cues = { alert: vi.fn(), recovery: vi.fn(), milestone: vi.fn() };
+  cues = { alert: vi.fn(), recovery: vi.fn(), milestone: vi.fn<(position: number) => void>() };
   store = createSessionStore(cues);
 });
 afterEach(() => setClock(null));
