@@ -54,7 +54,7 @@ function renderShell(state: Partial<SessionStore> = { isCalibrated: true }, m = 
 }
 
 /** Presses a key on `target` (the window unless given); answers whether its default action was kept. */
-function press(key: string, target: EventTarget = window, repeat = false): boolean {
+function press(key: string, target: Element | Window = window, repeat = false): boolean {
   let kept = true;
   act(() => {
     kept = fireEvent.keyDown(target, { key, repeat });
