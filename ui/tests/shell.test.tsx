@@ -63,6 +63,18 @@ function press(key: string, target: Element | Window = window, repeat = false): 
 }
 
 const q = (selector: string) => document.querySelector(selector);
+const slider = () => q('.app input[type="range"]')!;
+const micSelect = () => q('.app select')!;
+
+/** Names a row of the main view by what it holds. */
+function rowName(el: Element): string {
+  if (el.matches('[data-placeholder]')) return el.getAttribute('data-placeholder')!;
+  if (el.matches('input[type="range"]') || el.querySelector('input[type="range"]')) return 'LimitSlider';
+  if (el.matches('select') || el.querySelector('select')) return 'MicSelector';
+  if (el.querySelector('svg[viewBox="0 0 400 72"]')) return 'HistoryWaveform';
+  if (el.children.length === 30) return 'LevelBar';
+  return el.className;
+}
 
 /** Lets the pending host calls (the bridge loads asynchronously) reach the recorder. */
 const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
@@ -108,7 +120,7 @@ describe('faces', () => {
 describe('main view', () => {
   it('lays out the idle rows in order with a Start that begins the warm-up', () => {
     renderShell();
-    const rows = [...(q('.app')?.children ?? [])].map((el) => el.className || el.getAttribute('data-placeholder') || el.getAttribute('data-view'));
+    const rows = [...(q('.app')?.children ?? [])].map(rowName);
     expect(rows).toEqual([
       'header', 'main-row', 'LevelBar', 'HistoryWaveform', 'LimitSlider', 'MicSelector', 'SessionHistoryPanel',
       'controls', 'footer-row',
@@ -130,7 +142,7 @@ describe('main view', () => {
     renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 247 });
     expect(q('.timer')?.textContent).toBe('04:07');
     expect(q('.timer')?.className).toBe('timer');
-    expect(q('[data-view="MicSelector"]')).toBeNull();
+    expect(q('.app select')).toBeNull();
     expect((q('.app') as HTMLElement).style.backgroundColor).not.toBe('');
     fireEvent.click(q('.btn-pause')!);
     expect(q('.btn-pause')?.textContent).toBe('Resume');
@@ -252,14 +264,12 @@ describe('keys', () => {
 
   it('ignores every key pressed inside the slider or the drop-down', () => {
     renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 12 });
-    const slider = q('[data-view="LimitSlider"]')!;
-    for (const key of [' ', 'p', 'r', 'Escape']) expect(press(key, slider)).toBe(true);
+    for (const key of [' ', 'p', 'r', 'Escape']) expect(press(key, slider())).toBe(true);
     expect(meter.stop).not.toHaveBeenCalled();
     expect(meter.pause).not.toHaveBeenCalled();
     expect(store().isMiniMode).toBe(false);
     act(() => store().setActive(false));
-    const select = q('[data-view="MicSelector"]')!;
-    for (const key of [' ', 'r', 'Escape']) expect(press(key, select)).toBe(true);
+    for (const key of [' ', 'r', 'Escape']) expect(press(key, micSelect())).toBe(true);
     expect(q('.warmup-section')).toBeNull();
     expect(store().sessionSeconds).toBe(12);
   });
@@ -321,7 +331,7 @@ describe('host calls', () => {
 
   it('saves the complete configuration when a microphone is chosen', async () => {
     renderShell({ isCalibrated: true, threshold: 55, soundAlerts: true, miniPosition: 'top-left' });
-    fireEvent.change(q('[data-view="MicSelector"]')!, { target: { value: 'usb-mic' } });
+    fireEvent.change(micSelect(), { target: { value: 'usb-mic' } });
     expect(store().selectedMic).toBe('usb-mic');
     await settle();
     expect(callsOf('save_config')).toEqual([

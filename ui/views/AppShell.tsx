@@ -67,7 +67,7 @@ export function applyConfig(config: unknown): void {
   }
 }
 
-/** The store fields the shell itself draws; the meters bind their fast-changing fields themselves. */
+/** The store fields the shell itself draws. */
 const pickShellFields = (s: SessionStore) => ({
   isActive: s.isActive,
   isPaused: s.isPaused,
@@ -86,24 +86,6 @@ function alertClass(tier: number): string {
   if (tier === 2) return 'alert-tier-2';
   if (tier === 1) return 'alert-tier-1';
   return '';
-}
-
-// The meters redraw every frame; reading the store here keeps those redraws out of the whole shell.
-function GaugeSlot() {
-  const { level, threshold, zone } = useSession(
-    (s) => ({ level: s.level, threshold: s.threshold, zone: s.zone }),
-    shallowEqual,
-  );
-  return <LevelGauge level={level} threshold={threshold} zone={zone} />;
-}
-
-function BarSlot() {
-  return <LevelBar level={useSession((s) => s.level)} />;
-}
-
-function WaveformSlot() {
-  const { history, threshold } = useSession((s) => ({ history: s.history, threshold: s.threshold }), shallowEqual);
-  return <HistoryWaveform history={history} threshold={threshold} />;
 }
 
 export function AppShell({ meter: givenMeter }: AppShellProps) {
@@ -248,12 +230,14 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
         <h1 class="title">{t('app.title')}</h1>
         {active && <span class={view.isPaused ? 'timer timer-paused' : 'timer'}>{formatClock(view.sessionSeconds)}</span>}
       </header>
+      {/* The meters bind the store's level, limit, zone and history themselves, so the frame-by-frame
+          redraws stay inside them instead of re-rendering the whole shell. */}
       <div class="main-row">
-        <GaugeSlot />
+        <LevelGauge />
         <SessionStatsPanel />
       </div>
-      <BarSlot />
-      <WaveformSlot />
+      <LevelBar />
+      <HistoryWaveform />
       <LimitSlider />
       {idle && <MicSelector selectedId={view.selectedMic} onSelect={ops.chooseMicrophone} disabled={active} />}
       {active && view.isCoolingDown && <BreathingExercise />}
