@@ -4,7 +4,6 @@ import { useMemo } from 'preact/hooks';
 import { buildZoneTable, displayScale, roundHalfUp, useSession, type Zone } from '../engine';
 import s from '../styles/LevelGauge.module.css';
 import { useText } from '../text';
-import { formatStreak } from './clockText';
 import {
   START_ANGLE,
   STROKE_WIDTH,
@@ -32,6 +31,14 @@ const MARKER_INNER = TRACK_RADIUS - STROKE_WIDTH / 2 - 1;
 const MARKER_OUTER = TRACK_RADIUS + STROKE_WIDTH / 2 + 1;
 const LABEL_RADIUS = TRACK_RADIUS + STROKE_WIDTH / 2 + 10;
 const DASH_ARRAY = `${TRACK_LENGTH} ${TRACK_LENGTH}`;
+
+/** A streak as "45s" under a minute, else minutes and two-digit seconds: 75 reads 1:15, 600 reads 10:00. */
+export function formatStreak(seconds: number): string {
+  const whole = Math.max(0, Math.floor(seconds));
+  const minutes = Math.floor(whole / 60);
+  const rest = whole % 60;
+  return minutes > 0 ? `${minutes}:${String(rest).padStart(2, '0')}` : `${rest}s`;
+}
 
 /** The parts that depend only on the limit: gradient stops, zone bands, ticks and the limit marker. */
 function limitParts(threshold: number, limitText: string) {
