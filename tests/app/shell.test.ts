@@ -76,7 +76,9 @@ describe('main window', () => {
     await app.page.waitForSelector('.warmup-section');
     await app.page.click('.btn-start');
     await app.page.waitForSelector('.btn-stop');
-    await app.page.waitForFunction(() => document.querySelector('.timer')?.textContent === '00:02', { timeout: 15_000 });
+    await app.page.waitForFunction(() => /^00:0[2-9]$/.test(document.querySelector('.timer')?.textContent ?? ''), {
+      timeout: 15_000,
+    });
     const level = await app.page.$eval('[class*="levelText"]', (el) => Number(el.textContent));
     await shot(app, 'metering');
     expect(level).toBeGreaterThan(0);
