@@ -314,9 +314,13 @@ describe('actions', () => {
     );
     const copyButton = view.container.querySelector('.copyBtn')!;
     expect(copyButton.textContent).toBe('Copied!');
-    act(() => vi.advanceTimersByTime(1999));
+    act(() => {
+      vi.advanceTimersByTime(1999);
+    });
     expect(copyButton.textContent).toBe('Copied!');
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(copyButton.textContent).toBe('Copy Results');
   });
 
