@@ -80,17 +80,6 @@ function rowName(el: Element): string {
 /** Lets the pending host calls (the bridge loads asynchronously) reach the recorder. */
 const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
 
-// Two labelled inputs, so the microphone drop-down has something to choose between.
-const mediaDevices = {
-  enumerateDevices: async () => [
-    { kind: 'audioinput', deviceId: 'default', label: 'Built-in Microphone' },
-    { kind: 'audioinput', deviceId: 'usb-mic', label: 'USB Microphone' },
-  ],
-  getUserMedia: async () => ({ getTracks: () => [] }),
-  addEventListener: () => undefined,
-  removeEventListener: () => undefined,
-};
-
 /** Two stored sessions: the fewest with which the history panel shows. */
 function storeTwoSessions() {
   const record = { date: '2025-01-31T14:05:09.123Z', score: 80, durationSeconds: 60, bestStreak: 30, threshold: 70 };
@@ -102,6 +91,13 @@ const SETTINGS = '#settings-title';
 
 beforeEach(() => {
   localStorage.clear();
+  // Two labelled inputs, so the microphone drop-down shows.
+  const inputs = ['default', 'usb-mic'].map((deviceId) => ({ kind: 'audioinput', deviceId, label: deviceId }));
+  const mediaDevices = {
+    enumerateDevices: async () => inputs,
+    addEventListener: () => undefined,
+    removeEventListener: () => undefined,
+  };
   vi.stubGlobal('navigator', { ...navigator, languages: ['en-US'], language: 'en-US', mediaDevices });
   initText();
   resetZoneClassifier();
@@ -143,7 +139,7 @@ describe('main view', () => {
   it('lays out the idle rows in order with a Start that begins the warm-up', async () => {
     storeTwoSessions();
     renderShell();
-    await waitFor(() => expect(micSelect()).not.toBeNull());
+    await settle();
     const rows = [...(q('.app')?.children ?? [])].map(rowName);
     expect(rows).toEqual([
       'header', 'main-row', 'LevelBar', 'HistoryWaveform', 'LimitSlider', 'MicSelector', 'SessionHistoryPanel',
@@ -293,7 +289,7 @@ describe('keys', () => {
     expect(meter.pause).not.toHaveBeenCalled();
     expect(store().isMiniMode).toBe(false);
     act(() => store().setActive(false));
-    await waitFor(() => expect(micSelect()).not.toBeNull());
+    await settle();
     for (const key of [' ', 'r', 'Escape']) expect(press(key, micSelect())).toBe(true);
     expect(q('.warmup-section')).toBeNull();
     expect(store().sessionSeconds).toBe(12);
@@ -356,7 +352,7 @@ describe('host calls', () => {
 
   it('saves the complete configuration when a microphone is chosen', async () => {
     renderShell({ isCalibrated: true, threshold: 55, soundAlerts: true, miniPosition: 'top-left' });
-    await waitFor(() => expect(micSelect()).not.toBeNull());
+    await settle();
     fireEvent.change(micSelect(), { target: { value: 'usb-mic' } });
     expect(store().selectedMic).toBe('usb-mic');
     await settle();
