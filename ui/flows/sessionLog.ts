@@ -1,15 +1,10 @@
-// The session history as the review views see it: the engine's log, plus a signal when a summary adds to it.
+// The session history as the review views see it: the engine's log, read again when a summary adds to it.
 import { useEffect, useState } from 'preact/hooks';
-import { appendSessionRecord, loadSessionHistory, type SessionRecord } from '../engine';
+import { loadSessionHistory, type SessionRecord } from '../engine';
 
 const listeners = new Set<() => void>();
 
-/** Appends a finished session and tells every open history view to read the log again. */
-export function appendAndAnnounce(record: SessionRecord): void {
-  appendSessionRecord(record);
-  announceHistoryChanged();
-}
-
+/** Tells every open history view to read the log again, after a session was appended to it. */
 export function announceHistoryChanged(): void {
   listeners.forEach((listener) => listener());
 }

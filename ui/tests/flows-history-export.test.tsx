@@ -1,11 +1,11 @@
 // The history panel (sparkline, trend, table, dates) and the CSV export (bytes, quoting, names, downloads).
 import { act, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installManualClock, sessionStore, setClock, type SessionRecord } from '../engine';
+import { appendSessionRecord, installManualClock, sessionStore, setClock, type SessionRecord } from '../engine';
 import { csvField, sessionsCsv, sponsorClicksCsv } from '../flows/csv';
 import { ExportButton } from '../flows/ExportButton';
 import { formatSessionDate, scoreTrend, SessionHistoryPanel, sparklinePoints } from '../flows/SessionHistoryPanel';
-import { appendAndAnnounce } from '../flows/sessionLog';
+import { announceHistoryChanged } from '../flows/sessionLog';
 import { SessionSummary } from '../flows/SessionSummary';
 import { resetSessionStore, update } from './viewStore';
 
@@ -133,7 +133,10 @@ describe('SessionHistoryPanel', () => {
       </>,
     );
     expect(container.querySelector('.count')?.textContent).toBe('2 sessions');
-    act(() => appendAndAnnounce(record({ score: 10 })));
+    act(() => {
+      appendSessionRecord(record({ score: 10 }));
+      announceHistoryChanged();
+    });
     expect(container.querySelector('.count')?.textContent).toBe('3 sessions');
   });
 });
