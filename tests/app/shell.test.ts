@@ -84,7 +84,7 @@ describe('main window', () => {
     expect(level).toBeGreaterThan(0);
 
     await app.page.keyboard.press('Space');
-    await app.page.waitForSelector('[data-placeholder="SessionSummary"]');
+    await app.page.waitForSelector('#summary-title');
   });
 
   it('switches to the mini bar and back from Escape and from the tray script', async () => {

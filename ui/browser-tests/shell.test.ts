@@ -210,22 +210,22 @@ describe('speech from the fake microphone', () => {
     await page.keyboard.press('KeyR');
     expect(await exists(page, '.btn-stop')).toBe(true);
     await page.keyboard.press('Space');
-    await page.waitForSelector('[data-placeholder="SessionSummary"]');
+    await page.waitForSelector('#summary-title');
     expect(await exists(page, '.timer')).toBe(false);
 
     // "R" does nothing; "r" resets the counters and closes the summary.
     await page.keyboard.down('Shift');
     await page.keyboard.press('KeyR');
     await page.keyboard.up('Shift');
-    expect(await exists(page, '[data-placeholder="SessionSummary"]')).toBe(true);
+    expect(await exists(page, '#summary-title')).toBe(true);
     await page.keyboard.press('KeyR');
-    await page.waitForFunction(() => !document.querySelector('[data-placeholder="SessionSummary"]'));
+    await page.waitForFunction(() => !document.querySelector('#summary-title'));
 
     // With the counters at 0, a start and an immediate stop opens no summary.
     await startSession(page);
     await page.keyboard.press('Space');
     await page.waitForSelector('.btn-start');
-    expect(await exists(page, '[data-placeholder="SessionSummary"]')).toBe(false);
+    expect(await exists(page, '#summary-title')).toBe(false);
     await page.close();
   });
 

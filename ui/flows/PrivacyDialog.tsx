@@ -1,14 +1,41 @@
-// Placeholder for the privacy dialog: its title and a close button over the window.
-import { t } from '../text';
-import { overlay } from './SessionSummary';
+// The privacy dialog: what Murmelo does with audio, data and the network, as static text.
+import s from '../styles/PrivacyDialog.module.css';
+import { useText, type TextKey } from '../text';
+import { useBackdropClose } from './backdrop';
 
-export function PrivacyDialog({ onClose }: { onClose: () => void }) {
+export interface PrivacyDialogProps {
+  onClose: () => void;
+}
+
+const SECTIONS: readonly (readonly [TextKey, TextKey])[] = [
+  ['privacy.audioTitle', 'privacy.audioText'],
+  ['privacy.dataTitle', 'privacy.dataText'],
+  ['privacy.networkTitle', 'privacy.networkText'],
+  ['privacy.sponsorsTitle', 'privacy.sponsorsText'],
+  ['privacy.rightsTitle', 'privacy.rightsText'],
+];
+
+export function PrivacyDialog({ onClose }: PrivacyDialogProps) {
+  const { t } = useText();
+  const backdrop = useBackdropClose(onClose);
   return (
-    <div data-placeholder="PrivacyDialog" style={{ ...overlay, zIndex: 200 }}>
-      <h2>{t('privacy.title')}</h2>
-      <button type="button" class="btn btn-mini" onClick={onClose}>
-        {t('privacy.close')}
-      </button>
+    <div class={s.overlay} {...backdrop}>
+      <div class={s.card} role="dialog" aria-modal="true" aria-labelledby="privacy-title">
+        <h2 class={s.title} id="privacy-title">
+          {t('privacy.title')}
+        </h2>
+        <div class={s.content}>
+          {SECTIONS.map(([heading, text]) => (
+            <section class={s.section} key={heading}>
+              <h3 class={s.heading}>{t(heading)}</h3>
+              <p class={s.text}>{t(text)}</p>
+            </section>
+          ))}
+        </div>
+        <button type="button" class={s.closeBtn} onClick={onClose}>
+          {t('privacy.close')}
+        </button>
+      </div>
     </div>
   );
 }

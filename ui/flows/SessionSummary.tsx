@@ -1,25 +1,316 @@
-// Placeholder for the session summary overlay: its title and a close button.
-import { t } from '../text';
+// The review shown after a session stops: score and grade, comparison with the session before, zone shares,
+// advice, the limit and a challenge, and copyable results. Showing it logs the session.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import {
+  appendSessionRecord,
+  currentZoneTable,
+  loadSessionHistory,
+  now,
+  roundHalfUp,
+  sessionScore,
+  sessionStore,
+  shallowEqual,
+  suggestChallengeThreshold,
+  useSession,
+  type SessionRecord,
+  type SessionStore,
+  type ZoneTime,
+} from '../engine';
+import s from '../styles/SessionSummary.module.css';
+import { useText, type TextKey } from '../text';
+import { formatClock } from '../views/clockText';
+import { scheduleSave } from '../views/LimitSlider';
+import { scoreColor, SCORE_COLORS } from './scoreColor';
+import { announceHistoryChanged } from './sessionLog';
+import { SponsorCard } from './SponsorCard';
 
-export function SessionSummary({ onClose }: { onClose: () => void }) {
+export const SLIDER_MIN = 30;
+export const SLIDER_MAX = 100;
+export const COPIED_MS = 2000;
+export const TARGET_PERCENT = 80;
+
+export interface SessionSummaryProps {
+  onClose: () => void;
+}
+
+/** The store fields a summary is made of. */
+export type SummaryFields = Pick<
+  SessionStore,
+  'peakLevel' | 'tooLoudCount' | 'sessionSeconds' | 'zoneTime' | 'bestStreak' | 'threshold'
+>;
+
+const pickFields = (st: SessionStore): SummaryFields => ({
+  peakLevel: st.peakLevel,
+  tooLoudCount: st.tooLoudCount,
+  sessionSeconds: st.sessionSeconds,
+  zoneTime: st.zoneTime,
+  bestStreak: st.bestStreak,
+  threshold: st.threshold,
+});
+
+export function gradeKey(score: number): TextKey {
+  if (score >= 90) return 'summary.excellent';
+  if (score >= 75) return 'summary.great';
+  if (score >= 60) return 'summary.good';
+  if (score >= 40) return 'summary.needsWork';
+  return 'summary.keepPracticing';
+}
+
+/** Per cent of the session, unrounded; 0 for an empty session. Multiplied first so whole shares stay exact. */
+function percentOf(seconds: number, total: number): number {
+  return total === 0 ? 0 : (100 * seconds) / total;
+}
+
+/** Seconds in the two zones the target counts as good. */
+const goodSeconds = (zoneTime: Readonly<ZoneTime>): number => (zoneTime.GOOD ?? 0) + (zoneTime.QUIET ?? 0);
+
+export function goodPercent(zoneTime: Readonly<ZoneTime>, sessionSeconds: number): number {
+  return roundHalfUp(percentOf(goodSeconds(zoneTime), sessionSeconds));
+}
+
+/** The one piece of advice for a session, or null for a session that counted nothing. */
+export function adviceKey(f: SummaryFields): TextKey | null {
+  const total = f.sessionSeconds;
+  if (total === 0) return null;
+  const tooLoud = percentOf(f.zoneTime.TOO_LOUD ?? 0, total);
+  const silent = percentOf(f.zoneTime.SILENT ?? 0, total);
+  const good = percentOf(goodSeconds(f.zoneTime), total);
+  if (tooLoud > 30) return 'summary.tipTooLoudHigh';
+  if (f.tooLoudCount > 10 && tooLoud < 15) return 'summary.tipFrequentSpikes';
+  if (silent > 60) return 'summary.tipMostlySilent';
+  if (f.bestStreak < 30 && good > 40) return 'summary.tipShortStreaks';
+  if (good >= TARGET_PERCENT) return 'summary.tipGreatSession';
+  return 'summary.tipDefault';
+}
+
+/** Which zone the summary's sponsor is picked for: too loud when that zone took more than a fifth. */
+export function sponsorContext(zoneTime: Readonly<ZoneTime>, sessionSeconds: number): 'TOO_LOUD' | 'GOOD' {
+  return sessionSeconds > 0 && (zoneTime.TOO_LOUD ?? 0) * 5 > sessionSeconds ? 'TOO_LOUD' : 'GOOD';
+}
+
+/** How a change against the previous session reads: "+5" green, "-42" red, "=" muted. */
+export function difference(d: number): { text: string; color: string } {
+  if (d > 0) return { text: `+${d}`, color: SCORE_COLORS.high };
+  if (d < 0) return { text: String(d), color: SCORE_COLORS.low };
+  return { text: '=', color: 'var(--text-muted)' };
+}
+
+/** The four clipboard lines; only the grade follows the UI language. */
+export function summaryClipboardText(v: {
+  score: number;
+  grade: string;
+  sessionSeconds: number;
+  bestStreak: number;
+  goodPct: number;
+  tooLoudCount: number;
+  threshold: number;
+}): string {
+  return [
+    `Murmelo Session — Score: ${v.score} (${v.grade})`,
+    `Duration: ${formatClock(v.sessionSeconds)} | Best Streak: ${formatClock(v.bestStreak)}`,
+    `Good Zone: ${v.goodPct}% | Too Loud: ${v.tooLoudCount} times`,
+    `Threshold: ${v.threshold}`,
+  ].join('\n');
+}
+
+/**
+ * Logs the session shown (when it counted any time) and answers the history including it. Runs once per
+ * summary, on its first display, so the comparison is there from the start.
+ */
+function logSession(): SessionRecord[] {
+  const st = sessionStore.getState();
+  if (st.sessionSeconds !== 0) {
+    appendSessionRecord({
+      date: new Date(now()).toISOString(),
+      score: sessionScore(st.zoneTime, st.sessionSeconds),
+      durationSeconds: st.sessionSeconds,
+      bestStreak: st.bestStreak,
+      threshold: st.threshold,
+    });
+  }
+  return loadSessionHistory();
+}
+
+function Figure(props: { value: string | number; label: string; delta?: { text: string; color: string } }) {
   return (
-    <div data-placeholder="SessionSummary" style={overlay}>
-      <h2>{t('summary.title')}</h2>
-      <button type="button" class="btn btn-start" onClick={onClose}>
-        {t('summary.done')}
-      </button>
+    <div class={s.stat}>
+      <span class={s.value}>{props.value}</span>
+      <span class={s.label}>{props.label}</span>
+      {props.delta && (
+        <span class={s.delta} style={{ color: props.delta.color }}>
+          {props.delta.text}s
+        </span>
+      )}
     </div>
   );
 }
 
-export const overlay = {
-  position: 'fixed',
-  inset: '0',
-  zIndex: 100,
-  display: 'flex',
-  flexDirection: 'column',
-  alignItems: 'center',
-  justifyContent: 'center',
-  gap: '16px',
-  background: '#000000d9',
-} as const;
+export function SessionSummary({ onClose }: SessionSummaryProps) {
+  const { t, richText } = useText();
+  const f = useSession(pickFields, shallowEqual);
+  const [history] = useState(logSession);
+  const [sliderValue, setSliderValue] = useState(() => sessionStore.getState().threshold);
+  const [copied, setCopied] = useState(false);
+  const copiedTimer = useRef<ReturnType<typeof setTimeout>>();
+  const alive = useRef(true);
+
+  useEffect(() => {
+    // Announced after the first commit: the history panel that comes up beside the summary reads it again.
+    announceHistoryChanged();
+    return () => {
+      alive.current = false;
+      clearTimeout(copiedTimer.current);
+    };
+  }, []);
+
+  const score = sessionScore(f.zoneTime, f.sessionSeconds);
+  const color = scoreColor(score);
+  const grade = t(gradeKey(score));
+  const goodPct = goodPercent(f.zoneTime, f.sessionSeconds);
+  const previous = history.length >= 2 ? history[history.length - 2] : undefined;
+  const advice = adviceKey(f);
+  const challenge = suggestChallengeThreshold(history, f.threshold);
+  const zoneShare = (seconds: number | undefined) => roundHalfUp(percentOf(seconds ?? 0, f.sessionSeconds));
+
+  const moveLimit = (event: Event) => {
+    const raw = Number((event.currentTarget as HTMLInputElement).value);
+    const value = Math.min(SLIDER_MAX, Math.max(SLIDER_MIN, raw));
+    setSliderValue(value);
+    sessionStore.getState().setThreshold(value);
+    scheduleSave(value);
+  };
+
+  const acceptChallenge = (limit: number) => {
+    // Not saved here: the next complete save of any control carries it.
+    sessionStore.getState().setThreshold(limit);
+    setSliderValue(limit);
+  };
+
+  const newSession = () => {
+    sessionStore.getState().resetSession();
+    onClose();
+  };
+
+  const copy = () => {
+    const text = summaryClipboardText({ ...f, score, grade, goodPct });
+    let writing: Promise<void>;
+    try {
+      writing = navigator.clipboard.writeText(text);
+    } catch {
+      return;
+    }
+    writing.then(
+      () => {
+        if (!alive.current) return;
+        setCopied(true);
+        clearTimeout(copiedTimer.current);
+        copiedTimer.current = setTimeout(() => setCopied(false), COPIED_MS);
+      },
+      () => undefined,
+    );
+  };
+
+  const scoreDelta = previous && difference(score - previous.score);
+  return (
+    <div class={s.overlay}>
+      <div class={s.card} role="dialog" aria-modal="true" aria-labelledby="summary-title">
+        <h2 class={s.title} id="summary-title">
+          {t('summary.title')}
+        </h2>
+
+        <div class={s.scoreCircle}>
+          <span class={s.scoreValue} style={{ color }}>
+            {score}
+          </span>
+          <span class={s.scoreLabel} style={{ color }}>
+            {grade}
+          </span>
+          {scoreDelta && (
+            <span class={s.scoreDelta} style={{ color: scoreDelta.color }}>
+              {`${scoreDelta.text} ${t('summary.vsLast')}`}
+            </span>
+          )}
+        </div>
+
+        <div class={s.stats}>
+          <Figure
+            value={formatClock(f.sessionSeconds)}
+            label={t('stats.duration')}
+            delta={previous && difference(f.sessionSeconds - previous.durationSeconds)}
+          />
+          <Figure value={roundHalfUp(f.peakLevel)} label={t('stats.peak')} />
+          <Figure value={f.tooLoudCount} label={t('stats.tooLoud')} />
+          <Figure
+            value={formatClock(f.bestStreak)}
+            label={t('stats.bestStreak')}
+            delta={previous && difference(f.bestStreak - previous.bestStreak)}
+          />
+        </div>
+
+        <div class={s.zones}>
+          {currentZoneTable().map((zone) => {
+            const pct = zoneShare(f.zoneTime[zone.name]);
+            return (
+              <div class={s.zoneRow} key={zone.name}>
+                <span class={s.zoneName} style={{ color: zone.color }}>
+                  {t(`zones.${zone.name}`)}
+                </span>
+                <div class={s.zoneBar}>
+                  <div class={s.zoneFill} style={{ width: `${pct}%`, background: zone.color }} />
+                </div>
+                <span class={s.zonePct}>{pct}%</span>
+              </div>
+            );
+          })}
+        </div>
+
+        {advice && <p class={s.tip}>{t(advice)}</p>}
+
+        <p class={s.target}>
+          {richText(goodPct >= TARGET_PERCENT ? 'summary.targetHit' : 'summary.targetMiss', { percent: goodPct })}
+        </p>
+
+        <div class={s.thresholdAdjust}>
+          <label class={s.thresholdLabel} for="summary-limit">
+            {t('summary.adjustThreshold', { value: sliderValue })}
+          </label>
+          {/* A limit below 30 from the main slider shows in the label while the handle rests at 30. */}
+          <input
+            id="summary-limit"
+            class={s.thresholdSlider}
+            type="range"
+            min={SLIDER_MIN}
+            max={SLIDER_MAX}
+            step={1}
+            value={Math.min(SLIDER_MAX, Math.max(SLIDER_MIN, sliderValue))}
+            onInput={moveLimit}
+          />
+        </div>
+
+        {challenge !== undefined && (
+          <div class={s.goalSuggestion}>
+            <p class={s.goalText}>{richText('summary.goalText', { threshold: challenge })}</p>
+            <button type="button" class={s.goalAccept} onClick={() => acceptChallenge(challenge)}>
+              {t('summary.acceptChallenge')}
+            </button>
+          </div>
+        )}
+
+        {/* The summary's sponsor, picked for sponsorContext(), goes here once rotations can pick by zone. */}
+        <SponsorCard sponsor={null} variant="inline" />
+
+        <div class={s.actions}>
+          <button type="button" class={s.button} onClick={newSession}>
+            {t('summary.newSession')}
+          </button>
+          <button type="button" class={s.secondaryBtn} onClick={onClose}>
+            {t('summary.done')}
+          </button>
+          <button type="button" class={s.copyBtn} onClick={copy}>
+            {copied ? t('summary.copied') : t('summary.copyResults')}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

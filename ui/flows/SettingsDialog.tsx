@@ -1,14 +1,90 @@
-// Placeholder for the settings dialog: its title and a close button over the window.
-import { t } from '../text';
-import { overlay } from './SessionSummary';
+// The settings dialog: sound alerts and the mini bar's corner, each saved with the whole record at once,
+// and the version.
+import { sessionStore, useSession, type MiniPosition } from '../engine';
+import s from '../styles/SettingsDialog.module.css';
+import { useText } from '../text';
+import { buildConfigRecord } from '../views/configRecord';
+import { invokeCommand } from '../views/invokeCommand';
+import { useBackdropClose } from './backdrop';
 
-export function SettingsDialog({ onClose }: { onClose: () => void }) {
+/** The UI document's own version; the host is not asked. */
+export const APP_VERSION = '1.0.4';
+
+export interface SettingsDialogProps {
+  onClose: () => void;
+}
+
+export function toggleSoundAlerts(): void {
+  const store = sessionStore.getState();
+  const next = !store.soundAlerts;
+  store.setSoundAlerts(next);
+  // Built from the store as it is now, so a limit moved but not yet saved is written too.
+  void invokeCommand('save_config', { config: buildConfigRecord({ ...sessionStore.getState(), soundAlerts: next }) });
+}
+
+export function toggleMiniPosition(): void {
+  const store = sessionStore.getState();
+  const next: MiniPosition = store.miniPosition === 'top-right' ? 'top-left' : 'top-right';
+  store.setMiniPosition(next);
+  void invokeCommand('save_config', { config: buildConfigRecord({ ...sessionStore.getState(), miniPosition: next }) });
+}
+
+export function SettingsDialog({ onClose }: SettingsDialogProps) {
+  const { t } = useText();
+  const soundAlerts = useSession((st) => st.soundAlerts);
+  const miniPosition = useSession((st) => st.miniPosition);
+  const backdrop = useBackdropClose(onClose);
   return (
-    <div data-placeholder="SettingsDialog" style={{ ...overlay, zIndex: 200 }}>
-      <h2>{t('settings.title')}</h2>
-      <button type="button" class="btn btn-mini" onClick={onClose}>
-        ×
-      </button>
+    <div class={s.overlay} {...backdrop}>
+      <div class={s.card} role="dialog" aria-modal="true" aria-labelledby="settings-title">
+        <div class={s.headerRow}>
+          <h2 class={s.title} id="settings-title">
+            {t('settings.title')}
+          </h2>
+          <button type="button" class={s.closeX} aria-label={t('privacy.close')} onClick={onClose}>
+            ×
+          </button>
+        </div>
+
+        <section class={s.section}>
+          <h3 class={s.heading}>{t('settings.soundTitle')}</h3>
+          <p class={s.infoText}>{t('settings.soundDesc')}</p>
+          <div class={s.toggleRow}>
+            <label class={s.toggleLabel} for="settings-sound-alerts">
+              {t('settings.soundAlerts')}
+            </label>
+            <button
+              type="button"
+              id="settings-sound-alerts"
+              class={soundAlerts ? s.toggleOn : s.toggleOff}
+              aria-pressed={soundAlerts}
+              onClick={toggleSoundAlerts}
+            >
+              {soundAlerts ? 'ON' : 'OFF'}
+            </button>
+          </div>
+        </section>
+
+        <section class={s.section}>
+          <h3 class={s.heading}>{t('settings.miniTitle')}</h3>
+          <div class={s.toggleRow}>
+            <label class={s.toggleLabel} for="settings-bar-position">
+              {t('settings.miniPosition')}
+            </label>
+            <button type="button" id="settings-bar-position" class={s.toggleOff} onClick={toggleMiniPosition}>
+              {miniPosition === 'top-right' ? t('settings.topRight') : t('settings.topLeft')}
+            </button>
+          </div>
+        </section>
+
+        <section class={s.section}>
+          <h3 class={s.heading}>{t('settings.aboutTitle')}</h3>
+          <div class={s.aboutGrid}>
+            <span class={s.aboutLabel}>{t('settings.version')}</span>
+            <span class={s.aboutValue}>{APP_VERSION}</span>
+          </div>
+        </section>
+      </div>
     </div>
   );
 }

@@ -69,6 +69,7 @@ const micSelect = () => q('.app select')!;
 /** Names a row of the main view by what it holds. */
 function rowName(el: Element): string {
   if (el.matches('[data-placeholder]')) return el.getAttribute('data-placeholder')!;
+  if (el.querySelector('svg[viewBox="0 0 200 40"]')) return 'SessionHistoryPanel';
   if (el.matches('input[type="range"]') || el.querySelector('input[type="range"]')) return 'LimitSlider';
   if (el.matches('select') || el.querySelector('select')) return 'MicSelector';
   if (el.querySelector('svg[viewBox="0 0 400 72"]')) return 'HistoryWaveform';
@@ -79,7 +80,17 @@ function rowName(el: Element): string {
 /** Lets the pending host calls (the bridge loads asynchronously) reach the recorder. */
 const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
 
+/** Two stored sessions: the fewest with which the history panel shows. */
+function storeTwoSessions() {
+  const record = { date: '2025-01-31T14:05:09.123Z', score: 80, durationSeconds: 60, bestStreak: 30, threshold: 70 };
+  localStorage.setItem('murmelo_session_history', JSON.stringify([record, record]));
+}
+
+const SUMMARY = '#summary-title';
+const SETTINGS = '#settings-title';
+
 beforeEach(() => {
+  localStorage.clear();
   // Two labelled inputs, so the microphone drop-down shows.
   const inputs = ['default', 'usb-mic'].map((deviceId) => ({ kind: 'audioinput', deviceId, label: deviceId }));
   const mediaDevices = {
@@ -126,6 +137,7 @@ describe('faces', () => {
 
 describe('main view', () => {
   it('lays out the idle rows in order with a Start that begins the warm-up', async () => {
+    storeTwoSessions();
     renderShell();
     await settle();
     const rows = [...(q('.app')?.children ?? [])].map(rowName);
@@ -142,7 +154,7 @@ describe('main view', () => {
 
     fireEvent.click(q('.btn-start')!);
     expect(q('.warmup-title')?.textContent).toBe('Vocal Warm-Up');
-    expect(q('[data-placeholder="SessionHistoryPanel"]')).toBeNull();
+    expect(q('svg[viewBox="0 0 200 40"]')).toBeNull();
     expect(meter.start).not.toHaveBeenCalled();
   });
 
@@ -182,10 +194,10 @@ describe('main view', () => {
     renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 0 });
     fireEvent.click(q('.btn-stop')!);
     expect(meter.stop).toHaveBeenCalledOnce();
-    expect(q('[data-placeholder="SessionSummary"]')).toBeNull();
+    expect(q(SUMMARY)).toBeNull();
     act(() => sessionStore.setState({ isActive: true, sessionSeconds: 3 }));
     fireEvent.click(q('.btn-stop')!);
-    expect(q('[data-placeholder="SessionSummary"]')).not.toBeNull();
+    expect(q(SUMMARY)).not.toBeNull();
     expect(store().sessionSeconds).toBe(3);
   });
 
@@ -295,9 +307,9 @@ describe('keys', () => {
   it('closes the summary on "r" and keeps listening on every face', () => {
     renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 5 });
     press(' ');
-    expect(q('[data-placeholder="SessionSummary"]')).not.toBeNull();
+    expect(q(SUMMARY)).not.toBeNull();
     press('r');
-    expect(q('[data-placeholder="SessionSummary"]')).toBeNull();
+    expect(q(SUMMARY)).toBeNull();
     expect(store().sessionSeconds).toBe(0);
     act(() => sessionStore.setState({ isCalibrated: false }));
     press(' ');
@@ -307,12 +319,12 @@ describe('keys', () => {
 
   it('switches to mini mode from inside an open dialog and finds it open on return', async () => {
     renderShell();
-    fireEvent.click(document.querySelectorAll('.privacy-link')[1]!);
-    expect(q('[data-placeholder="SettingsDialog"]')).not.toBeNull();
+    fireEvent.click(document.querySelectorAll('.privacy-link')[0]!);
+    expect(q(SETTINGS)).not.toBeNull();
     press('Escape');
     expect(q('[data-placeholder="MiniBar"]')).not.toBeNull();
     press('Escape');
-    expect(q('[data-placeholder="SettingsDialog"]')).not.toBeNull();
+    expect(q(SETTINGS)).not.toBeNull();
     await settle();
     expect(callsOf('set_mini_mode')).toEqual([
       { active: true, position: 'top-right' },

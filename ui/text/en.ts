@@ -144,7 +144,7 @@ export const en = {
     dataTitle: 'Data Storage',
     dataText: 'Session scores and settings are stored locally on your device using localStorage and the OS config directory. This data is never uploaded to any server. You can clear it at any time by clearing browser data or deleting the config file.',
     networkTitle: 'Network Access',
-    networkText: 'Murmelo only connects to the internet to check for app updates. No telemetry, analytics, or usage data is collected or transmitted.',
+    networkText: 'Murmelo only connects to the internet to check for app updates and to load the list of product recommendations. No telemetry, analytics, or usage data is collected or transmitted.',
     sponsorsTitle: 'Sponsors & Affiliate Links',
     sponsorsText: 'Murmelo shows product recommendations from brands relevant to voice health and audio gear. Some links may include affiliate tracking parameters. Clicking a recommendation opens the link in your default browser. No personal data is shared with sponsors — only anonymous click counts are stored locally on your device for our own reporting.',
     rightsTitle: 'Your Rights',

@@ -170,7 +170,7 @@ export const es: Catalogue = {
       'Las puntuaciones de las sesiones y los ajustes se guardan localmente en tu dispositivo mediante localStorage y la carpeta de configuración del sistema. Estos datos nunca se suben a ningún servidor. Puedes borrarlos en cualquier momento borrando los datos del navegador o eliminando el archivo de configuración.',
     networkTitle: 'Acceso a la red',
     networkText:
-      'Murmelo solo se conecta a internet para buscar actualizaciones de la aplicación. No se recopila ni se transmite telemetría, analítica ni datos de uso.',
+      'Murmelo solo se conecta a internet para buscar actualizaciones de la aplicación y para cargar la lista de recomendaciones de productos. No se recopila ni se transmite telemetría, analítica ni datos de uso.',
     sponsorsTitle: 'Patrocinadores y enlaces de afiliados',
     sponsorsText:
       'Murmelo muestra recomendaciones de productos de marcas relacionadas con la salud vocal y el equipo de audio. Algunos enlaces pueden incluir parámetros de seguimiento de afiliados. Al hacer clic en una recomendación, el enlace se abre en tu navegador predeterminado. No se comparte ningún dato personal con los patrocinadores — solo se guardan localmente en tu dispositivo recuentos anónimos de clics para nuestros propios informes.',

@@ -12,7 +12,8 @@ export const SAVE_DELAY_MS = 500;
 // One pending save for the whole page, outliving the slider: switching to mini mode mid-drag still saves.
 let pendingSave: ReturnType<typeof setTimeout> | undefined;
 
-function scheduleSave(value: number): void {
+/** Saves the settings with limit `value` once no other limit change follows within the delay. */
+export function scheduleSave(value: number): void {
   if (pendingSave !== undefined) clearTimeout(pendingSave);
   pendingSave = setTimeout(() => {
     pendingSave = undefined;

@@ -1,0 +1,159 @@
+// The built UI document in headless Chromium with a loud fake microphone: a session ends in a summary that
+// logs it, the next one compares with it, and the export button delivers real files.
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { SessionRecord } from '../engine';
+import { sessionsCsv, sponsorClicksCsv } from '../flows/csv';
+import { CHROMIUM, repoRoot, serve } from './chromium';
+import { makeAudioFixtures } from './fixtures';
+
+// The capture's automatic gain holds even the loud file under the default limit of 70.
+const CONFIG = {
+  threshold: 50,
+  selected_mic: 'default',
+  mini_mode_default: false,
+  sound_alerts: false,
+  mini_position: 'top-right',
+  window_x: null,
+  window_y: null,
+};
+const WAIT = { timeout: 60_000, polling: 100 } as const;
+
+let workDir: string;
+let site: { url: string; close: () => Promise<void> };
+let browser: Browser;
+let page: Page;
+let downloads: string;
+
+beforeAll(async () => {
+  workDir = mkdtempSync(join(tmpdir(), 'murmelo-flows-'));
+  const { loud } = makeAudioFixtures(join(workDir, 'audio'));
+  const outDir = join(repoRoot, 'build', 'browser-flows');
+  await build({ configFile: join(repoRoot, 'ui', 'vite.config.ts'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+  site = await serve(outDir);
+  browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: join(workDir, 'profile'),
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      `--use-file-for-fake-audio-capture=${loud}`,
+      '--lang=en-US',
+    ],
+  });
+  downloads = join(workDir, 'downloads');
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+
+  page = await browser.newPage();
+  await page.setViewport({ width: 420, height: 620 });
+  // A host that answers the configuration and accepts saves, in place of the desktop one.
+  await page.evaluateOnNewDocument((config: Record<string, unknown>) => {
+    (window as unknown as Record<string, unknown>)['__MURMELO_TEST_TRANSPORT__'] = {
+      call: (name: string) =>
+        name === 'get_config' ? Promise.resolve(config) : name === 'save_config' ? Promise.resolve(null) : Promise.reject('no'),
+    };
+  }, CONFIG);
+  await page.goto(site.url);
+  await (await page.waitForSelector('::-p-text(Skip Setup)'))!.click();
+  await page.waitForSelector('.app');
+});
+
+afterAll(async () => {
+  await browser?.close().catch(() => undefined);
+  await site?.close();
+  if (workDir) rmSync(workDir, { recursive: true, force: true });
+});
+
+/** The value shown over `label` in the figures row of the open summary. */
+const summaryFigure = (label: string) =>
+  page.evaluate((l) => {
+    const card = document.querySelector('[aria-labelledby="summary-title"]');
+    const labelEl = [...(card?.querySelectorAll('span') ?? [])].find((el) => el.textContent === l);
+    return labelEl?.previousElementSibling?.textContent ?? null;
+  }, label);
+
+const summaryText = () => page.$eval('[aria-labelledby="summary-title"]', (el) => el.textContent ?? '');
+const storedHistory = () =>
+  page.evaluate(() => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as SessionRecord[]);
+
+/**
+ * Start, Start (through the warm-up), then Stop once the main view's clock reads at least `seconds` and its
+ * too-loud count at least 1.
+ */
+async function loudSession(seconds: number): Promise<void> {
+  await page.click('.btn-start');
+  await page.waitForSelector('.warmup-section');
+  await page.click('.btn-start');
+  await page.waitForSelector('.btn-stop');
+  await page.waitForFunction(
+    (n) => {
+      const label = [...document.querySelectorAll('.main-row span')].find((el) => el.textContent === 'Too Loud');
+      const [min, sec] = (document.querySelector('.timer')?.textContent ?? '0:0').split(':').map(Number);
+      return Number(label?.previousElementSibling?.textContent) >= 1 && min * 60 + sec >= n;
+    },
+    WAIT,
+    seconds,
+  );
+  await page.click('.btn-stop');
+  await page.waitForSelector('#summary-title');
+}
+
+describe('session summary after a loud session', () => {
+  it('counts the too-loud episode, logs the session and has nothing to compare with', async () => {
+    await loudSession(2);
+    expect(Number(await summaryFigure('Too Loud'))).toBeGreaterThanOrEqual(1);
+    const history = await storedHistory();
+    expect(history).toHaveLength(1);
+    const [first] = history;
+    expect(Object.keys(first)).toEqual(['date', 'score', 'durationSeconds', 'bestStreak', 'threshold']);
+    expect(first.threshold).toBe(50);
+    expect(first.durationSeconds).toBeGreaterThanOrEqual(1);
+    expect(await summaryFigure('Duration')).toBe(
+      `${String(Math.floor(first.durationSeconds / 60)).padStart(2, '0')}:${String(first.durationSeconds % 60).padStart(2, '0')}`,
+    );
+    expect(await summaryText()).toContain(`${first.score}`);
+    expect(await summaryText()).not.toContain('vs last');
+    await page.click('::-p-text(Done)');
+    await page.waitForFunction(() => !document.querySelector('#summary-title'));
+  });
+
+  it('compares the next session with the first and shows both in the history panel', async () => {
+    await loudSession((await storedHistory())[0].durationSeconds + 2);
+    expect(await summaryText()).toMatch(/(\+\d+|-\d+|=) vs last/);
+    const history = await storedHistory();
+    expect(history).toHaveLength(2);
+    // "Done" kept the counters, so the second record carries the totals of both runs.
+    expect(history[1].durationSeconds).toBeGreaterThan(history[0].durationSeconds);
+    await page.click('::-p-text(Done)');
+    await page.waitForSelector('::-p-text(2 sessions)');
+  });
+
+  it('downloads the sessions and the sponsor clicks as files with the exact bytes', async () => {
+    await page.evaluate(() => localStorage.setItem('murmelo_sponsor_clicks', JSON.stringify({ 'mic,stand': 2, cable: 5 })));
+    const history = await storedHistory();
+    const before = new Date().toISOString().slice(0, 10);
+    await page.click('::-p-text(Export CSV)');
+    await expect.poll(() => readdirSync(downloads).filter((f) => f.endsWith('.csv')).length, { timeout: 30_000 }).toBe(2);
+    const after = new Date().toISOString().slice(0, 10);
+    const files = readdirSync(downloads).sort();
+    const stamp = files[0].match(/^murmelo-sessions-(\d{4}-\d{2}-\d{2})\.csv$/)?.[1];
+    expect([before, after]).toContain(stamp);
+    expect(files).toEqual([`murmelo-sessions-${stamp}.csv`, `murmelo-sponsor-clicks-${stamp}.csv`]);
+    expect(readFileSync(join(downloads, files[0]), 'utf8')).toBe(sessionsCsv(history));
+    expect(readFileSync(join(downloads, files[1]), 'utf8')).toBe(sponsorClicksCsv({ 'mic,stand': 2, cable: 5 }));
+    expect(readFileSync(join(downloads, files[1]), 'utf8')).toBe('Sponsor ID,Clicks\ncable,5\n"mic,stand",2');
+  });
+});

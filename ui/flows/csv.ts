@@ -1,0 +1,42 @@
+// The two CSV files the export writes: stored sessions and sponsor click counts.
+import type { SessionRecord } from '../engine';
+import { formatClock } from '../views/clockText';
+
+export const SESSIONS_HEADER = 'Date,Score,Duration,Best Streak,Threshold';
+export const SPONSOR_CLICKS_HEADER = 'Sponsor ID,Clicks';
+
+const NEEDS_QUOTES = /[",\r\n]/;
+
+/**
+ * One field as written. Sponsor ids come from a remote feed and the stored date is whatever local storage
+ * holds, so a comma, quote or line break inside a field is quoted the RFC 4180 way instead of splitting
+ * the line; every other field stays bare.
+ */
+export function csvField(value: string | number): string {
+  const text = String(value);
+  return NEEDS_QUOTES.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+}
+
+function csvText(header: string, rows: readonly (readonly (string | number)[])[]): string {
+  // Line feeds between lines, none after the last.
+  return [header, ...rows.map((row) => row.map(csvField).join(','))].join('\n');
+}
+
+/** The sessions file, oldest first as stored. */
+export function sessionsCsv(records: readonly SessionRecord[]): string {
+  return csvText(
+    SESSIONS_HEADER,
+    records.map((r) => [r.date, r.score, formatClock(r.durationSeconds), formatClock(r.bestStreak), r.threshold]),
+  );
+}
+
+/** The clicks file, most clicked first; equal counts keep the map's order (the sort is stable). */
+export function sponsorClicksCsv(clicks: Readonly<Record<string, number>>): string {
+  const rows = Object.entries(clicks).sort((a, b) => b[1] - a[1]);
+  return csvText(SPONSOR_CLICKS_HEADER, rows);
+}
+
+/** The file-name date: the UTC calendar day of `ms`, as YYYY-MM-DD. */
+export function utcDateStamp(ms: number): string {
+  return new Date(ms).toISOString().slice(0, 10);
+}

@@ -1,0 +1,140 @@
+// The settings and privacy dialogs: toggles saving the complete record, version, sections, closing.
+import { fireEvent, render } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { sessionStore } from '../engine';
+import { PrivacyDialog } from '../flows/PrivacyDialog';
+import { SettingsDialog } from '../flows/SettingsDialog';
+import { en, es } from '../text';
+import { invokeCommand } from '../views/invokeCommand';
+import { resetSessionStore, update } from './viewStore';
+
+vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
+const invoke = vi.mocked(invokeCommand);
+const saved = () => invoke.mock.calls.filter(([name]) => name === 'save_config').map(([, args]) => args?.['config']);
+
+beforeEach(() => {
+  resetSessionStore();
+  invoke.mockClear();
+});
+afterEach(() => vi.useRealTimers());
+
+function showSettings() {
+  const onClose = vi.fn();
+  const { container } = render(<SettingsDialog onClose={onClose} />);
+  const [sound, position] = [...container.querySelectorAll<HTMLButtonElement>('.toggleRow button')];
+  return { container, onClose, sound, position };
+}
+
+describe('SettingsDialog', () => {
+  it('shows its sections with the defaults and the version', () => {
+    const { container, sound, position } = showSettings();
+    expect([...container.querySelectorAll('.heading')].map((h) => h.textContent)).toEqual(['Sound Alerts', 'Mini Overlay', 'About']);
+    expect([sound.textContent, sound.className, position.textContent, position.className]).toEqual([
+      'OFF',
+      'toggleOff',
+      'Top Right',
+      'toggleOff',
+    ]);
+    expect(container.querySelector('.aboutGrid')?.textContent).toBe('Version1.0.4');
+  });
+
+  it('sends a save on every sound press, each with the value it set', () => {
+    const { sound } = showSettings();
+    fireEvent.click(sound);
+    expect([sessionStore.getState().soundAlerts, sound.textContent, sound.className]).toEqual([true, 'ON', 'toggleOn']);
+    fireEvent.click(sound);
+    expect(sessionStore.getState().soundAlerts).toBe(false);
+    expect(saved().map((c) => (c as { sound_alerts: boolean }).sound_alerts)).toEqual([true, false]);
+  });
+
+  it('switches the bar corner both ways, saving each time', () => {
+    const { position } = showSettings();
+    fireEvent.click(position);
+    expect([sessionStore.getState().miniPosition, position.textContent]).toEqual(['top-left', 'Top Left']);
+    fireEvent.click(position);
+    expect([sessionStore.getState().miniPosition, position.textContent]).toEqual(['top-right', 'Top Right']);
+    expect(saved().map((c) => (c as { mini_position: string }).mini_position)).toEqual(['top-left', 'top-right']);
+  });
+
+  it('writes the whole record, with a limit and microphone that were changed but not yet saved', () => {
+    update((st) => {
+      st.setThreshold(52);
+      st.setSelectedMic('usb-mic');
+    });
+    fireEvent.click(showSettings().position);
+    expect(saved()).toEqual([
+      { threshold: 52, selected_mic: 'usb-mic', mini_mode_default: false, sound_alerts: false, mini_position: 'top-left' },
+    ]);
+  });
+
+  it('binds each label to its button', () => {
+    const { container, sound, position } = showSettings();
+    const labels = [...container.querySelectorAll('label')];
+    expect(labels.map((l) => [l.textContent, l.htmlFor])).toEqual([
+      ['Sound alerts', sound.id],
+      ['Bar position', position.id],
+    ]);
+    fireEvent.click(labels[0]);
+    expect(sessionStore.getState().soundAlerts).toBe(true);
+  });
+});
+
+/** A pointer pressed on `down` and released on `up`; the platform sends the click to the layer around both. */
+function clickOn(down: Element, up: Element = down) {
+  fireEvent.mouseDown(down);
+  fireEvent.mouseUp(up);
+  fireEvent.click(down === up ? down : up);
+}
+
+describe.each([
+  ['SettingsDialog', (onClose: () => void) => <SettingsDialog onClose={onClose} />, '.closeX'],
+  ['PrivacyDialog', (onClose: () => void) => <PrivacyDialog onClose={onClose} />, '.closeBtn'],
+])('%s closing', (_name, make, closeControl) => {
+  it('closes on its close control and on the dimmed layer, not on the card or a drag out of it', () => {
+    const onClose = vi.fn();
+    const { container } = render(make(onClose));
+    const overlay = container.querySelector('.overlay')!;
+    const card = container.querySelector('.card')!;
+    clickOn(card.querySelector('p, .heading')!);
+    clickOn(card);
+    clickOn(card.querySelector('.heading')!, overlay);
+    expect(onClose).not.toHaveBeenCalled();
+    clickOn(overlay);
+    expect(onClose).toHaveBeenCalledTimes(1);
+    fireEvent.click(container.querySelector(closeControl)!);
+    expect(onClose).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('PrivacyDialog', () => {
+  it('shows the title, five sections in order and a Close button', () => {
+    const { container } = render(<PrivacyDialog onClose={() => undefined} />);
+    expect(container.querySelector('.title')?.textContent).toBe('Privacy Policy');
+    expect([...container.querySelectorAll('.section .heading')].map((h) => h.textContent)).toEqual([
+      'Audio Processing',
+      'Data Storage',
+      'Network Access',
+      'Sponsors & Affiliate Links',
+      'Your Rights',
+    ]);
+    expect([...container.querySelectorAll('.section .text')].map((p) => p.textContent)).toEqual([
+      en.privacy.audioText,
+      en.privacy.dataText,
+      en.privacy.networkText,
+      en.privacy.sponsorsText,
+      en.privacy.rightsText,
+    ]);
+    expect(container.querySelector('.closeBtn')?.textContent).toBe('Close');
+  });
+
+  it('names the recommendation list among the network uses, in both languages', () => {
+    expect(en.privacy.networkText).toBe(
+      'Murmelo only connects to the internet to check for app updates and to load the list of product recommendations. ' +
+        'No telemetry, analytics, or usage data is collected or transmitted.',
+    );
+    expect(es.privacy.networkText).toBe(
+      'Murmelo solo se conecta a internet para buscar actualizaciones de la aplicación y para cargar la lista de ' +
+        'recomendaciones de productos. No se recopila ni se transmite telemetría, analítica ni datos de uso.',
+    );
+  });
+});
