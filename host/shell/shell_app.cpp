@@ -1,6 +1,7 @@
 // The desktop shell's application.
 #include "shell_app.h"
 
+#include "downloads.h"
 #include "fatal.h"
 #include "link_opener.h"
 #include "quit_on_terminate.h"
@@ -71,6 +72,9 @@ void ShellApp::create_windows() {
     // A desktop app's audio must not wait for a click: a global shortcut can start metering, and cues
     // play while the window is in the background.
     profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    // "Copy Results" writes the clipboard; reading it stays off.
+    profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    save_downloads_to_user_folder(profile_, context_.origin);
     profile_->installUrlSchemeHandler(
         context_.origin.scheme.toUtf8(),
         new AppSchemeHandler(context_.origin, context_.resource_root, context_.entry, profile_));
