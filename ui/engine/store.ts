@@ -1,6 +1,6 @@
 // The session store: live level and zone, alert escalation, session counters and the settings the
 // screens need; one per process, changed only through its actions.
-import { createStore, type StoreApi } from 'zustand/vanilla';
+import { createStore, type StateCreator, type StoreApi } from 'zustand/vanilla';
 import { now } from './clock';
 import { MovingAverage } from './movingAverage';
 import { milestoneIndex, playAlertCue, playMilestoneChime, playRecoveryCue } from './tones';
@@ -82,131 +82,148 @@ const emptyZoneTime = (): ZoneTime => ({ SILENT: 0, QUIET: 0, GOOD: 0, LOUD: 0, 
 const emptyHistory = (): number[] => new Array<number>(HISTORY_LENGTH).fill(0);
 
 /**
+ * Shallow merge by spread instead of zustand's Object.assign: V8 turns an Object.assign copy of a
+ * state this wide into a slow dictionary object, which cost ~15 µs on every frame's update.
+ */
+function spreadMerge<T extends object>(config: StateCreator<T>): StateCreator<T> {
+  return (set, get, api) => {
+    const merge = ((partial: Partial<T> | ((state: T) => Partial<T>)) => {
+      const changes = typeof partial === 'function' ? partial(get()) : partial;
+      set({ ...get(), ...changes }, true);
+    }) as StoreApi<T>['setState'];
+    api.setState = merge;
+    return config(merge, get, api);
+  };
+}
+
+/**
  * Builds a store with the start-up values. The application uses the one `sessionStore` below;
  * tests build fresh ones (after resetting the shared classifier and average) with counting cues.
  */
 export function createSessionStore(cues: SessionCues = defaultCues): StoreApi<SessionStore> {
-  return createStore<SessionStore>()((set, get) => ({
-    level: 0,
-    zone: classifyZone(0),
-    history: emptyHistory(),
-    isActive: false,
-    isPaused: false,
-    alertTier: 0,
-    effectiveTier: 0,
-    tooLoudSince: 0,
-    cooldownUntil: 0,
-    isCoolingDown: false,
-    streakSeconds: 0,
-    bestStreak: 0,
-    peakLevel: 0,
-    tooLoudCount: 0,
-    sessionSeconds: 0,
-    zoneTime: emptyZoneTime(),
-    showMicroRest: false,
-    lastMicroRestAt: 0,
-    threshold: 70,
-    isMiniMode: false,
-    isCalibrated: false,
-    selectedMic: 'default',
-    soundAlerts: false,
-    miniPosition: 'top-right',
+  return createStore<SessionStore>()(
+    spreadMerge((set, get) => ({
+      level: 0,
+      zone: classifyZone(0),
+      history: emptyHistory(),
+      isActive: false,
+      isPaused: false,
+      alertTier: 0,
+      effectiveTier: 0,
+      tooLoudSince: 0,
+      cooldownUntil: 0,
+      isCoolingDown: false,
+      streakSeconds: 0,
+      bestStreak: 0,
+      peakLevel: 0,
+      tooLoudCount: 0,
+      sessionSeconds: 0,
+      zoneTime: emptyZoneTime(),
+      showMicroRest: false,
+      lastMicroRestAt: 0,
+      threshold: 70,
+      isMiniMode: false,
+      isCalibrated: false,
+      selectedMic: 'default',
+      soundAlerts: false,
+      miniPosition: 'top-right',
 
-    setLevel(level) {
-      const zone = classifyZone(level);
-      const s = get();
-      const t = now();
-      // Alerts follow the 30-level average, not the zone, so one loud syllable does not alert.
-      const over = tooLoudAverage.push(level) > s.threshold;
-      const entering = over && s.tooLoudSince === 0;
-      const leaving = !over && s.tooLoudSince > 0;
-      let since = 0;
-      let tier = 0;
-      if (over) {
-        since = entering ? t : s.tooLoudSince;
-        const elapsed = t - since;
-        tier = elapsed >= TIER_3_AFTER_MS ? 3 : elapsed >= TIER_2_AFTER_MS ? 2 : 1;
-      }
-      const cooldownUntil = leaving ? t + COOLDOWN_MS : s.cooldownUntil;
-      const cooling = cooldownUntil > t;
-      if (s.soundAlerts) {
-        if (entering) cues.alert();
-        else if (leaving) cues.recovery();
-      }
-      const old = s.history;
-      const history = new Array<number>(HISTORY_LENGTH);
-      for (let i = 1; i < HISTORY_LENGTH; i++) history[i - 1] = old[i];
-      history[HISTORY_LENGTH - 1] = level;
-      set({
-        level,
-        zone,
-        history,
-        peakLevel: Math.max(s.peakLevel, level),
-        tooLoudCount: entering ? s.tooLoudCount + 1 : s.tooLoudCount,
-        alertTier: tier,
-        effectiveTier: cooling ? 0 : tier,
-        isCoolingDown: cooling,
-        tooLoudSince: since,
-        cooldownUntil,
-      });
-    },
+      setLevel(level) {
+        const zone = classifyZone(level);
+        const s = get();
+        const t = now();
+        // Alerts follow the 30-level average, not the zone, so one loud syllable does not alert.
+        const over = tooLoudAverage.push(level) > s.threshold;
+        const entering = over && s.tooLoudSince === 0;
+        const leaving = !over && s.tooLoudSince > 0;
+        let since = 0;
+        let tier = 0;
+        if (over) {
+          since = entering ? t : s.tooLoudSince;
+          const elapsed = t - since;
+          tier = elapsed >= TIER_3_AFTER_MS ? 3 : elapsed >= TIER_2_AFTER_MS ? 2 : 1;
+        }
+        const cooldownUntil = leaving ? t + COOLDOWN_MS : s.cooldownUntil;
+        const cooling = cooldownUntil > t;
+        if (s.soundAlerts) {
+          if (entering) cues.alert();
+          else if (leaving) cues.recovery();
+        }
+        const old = s.history;
+        const history = new Array<number>(HISTORY_LENGTH);
+        for (let i = 1; i < HISTORY_LENGTH; i++) history[i - 1] = old[i];
+        history[HISTORY_LENGTH - 1] = level;
+        set({
+          level,
+          zone,
+          history,
+          peakLevel: Math.max(s.peakLevel, level),
+          tooLoudCount: entering ? s.tooLoudCount + 1 : s.tooLoudCount,
+          alertTier: tier,
+          effectiveTier: cooling ? 0 : tier,
+          isCoolingDown: cooling,
+          tooLoudSince: since,
+          cooldownUntil,
+        });
+      },
 
-    incrementSessionTime() {
-      const s = get();
-      const name = s.zone.name;
-      const inRange = name === 'GOOD' || name === 'QUIET';
-      const streak = inRange ? s.streakSeconds + 1 : 0;
-      const seconds = s.sessionSeconds + 1;
-      if (inRange) {
-        const milestone = milestoneIndex(streak);
-        if (milestone >= 0) cues.milestone(milestone);
-      }
-      const restDue = seconds - s.lastMicroRestAt >= MICRO_REST_INTERVAL_SECONDS;
-      const zoneTime = { ...s.zoneTime, [name]: (s.zoneTime[name] ?? 0) + 1 };
-      set({
-        sessionSeconds: seconds,
-        zoneTime,
-        streakSeconds: streak,
-        bestStreak: Math.max(s.bestStreak, streak),
-        ...(restDue ? { showMicroRest: true, lastMicroRestAt: seconds } : {}),
-      });
-    },
+      incrementSessionTime() {
+        const s = get();
+        const name = s.zone.name;
+        const inRange = name === 'GOOD' || name === 'QUIET';
+        const streak = inRange ? s.streakSeconds + 1 : 0;
+        const seconds = s.sessionSeconds + 1;
+        if (inRange) {
+          const milestone = milestoneIndex(streak);
+          if (milestone >= 0) cues.milestone(milestone);
+        }
+        const restDue = seconds - s.lastMicroRestAt >= MICRO_REST_INTERVAL_SECONDS;
+        const zoneTime = { ...s.zoneTime, [name]: (s.zoneTime[name] ?? 0) + 1 };
+        set({
+          sessionSeconds: seconds,
+          zoneTime,
+          streakSeconds: streak,
+          bestStreak: Math.max(s.bestStreak, streak),
+          ...(restDue ? { showMicroRest: true, lastMicroRestAt: seconds } : {}),
+        });
+      },
 
-    resetSession() {
-      resetZoneClassifier();
-      tooLoudAverage.reset();
-      set({
-        peakLevel: 0,
-        tooLoudCount: 0,
-        sessionSeconds: 0,
-        zoneTime: emptyZoneTime(),
-        history: emptyHistory(),
-        alertTier: 0,
-        effectiveTier: 0,
-        isCoolingDown: false,
-        tooLoudSince: 0,
-        cooldownUntil: 0,
-        streakSeconds: 0,
-        bestStreak: 0,
-        showMicroRest: false,
-        lastMicroRestAt: 0,
-      });
-    },
+      resetSession() {
+        resetZoneClassifier();
+        tooLoudAverage.reset();
+        set({
+          peakLevel: 0,
+          tooLoudCount: 0,
+          sessionSeconds: 0,
+          zoneTime: emptyZoneTime(),
+          history: emptyHistory(),
+          alertTier: 0,
+          effectiveTier: 0,
+          isCoolingDown: false,
+          tooLoudSince: 0,
+          cooldownUntil: 0,
+          streakSeconds: 0,
+          bestStreak: 0,
+          showMicroRest: false,
+          lastMicroRestAt: 0,
+        });
+      },
 
-    setActive: (isActive) => set({ isActive, isPaused: false }),
-    setPaused: (isPaused) => set({ isPaused }),
-    setThreshold(threshold) {
-      setZoneThreshold(threshold);
-      set({ threshold });
-    },
-    setMiniMode: (isMiniMode) => set({ isMiniMode }),
-    toggleMiniMode: () => set({ isMiniMode: !get().isMiniMode }),
-    setCalibrated: (isCalibrated) => set({ isCalibrated }),
-    setSelectedMic: (selectedMic) => set({ selectedMic }),
-    setSoundAlerts: (soundAlerts) => set({ soundAlerts }),
-    setMiniPosition: (miniPosition) => set({ miniPosition }),
-    dismissMicroRest: () => set({ showMicroRest: false }),
-  }));
+      setActive: (isActive) => set({ isActive, isPaused: false }),
+      setPaused: (isPaused) => set({ isPaused }),
+      setThreshold(threshold) {
+        setZoneThreshold(threshold);
+        set({ threshold });
+      },
+      setMiniMode: (isMiniMode) => set({ isMiniMode }),
+      toggleMiniMode: () => set({ isMiniMode: !get().isMiniMode }),
+      setCalibrated: (isCalibrated) => set({ isCalibrated }),
+      setSelectedMic: (selectedMic) => set({ selectedMic }),
+      setSoundAlerts: (soundAlerts) => set({ soundAlerts }),
+      setMiniPosition: (miniPosition) => set({ miniPosition }),
+      dismissMicroRest: () => set({ showMicroRest: false }),
+    })),
+  );
 }
 
 /** The application's one session store. */
