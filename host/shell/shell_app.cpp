@@ -1,0 +1,152 @@
+// The desktop shell's application.
+#include "shell_app.h"
+
+#include "fatal.h"
+#include "link_opener.h"
+#include "quit_on_terminate.h"
+#include "shell_page.h"
+#include "single_instance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace shell {
+
+namespace {
+
+QString read_resource(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+ShellApp::ShellApp(AppContext context, SingleInstance& instance)
+    : context_(std::move(context)), instance_(instance) {
+    dispatcher_.set_permission(context_.permission);
+    dispatcher_.add_operation("plugin:resources|close", [this](const CallContext&, const nlohmann::json& args,
+                                                               Respond respond) {
+        auto rid = args.find("rid");
+        if (rid == args.end() || !rid->is_number_integer()) {
+            respond(false, "invalid args `rid` for command `close`: command close missing required key rid");
+            return;
+        }
+        if (resources_.erase(rid->get<std::int64_t>()) == 0)
+            respond(false, "resource id " + rid->dump() + " is invalid");
+        else
+            respond(true, nullptr);
+    });
+    // qwebchannel.js comes from Qt's own resources; the bootstrap opens the one shared connection.
+    page_scripts_ << read_resource(":/qtwebchannel/qwebchannel.js")
+                  << read_resource(":/shell/ipc_bootstrap.js");
+}
+
+ShellApp::~ShellApp() {
+    // Pages must go before the profile they use.
+    windows_.clear();
+    delete profile_;
+}
+
+ShellWindow* ShellApp::window(const QString& label) const {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void ShellApp::create_windows() {
+    const QString data_dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    profile_ = new QWebEngineProfile(context_.profile_name);
+    profile_->setPersistentStoragePath(QDir(data_dir).filePath("webprofile"));
+    profile_->setCachePath(QDir(data_dir).filePath("webcache"));
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    profile_->installUrlSchemeHandler(
+        context_.origin.scheme.toUtf8(),
+        new AppSchemeHandler(context_.origin, context_.resource_root, context_.entry, profile_));
+    QWebEngineScript script;
+    script.setName("shell");
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(page_scripts_.join("\n;\n"));
+    profile_->scripts()->insert(script);
+
+    const WindowSpec& spec = context_.main_window;
+    auto window = std::make_unique<ShellWindow>(spec);
+    auto* page = new ShellPage(
+        profile_, context_.origin, /*trusted_window=*/true,
+        [](const QUrl& url) { open_with_default_handler(url); }, window->view());
+    window->view()->setPage(page);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject("bridge",
+                            new Bridge(dispatcher_, window.get(), page, context_.origin, spec.label));
+    page->setWebChannel(channel);
+    page->load(context_.origin.url("/" + context_.entry));
+    window->show();
+    windows_[spec.label] = std::move(window);
+}
+
+std::int64_t ShellApp::add_resource(std::shared_ptr<void> resource) {
+    const std::int64_t rid = next_rid_++;
+    resources_[rid] = std::move(resource);
+    return rid;
+}
+
+std::shared_ptr<void> ShellApp::resource(std::int64_t rid) const {
+    auto it = resources_.find(rid);
+    return it == resources_.end() ? nullptr : it->second;
+}
+
+void ShellApp::restart() {
+    instance_.set_quitting();
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    exit(0);
+}
+
+void ShellApp::exit(int status) {
+    QCoreApplication::exit(status);
+}
+
+int Builder::run(AppContext context, int argc, char** argv) {
+    register_app_scheme(context.origin);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication qapp(argc, argv);
+    QCoreApplication::setApplicationName(context.profile_name);
+    QCoreApplication::setApplicationVersion(context.version);
+    QGuiApplication::setApplicationDisplayName(context.product_name);
+
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    ShellApp* app_ptr = nullptr;
+    if (instance.acquire([&app_ptr] {
+            if (app_ptr)
+                if (ShellWindow* w = app_ptr->window(app_ptr->context().main_window.label))
+                    w->bring_to_front();
+        }) == SingleInstance::Outcome::HandedOver)
+        return 0;
+
+    quit_on_terminate(&qapp);
+    ShellApp app(std::move(context), instance);
+    app_ptr = &app;
+    for (auto& [name, handler] : commands_)
+        app.add_command(name, handler);
+    for (auto& facility : facilities_)
+        facility(app);
+
+    QTimer::singleShot(0, &qapp, [this, &app] {
+        app.create_windows();
+        if (setup_) {
+            if (murmelo::Status s = setup_(app); !s.is_ok())
+                murmelo::fatal("Failed to setup app: error encountered during setup hook: " + s.error());
+        }
+    });
+    return qapp.exec();
+}
+
+} // namespace shell

@@ -1,0 +1,105 @@
+// The desktop shell's application: builds the window, profile, scheme handler and bridge from a
+// context, initialises facilities in registration order, runs the setup step and the event loop.
+#pragma once
+
+#include "app_scheme.h"
+#include "bridge.h"
+#include "result.h"
+#include "shell_window.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QWebEngineProfile;
+
+namespace shell {
+
+class ShellApp;
+class SingleInstance;
+
+// Everything the application is built from; made once, before the event loop.
+struct AppContext {
+    QString product_name;
+    QString version;
+    AppOrigin origin;
+    QString resource_root; // Qt resource folder holding the UI document
+    QString entry;         // the document's entry file
+    QString profile_name;  // persistent web profile
+    WindowSpec main_window;
+    Dispatcher::Permission permission;
+};
+
+// A facility is initialised once, in the order facilities were registered.
+using Facility = std::function<void(ShellApp& app)>;
+using SetupStep = std::function<murmelo::Status(ShellApp& app)>;
+
+class Builder {
+public:
+    Builder& facility(Facility f) {
+        facilities_.push_back(std::move(f));
+        return *this;
+    }
+    Builder& command(const std::string& name, Handler handler) {
+        commands_[name] = std::move(handler);
+        return *this;
+    }
+    Builder& setup(SetupStep step) {
+        setup_ = std::move(step);
+        return *this;
+    }
+    // Builds the application and runs its event loop; answers the exit status.
+    int run(AppContext context, int argc, char** argv);
+
+private:
+    std::vector<Facility> facilities_;
+    std::map<std::string, Handler> commands_;
+    SetupStep setup_;
+};
+
+class ShellApp {
+public:
+    ShellApp(AppContext context, SingleInstance& instance);
+    ~ShellApp();
+
+    const AppContext& context() const { return context_; }
+    ShellWindow* window(const QString& label) const;
+
+    void add_command(const std::string& name, Handler handler) {
+        dispatcher_.add_command(name, std::move(handler));
+    }
+    void add_operation(const std::string& name, Handler handler) {
+        dispatcher_.add_operation(name, std::move(handler));
+    }
+    // Runs in every document at creation, in the page's own world, before the document's scripts.
+    void add_page_script(const QString& source) { page_scripts_ << source; }
+
+    // Handles the document refers to by id (e.g. an update found by a check); "plugin:resources|close"
+    // releases one.
+    std::int64_t add_resource(std::shared_ptr<void> resource);
+    std::shared_ptr<void> resource(std::int64_t rid) const;
+
+    // Ends the application and starts the executable again once this process has let go of the profile.
+    void restart();
+    void exit(int status);
+
+    // Creates the windows of the context and loads the document into them.
+    void create_windows();
+
+private:
+    AppContext context_;
+    SingleInstance& instance_;
+    Dispatcher dispatcher_;
+    QStringList page_scripts_;
+    QWebEngineProfile* profile_ = nullptr;
+    std::map<QString, std::unique_ptr<ShellWindow>> windows_;
+    std::map<std::int64_t, std::shared_ptr<void>> resources_;
+    std::int64_t next_rid_ = 1;
+};
+
+} // namespace shell

@@ -1,0 +1,162 @@
+// The native window holding the web view.
+#include "shell_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <QWindow>
+#include <cmath>
+
+namespace shell {
+
+using murmelo::LogicalPoint;
+using murmelo::LogicalSize;
+using murmelo::Status;
+
+namespace {
+// Qt's "no maximum" and the smallest size an X window may have.
+constexpr int kMaxExtent = QWIDGETSIZE_MAX;
+int extent(double v) {
+    return std::max(1, static_cast<int>(std::lround(v)));
+}
+} // namespace
+
+ShellWindow::ShellWindow(const WindowSpec& spec) : label_(spec.label), view_(new QWebEngineView(this)) {
+    setWindowTitle(spec.title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    setWindowFlag(Qt::WindowStaysOnTopHint, spec.always_on_top);
+    setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
+    min_ = spec.min_size;
+    resizable_ = spec.resizable;
+    resize(extent(spec.width), extent(spec.height));
+    apply_size_limits();
+    move(static_cast<int>(std::lround(spec.x)), static_cast<int>(std::lround(spec.y)));
+}
+
+void ShellWindow::apply_size_limits() {
+    if (!resizable_) {
+        // Qt has no resizable flag: equal limits are what the window manager reads as a fixed size.
+        setFixedSize(size());
+        return;
+    }
+    setMinimumSize(min_ ? QSize(extent(min_->width), extent(min_->height)) : QSize(0, 0));
+    setMaximumSize(max_ ? QSize(extent(max_->width), extent(max_->height)) : QSize(kMaxExtent, kMaxExtent));
+}
+
+void ShellWindow::set_flag(Qt::WindowType flag, bool on) {
+    if (windowFlags().testFlag(flag) == on)
+        return;
+    const bool was_visible = isVisible();
+    // Changing a flag re-creates the native window and hides it; show it again where it was.
+    setWindowFlag(flag, on);
+    if (was_visible)
+        QWidget::show();
+}
+
+Status ShellWindow::set_resizable(bool resizable) {
+    resizable_ = resizable;
+    apply_size_limits();
+    return Status::ok();
+}
+
+Status ShellWindow::set_decorations(bool decorated) {
+    set_flag(Qt::FramelessWindowHint, !decorated);
+    return Status::ok();
+}
+
+Status ShellWindow::set_min_size(std::optional<LogicalSize> size) {
+    min_ = size;
+    apply_size_limits();
+    return Status::ok();
+}
+
+Status ShellWindow::set_max_size(std::optional<LogicalSize> size) {
+    max_ = size;
+    apply_size_limits();
+    return Status::ok();
+}
+
+Status ShellWindow::set_inner_size(LogicalSize size) {
+    const QSize target(extent(size.width), extent(size.height));
+    if (!resizable_)
+        setFixedSize(target);
+    else
+        resize(target);
+    return Status::ok();
+}
+
+murmelo::Result<std::optional<murmelo::Monitor>> ShellWindow::current_monitor() {
+    QScreen* screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::optional<murmelo::Monitor>{};
+    const double scale = screen->devicePixelRatio();
+    const QSize logical = screen->geometry().size();
+    return std::optional<murmelo::Monitor>{
+        murmelo::Monitor{logical.width() * scale, logical.height() * scale, scale}};
+}
+
+Status ShellWindow::set_outer_position(LogicalPoint position) {
+    const QPoint outer(static_cast<int>(std::lround(position.x)), static_cast<int>(std::lround(position.y)));
+    // Right after the frame was removed or the window was shown, Qt may still hold stale frame margins.
+    // Without a frame the outer corner is the inner one, so place the inner area directly.
+    if (windowFlags().testFlag(Qt::FramelessWindowHint))
+        setGeometry(QRect(outer, size()));
+    else if (QWindow* handle = windowHandle(); handle && isVisible())
+        // Asks the window manager to place the frame itself, so margins Qt has not learnt yet do not matter.
+        handle->setFramePosition(outer);
+    else
+        move(outer);
+    return Status::ok();
+}
+
+Status ShellWindow::set_outer_position_physical(double x, double y) {
+    const double scale = devicePixelRatioF();
+    return set_outer_position({x / scale, y / scale});
+}
+
+Status ShellWindow::show() {
+    QWidget::show();
+    return Status::ok();
+}
+
+Status ShellWindow::set_focus() {
+    raise();
+    activateWindow();
+    return Status::ok();
+}
+
+Status ShellWindow::set_always_on_top(bool on_top) {
+    set_flag(Qt::WindowStaysOnTopHint, on_top);
+    return Status::ok();
+}
+
+void ShellWindow::bring_to_front() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    QWidget::show();
+    raise();
+    activateWindow();
+}
+
+void ShellWindow::closeEvent(QCloseEvent* event) {
+    if (close_filter_ && close_filter_())
+        event->ignore();
+    else
+        event->accept();
+}
+
+void ShellWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    const double scale = devicePixelRatioF();
+    const QPoint outer = frameGeometry().topLeft();
+    emit moved(QPoint(static_cast<int>(std::lround(outer.x() * scale)),
+                      static_cast<int>(std::lround(outer.y() * scale))));
+}
+
+} // namespace shell

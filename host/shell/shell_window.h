@@ -1,0 +1,71 @@
+// The native window holding the web view, with the window operations the host asks for.
+#pragma once
+
+#include "window_ops.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QWebEngineView;
+
+namespace shell {
+
+struct WindowSpec {
+    QString label;
+    QString title;
+    double x = 0, y = 0, width = 800, height = 600;
+    std::optional<murmelo::LogicalSize> min_size;
+    bool always_on_top = false;
+    bool decorations = true;
+    bool resizable = true;
+};
+
+class ShellWindow : public QWidget, public murmelo::WindowOps {
+    Q_OBJECT
+public:
+    explicit ShellWindow(const WindowSpec& spec);
+
+    const QString& label() const { return label_; }
+    QWebEngineView* view() const { return view_; }
+
+    // Asked before the window closes; answering true keeps it open.
+    void set_close_filter(std::function<bool()> filter) { close_filter_ = std::move(filter); }
+
+    murmelo::Status set_resizable(bool resizable) override;
+    murmelo::Status set_decorations(bool decorated) override;
+    murmelo::Status set_min_size(std::optional<murmelo::LogicalSize> size) override;
+    murmelo::Status set_max_size(std::optional<murmelo::LogicalSize> size) override;
+    murmelo::Status set_inner_size(murmelo::LogicalSize size) override;
+    murmelo::Result<std::optional<murmelo::Monitor>> current_monitor() override;
+    murmelo::Status set_outer_position(murmelo::LogicalPoint position) override;
+    murmelo::Status set_outer_position_physical(double x, double y) override;
+    murmelo::Status show() override;
+    murmelo::Status set_focus() override;
+    murmelo::Status set_always_on_top(bool on_top) override;
+
+    // Brings the window back from hidden or minimised and to the front.
+    void bring_to_front();
+
+signals:
+    // The outer top-left corner moved; physical pixels.
+    void moved(QPoint physical);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void apply_size_limits();
+    void set_flag(Qt::WindowType flag, bool on);
+
+    QString label_;
+    QWebEngineView* view_;
+    std::function<bool()> close_filter_;
+    bool resizable_ = true;
+    std::optional<murmelo::LogicalSize> min_;
+    std::optional<murmelo::LogicalSize> max_;
+};
+
+} // namespace shell

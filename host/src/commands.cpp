@@ -1,0 +1,98 @@
+// The four host commands the UI calls over the bridge.
+#include "commands.h"
+
+#include "commands_args.h"
+#include "config.h"
+#include "mini_mode.h"
+#include "shell_app.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace murmelo::commands {
+
+using nlohmann::json;
+using shell::CallContext;
+using shell::Respond;
+
+namespace {
+
+nlohmann::ordered_json config_json(const config::UserConfig& c) {
+    // Parsed back from our own encoder so the float threshold keeps its short form (65.3, not 65.30000305).
+    return nlohmann::ordered_json::parse(config::encode_compact(c).value());
+}
+
+void answer(const Respond& respond, const Status& status) {
+    if (status.is_ok())
+        respond(true, nullptr);
+    else
+        respond(false, status.error());
+}
+
+// One controller per window, so a window's restore sequence can be superseded by its next enter.
+mini_mode::Controller& controller_for(shell::ShellWindow* window) {
+    static std::map<shell::ShellWindow*, std::unique_ptr<mini_mode::Controller>> controllers;
+    auto& slot = controllers[window];
+    if (!slot) {
+        QPointer<shell::ShellWindow> handle(window);
+        auto post = [handle](std::function<void(WindowOps*)> step) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [handle, step] { step(handle.data()); }, Qt::QueuedConnection);
+        };
+        auto sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+        auto spawn = [](std::function<void()> body) { std::thread(std::move(body)).detach(); };
+        slot = std::make_unique<mini_mode::Controller>(post, sleep, spawn);
+    }
+    return *slot;
+}
+
+} // namespace
+
+void register_commands(shell::Builder& builder) {
+    builder.command("get_config", [](const CallContext&, const json&, Respond respond) {
+        respond(true, config_json(config::get_config()));
+    });
+
+    builder.command("save_config", [](const CallContext&, const json& args, Respond respond) {
+        auto decoded = decode_save_config(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        config::UserConfig c = decoded.value().config;
+        // The UI never sends the window position; keep the one the host recorded.
+        if (!c.window_x || !c.window_y) {
+            const config::UserConfig stored = config::get_config();
+            if (!c.window_x)
+                c.window_x = stored.window_x;
+            if (!c.window_y)
+                c.window_y = stored.window_y;
+        }
+        answer(respond, config::save_config(c));
+    });
+
+    builder.command("set_always_on_top", [](const CallContext& call, const json& args, Respond respond) {
+        auto decoded = decode_set_always_on_top(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        answer(respond, call.window->set_always_on_top(decoded.value().value));
+    });
+
+    builder.command("set_mini_mode", [](const CallContext& call, const json& args, Respond respond) {
+        auto decoded = decode_set_mini_mode(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        const SetMiniModeArgs& a = decoded.value();
+        mini_mode::Controller& controller = controller_for(call.window);
+        if (a.active) {
+            answer(respond, controller.enter(*call.window, a.position, a.height));
+        } else {
+            controller.leave(*call.window);
+            respond(true, nullptr);
+        }
+    });
+}
+
+} // namespace murmelo::commands

@@ -1,0 +1,52 @@
+// The application's build-time description: identity, the main window, the permission table of the
+// document and the facilities' settings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace murmelo::manifest {
+
+struct Identity {
+    std::string product_name;
+    std::string version;
+    std::string identifier;
+    std::string description;
+};
+
+// Sizes and positions in logical pixels.
+struct WindowDefinition {
+    std::string label;
+    std::string entry;
+    std::string title;
+    double x, y;
+    double width, height;
+    double min_width, min_height;
+    bool resizable, decorations, always_on_top, visible, focused;
+};
+
+struct UpdaterSettings {
+    // Empty when the build names no release server: the facility then offers no update.
+    std::vector<std::string> endpoints;
+    std::string pubkey;
+};
+
+const Identity& identity();
+const WindowDefinition& main_window();
+
+// "plugin:" operations the main window's own document may call. The host commands need no grant.
+const std::vector<std::string>& granted_operations();
+bool is_granted(std::string_view operation);
+// "Command NAME not allowed by ACL"
+std::string not_allowed_text(std::string_view operation);
+
+// The link-opening facility's scope: "^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+"
+bool link_in_scope(std::string_view address);
+
+UpdaterSettings updater_settings();
+std::string sponsor_feed_origin();
+// Shown by the system when the document first asks for the microphone (where the system asks).
+const char* microphone_usage_text();
+
+} // namespace murmelo::manifest

@@ -1,0 +1,55 @@
+// Mini-mode window placement: the corner and centring geometry, the entering sequence and the delayed
+// restore sequence that runs on a thread of its own.
+#pragma once
+
+#include "window_ops.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace murmelo::mini_mode {
+
+inline constexpr double mini_width = 280;
+inline constexpr double default_mini_height = 44;
+inline constexpr double corner_margin = 16;
+inline constexpr double normal_width = 420;
+inline constexpr double normal_height = 620;
+inline constexpr std::chrono::milliseconds restore_step_delay{50};
+
+// The bar's outer top-left corner. The monitor's own desktop position is deliberately not used.
+LogicalPoint corner_position(const Monitor& monitor, const std::optional<std::string>& position);
+// The normal window centred on the monitor's size, never negative.
+LogicalPoint centred_position(const Monitor& monitor);
+
+// Runs a step on the event-loop thread with the window, or with nullptr when the window is gone.
+using PostStep = std::function<void(std::function<void(WindowOps*)>)>;
+using Sleep = std::function<void(std::chrono::milliseconds)>;
+// Starts a detached thread; throws std::system_error when none can be created.
+using SpawnDetached = std::function<void(std::function<void()>)>;
+
+class Controller {
+public:
+    Controller(PostStep post, Sleep sleep, SpawnDetached spawn);
+
+    // Applies the whole entering sequence. An enter while a restore is still running cancels the rest
+    // of that restore (its pending steps are dropped), so the window always ends as the bar.
+    Status enter(WindowOps& window, const std::optional<std::string>& position, std::optional<double> height);
+
+    // Starts the restore sequence on its own thread, then shows and focuses the window. A newer leave
+    // supersedes an older restore the same way an enter does.
+    void leave(WindowOps& window);
+
+private:
+    PostStep post_;
+    Sleep sleep_;
+    SpawnDetached spawn_;
+    // Bumped by every enter and leave; a restore step runs only while its generation is current.
+    std::shared_ptr<std::atomic<std::uint64_t>> generation_;
+};
+
+} // namespace murmelo::mini_mode

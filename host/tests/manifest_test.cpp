@@ -1,0 +1,45 @@
+// The manifest as data: main window, permission table and the link-opening scope.
+#include "manifest.h"
+
+#include <gtest/gtest.h>
+
+namespace manifest = murmelo::manifest;
+
+TEST(Manifest, MainWindowDefinition) {
+    const auto& w = manifest::main_window();
+    EXPECT_EQ(w.label, "main");
+    EXPECT_EQ(w.title, "Murmelo");
+    EXPECT_EQ(w.x, 20);
+    EXPECT_EQ(w.y, 20);
+    EXPECT_EQ(w.width, 420);
+    EXPECT_EQ(w.height, 620);
+    EXPECT_EQ(w.min_width, 200);
+    EXPECT_EQ(w.min_height, 36);
+    EXPECT_TRUE(w.always_on_top);
+    EXPECT_TRUE(w.decorations);
+    EXPECT_EQ(manifest::identity().version, "1.0.4");
+}
+
+TEST(Manifest, PermissionTable) {
+    for (const char* granted : {"plugin:shell|open", "plugin:resources|close", "plugin:process|restart",
+                                "plugin:global-shortcut|register", "plugin:global-shortcut|unregister_all",
+                                "plugin:updater|check", "plugin:updater|download_and_install",
+                                "plugin:window|set_decorations", "plugin:menu|set_as_help_menu_for_nsapp"})
+        EXPECT_TRUE(manifest::is_granted(granted)) << granted;
+    for (const char* refused :
+         {"plugin:window|start_dragging", "plugin:window|set_position", "plugin:fs|read_file",
+          "plugin:shell|execute", "get_config", "plugin:shell|open ", "plugin:Shell|open"})
+        EXPECT_FALSE(manifest::is_granted(refused)) << refused;
+    EXPECT_EQ(manifest::not_allowed_text("plugin:window|start_dragging"),
+              "Command plugin:window|start_dragging not allowed by ACL");
+}
+
+TEST(Manifest, LinkScope) {
+    for (const char* ok : {"https://example.org/x?utm_source=murmelo", "http://a.b",
+                           "mailto:someone@example.org", "tel:123456"})
+        EXPECT_TRUE(manifest::link_in_scope(ok)) << ok;
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "https://", "https://a",
+                                "ftp://x.org", " https://example.org", "HTTPS://example.org",
+                                "https://\nexample.org", "data:text/html,x", "murmelo://app/index.html"})
+        EXPECT_FALSE(manifest::link_in_scope(refused)) << refused;
+}

@@ -1,0 +1,295 @@
+// Runs the real built application under its own Xvfb and window manager, with a fresh home, and drives
+// its document over the DevTools protocol. Every process started here is killed when the test ends,
+// and also when the test process itself exits.
+import { spawn, execFile, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
+import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+
+const run = promisify(execFile);
+export const APP = resolve(__dirname, '../../build/murmelo');
+
+const live = new Set<ChildProcess>();
+function killGroup(child: ChildProcess, signal: NodeJS.Signals = 'SIGKILL'): void {
+  if (child.pid === undefined || child.exitCode !== null || child.signalCode !== null) return;
+  try {
+    process.kill(-child.pid, signal); // each child leads its own process group (helpers included)
+  } catch {
+    /* already gone */
+  }
+}
+process.on('exit', () => live.forEach((c) => killGroup(c)));
+
+function track(child: ChildProcess): ChildProcess {
+  live.add(child);
+  child.on('exit', () => live.delete(child));
+  return child;
+}
+
+export function sleep(ms: number): Promise<void> {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+/** Polls until check answers a value other than undefined, or fails with the last value seen. */
+export async function waitFor<T>(what: string, check: () => Promise<T | undefined>, timeoutMs = 15_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let last: unknown;
+  for (;;) {
+    try {
+      const v = await check();
+      if (v !== undefined) return v;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
+    await sleep(50);
+  }
+}
+
+function exited(child: ChildProcess): Promise<number | null> {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode);
+  return new Promise((r) => child.once('exit', (code) => r(code)));
+}
+
+export async function freePort(): Promise<number> {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.once('error', rej);
+    srv.listen(0, '127.0.0.1', () => {
+      const port = (srv.address() as { port: number }).port;
+      srv.close(() => res(port));
+    });
+  });
+}
+
+/** An X display of its own (Xvfb on a free display number) with openbox and, on request, a tray host. */
+export class Display {
+  private constructor(
+    readonly name: string,
+    private readonly procs: ChildProcess[],
+  ) {}
+
+  static async start(opts: { tray?: boolean; width?: number; height?: number } = {}): Promise<Display> {
+    const size = `${opts.width ?? 1920}x${opts.height ?? 1080}x24`;
+    const xvfb = track(
+      spawn('Xvfb', ['-displayfd', '3', '-screen', '0', size, '-nolisten', 'tcp'], {
+        stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+        detached: true,
+      }),
+    );
+    const number = await new Promise<string>((res, rej) => {
+      let text = '';
+      xvfb.stdio[3]!.on('data', (d: Buffer) => {
+        text += d.toString();
+        if (text.includes('\n')) res(text.trim());
+      });
+      xvfb.once('exit', (code) => rej(new Error(`Xvfb exited with ${code}`)));
+    });
+    const display = new Display(`:${number}`, [xvfb]);
+    const env = { ...process.env, DISPLAY: display.name };
+    display.procs.push(track(spawn('openbox', [], { env, stdio: 'ignore', detached: true })));
+    await waitFor('the window manager', async () => {
+      const { stdout } = await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
+      return stdout.includes('window id') ? true : undefined;
+    });
+    if (opts.tray) display.procs.push(track(spawn('trayer', ['--expand', 'false'], { env, stdio: 'ignore', detached: true })));
+    return display;
+  }
+
+  /** Runs an X client (xwininfo, xprop, xdotool) on this display. */
+  async x(cmd: string, ...args: string[]): Promise<string> {
+    const { stdout } = await run(cmd, args, { env: { ...process.env, DISPLAY: this.name } });
+    return stdout;
+  }
+
+  async stop(): Promise<void> {
+    for (const p of this.procs.reverse()) {
+      killGroup(p);
+      await exited(p);
+    }
+  }
+}
+
+/** A fresh HOME with XDG folders; the same Home can serve several launches (restarts). */
+export class Home {
+  readonly root = mkdtempSync(join(tmpdir(), 'murmelo-app-'));
+  readonly configHome = join(this.root, 'config');
+  readonly configFile = join(this.configHome, 'murmelo', 'config.json');
+  /** Addresses the app handed to the system's default handler, one per line. */
+  readonly openedLinks = join(this.root, 'opened.txt');
+  private readonly browser = join(this.root, 'browser.sh');
+
+  constructor() {
+    for (const d of ['home', 'config', 'data', 'runtime', 'empty']) mkdirSync(join(this.root, d), { mode: 0o700 });
+    // xdg-open falls back to $BROWSER when no desktop file claims the address: record instead of browsing.
+    writeFileSync(this.browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${this.openedLinks}'\n`, { mode: 0o755 });
+  }
+
+  opened(): string[] {
+    return existsSync(this.openedLinks) ? readFileSync(this.openedLinks, 'utf8').split('\n').filter(Boolean) : [];
+  }
+
+  env(display: Display, extra: Record<string, string> = {}): Record<string, string> {
+    return {
+      ...(process.env as Record<string, string>),
+      DISPLAY: display.name,
+      HOME: join(this.root, 'home'),
+      XDG_CONFIG_HOME: this.configHome,
+      XDG_DATA_HOME: join(this.root, 'data'),
+      XDG_RUNTIME_DIR: join(this.root, 'runtime'),
+      XDG_DATA_DIRS: join(this.root, 'empty'),
+      BROWSER: this.browser,
+      QTWEBENGINE_DISABLE_SANDBOX: '1',
+      QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --disable-gpu-compositing',
+      QT_LOGGING_RULES: 'qt.webenginecontext.info=false',
+      ...extra,
+    };
+  }
+
+  remove(): void {
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+export interface InvokeResult {
+  ok: boolean;
+  value: unknown;
+}
+
+export interface WindowGeometry {
+  id: string;
+  /** Outer top-left corner (frame included). */
+  x: number;
+  y: number;
+  /** Inner size. */
+  width: number;
+  height: number;
+  /** Frame extents left, right, top, bottom as the window manager reports them. */
+  frame: number[];
+  decorated: boolean;
+  viewable: boolean;
+  above: boolean;
+}
+
+/** One running instance of the app with a DevTools connection to its document. */
+export class App {
+  output = '';
+  private constructor(
+    readonly process: ChildProcess,
+    readonly display: Display,
+    readonly browser: Browser,
+    readonly page: Page,
+  ) {}
+
+  /** Starts the app and waits until its document has the bridge client loaded. */
+  static async start(display: Display, home: Home, extraEnv: Record<string, string> = {}): Promise<App> {
+    const port = await freePort();
+    const child = track(
+      spawn(APP, [], {
+        env: home.env(display, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...extraEnv }),
+        stdio: ['ignore', 'pipe', 'pipe'],
+        detached: true,
+      }),
+    );
+    let output = '';
+    child.stdout!.on('data', (d: Buffer) => (output += d.toString()));
+    child.stderr!.on('data', (d: Buffer) => (output += d.toString()));
+    try {
+      const browserURL = `http://127.0.0.1:${port}`;
+      await waitFor('the DevTools endpoint', async () => {
+        if (child.exitCode !== null) throw new Error(`the app exited with ${child.exitCode}: ${output}`);
+        return (await fetch(`${browserURL}/json/version`)).ok ? true : undefined;
+      });
+      const browser = await puppeteer.connect({ browserURL, defaultViewport: null });
+      const page = await waitFor('the app document', async () =>
+        (await browser.pages()).find((p) => p.url().startsWith('murmelo://app/')),
+      );
+      await page.waitForFunction(() => window.__murmeloBridge !== undefined, { timeout: 15_000 });
+      const app = new App(child, display, browser, page);
+      child.stdout!.on('data', (d: Buffer) => (app.output += d.toString()));
+      child.stderr!.on('data', (d: Buffer) => (app.output += d.toString()));
+      app.output = output;
+      return app;
+    } catch (e) {
+      killGroup(child);
+      await exited(child);
+      throw e;
+    }
+  }
+
+  /** Calls the host through the document's bridge client; never throws for a host rejection. */
+  invoke(name: string, args?: Record<string, unknown>): Promise<InvokeResult> {
+    return this.page.evaluate(
+      (n, a) =>
+        window.__murmeloBridge!.invoke(n, a ?? {}).then(
+          (value) => ({ ok: true, value }),
+          (value: unknown) => ({ ok: false, value }),
+        ),
+      name,
+      args ?? null,
+    );
+  }
+
+  /** The app's visible top-level window "Murmelo" as X and the window manager see it. */
+  async window(): Promise<WindowGeometry> {
+    const ids = (await this.display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$')).split(/\s+/).filter(Boolean);
+    if (ids.length !== 1) throw new Error(`expected one visible Murmelo window, found ${ids.length}`);
+    return this.geometry(ids[0]);
+  }
+
+  async geometry(id: string): Promise<WindowGeometry> {
+    const info = await this.display.x('xwininfo', '-id', id);
+    const num = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);
+    const props = await this.display.x('xprop', '-id', id, '_NET_FRAME_EXTENTS', '_MOTIF_WM_HINTS', '_NET_WM_STATE');
+    const extents = /_NET_FRAME_EXTENTS\(CARDINAL\) = ([\d, ]+)/.exec(props);
+    const frame = extents ? extents[1].split(',').map((s) => Number(s.trim())) : [0, 0, 0, 0];
+    const motif = /_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)/.exec(props);
+    // Motif hints: flags, functions, decorations, ...; decorations 0 with the decorations flag set means none.
+    const fields = motif ? motif[1].split(',').map((s) => Number(s.trim())) : [];
+    const undecoratedHint = fields.length >= 3 && (fields[0] & 2) !== 0 && fields[2] === 0;
+    return {
+      id,
+      x: num('Absolute upper-left X') - frame[0],
+      y: num('Absolute upper-left Y') - frame[2],
+      width: num('Width'),
+      height: num('Height'),
+      frame,
+      decorated: !undecoratedHint && frame.some((f) => f > 0),
+      viewable: /Map State:\s+IsViewable/.test(info),
+      above: props.includes('_NET_WM_STATE_ABOVE'),
+    };
+  }
+
+  /** Asks the app to end as the system would (SIGTERM) and answers its exit status. */
+  async quit(): Promise<number | null> {
+    this.browser.disconnect();
+    killGroup(this.process, 'SIGTERM');
+    const timer = setTimeout(() => killGroup(this.process), 10_000);
+    const code = await exited(this.process);
+    clearTimeout(timer);
+    killGroup(this.process); // helper processes left in the group, if any
+    return code;
+  }
+
+  async kill(): Promise<void> {
+    try {
+      this.browser.disconnect();
+    } catch {
+      /* not connected */
+    }
+    killGroup(this.process);
+    await exited(this.process);
+  }
+}
+
+/** Launches the executable without DevTools and answers its exit status (a second instance). */
+export async function launchOnce(display: Display, home: Home, timeoutMs = 30_000): Promise<number | null> {
+  const child = track(spawn(APP, [], { env: home.env(display), stdio: 'ignore', detached: true }));
+  const timer = setTimeout(() => killGroup(child), timeoutMs);
+  const code = await exited(child);
+  clearTimeout(timer);
+  return code;
+}

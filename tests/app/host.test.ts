@@ -1,0 +1,201 @@
+// The real built application under Xvfb + openbox: commands, the config file, mini-mode geometry,
+// rejections, web storage across restarts and the single-instance rule.
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname } from 'node:path';
+import { App, Display, Home, launchOnce, waitFor } from './harness';
+
+const DEFAULTS_FILE =
+  '{\n  "threshold": 70.0,\n  "selected_mic": "default",\n  "mini_mode_default": false,\n  "sound_alerts": false,\n' +
+  '  "mini_position": "top-right",\n  "window_x": null,\n  "window_y": null\n}';
+
+let display: Display;
+const homes: Home[] = [];
+const apps: App[] = [];
+
+async function launch(home: Home, env: Record<string, string> = {}): Promise<App> {
+  const app = await App.start(display, home, env);
+  apps.push(app);
+  return app;
+}
+
+function freshHome(): Home {
+  const h = new Home();
+  homes.push(h);
+  return h;
+}
+
+beforeAll(async () => {
+  display = await Display.start();
+});
+
+afterEach(async () => {
+  for (const a of apps.splice(0)) await a.kill();
+});
+
+afterAll(async () => {
+  await display?.stop();
+  homes.forEach((h) => h.remove());
+});
+
+describe('commands and the config file', () => {
+  it('answers the defaults without a file, then saves the exact layout and keeps the window position', async () => {
+    const home = freshHome();
+    const app = await launch(home);
+    const first = await app.invoke('get_config');
+    expect(first.ok).toBe(true);
+    // Key order is part of the answer.
+    expect(JSON.stringify(first.value)).toBe(
+      '{"threshold":70,"selected_mic":"default","mini_mode_default":false,"sound_alerts":false,' +
+        '"mini_position":"top-right","window_x":null,"window_y":null}',
+    );
+    expect(existsSync(dirname(home.configFile))).toBe(true);
+    expect(existsSync(home.configFile)).toBe(false);
+
+    expect(await app.invoke('save_config', { config: { threshold: 70, selected_mic: 'default', mini_mode_default: false } })).toEqual({
+      ok: true,
+      value: null,
+    });
+    expect(readFileSync(home.configFile, 'utf8')).toBe(DEFAULTS_FILE);
+
+    // A position recorded by the host survives a save from the UI, which never sends it.
+    writeFileSync(home.configFile, DEFAULTS_FILE.replace('"window_x": null', '"window_x": 300.0').replace('"window_y": null', '"window_y": 200'));
+    const ui = { threshold: 65, selected_mic: 'usb-mic', mini_mode_default: true, sound_alerts: true, mini_position: 'top-left' };
+    expect((await app.invoke('save_config', { config: ui })).ok).toBe(true);
+    expect(readFileSync(home.configFile, 'utf8')).toBe(
+      '{\n  "threshold": 65.0,\n  "selected_mic": "usb-mic",\n  "mini_mode_default": true,\n  "sound_alerts": true,\n' +
+        '  "mini_position": "top-left",\n  "window_x": 300.0,\n  "window_y": 200.0\n}',
+    );
+    expect((await app.invoke('get_config')).value).toMatchObject({ threshold: 65, window_x: 300, window_y: 200 });
+
+    const before = readFileSync(home.configFile, 'utf8');
+    expect(await app.invoke('save_config', { config: { threshold: 55, mini_mode_default: false } })).toEqual({
+      ok: false,
+      value: 'invalid args `config` for command `save_config`: missing field `selected_mic`',
+    });
+    expect(readFileSync(home.configFile, 'utf8')).toBe(before);
+
+    // A broken file reads as the defaults.
+    writeFileSync(home.configFile, '{"threshold":"70"');
+    expect((await app.invoke('get_config')).value).toMatchObject({ threshold: 70, selected_mic: 'default' });
+  });
+
+  it('rejects unknown commands, operations without a grant, bad arguments and links outside the scope', async () => {
+    const home = freshHome();
+    const app = await launch(home);
+    const cases: [string, Record<string, unknown> | undefined, string][] = [
+      ['get-config', undefined, 'Command get-config not found'],
+      ['plugin:window|start_dragging', undefined, 'Command plugin:window|start_dragging not allowed by ACL'],
+      ['plugin:fs|read_file', { path: '/etc/passwd' }, 'Command plugin:fs|read_file not allowed by ACL'],
+      ['set_mini_mode', { position: 'top-left' }, 'invalid args `active` for command `set_mini_mode`: command set_mini_mode missing required key active'],
+      ['set_always_on_top', { value: 'yes' }, 'invalid args `value` for command `set_always_on_top`: invalid type: string "yes", expected a boolean'],
+      ['plugin:shell|open', { path: 'file:///etc/passwd' }, 'Address not allowed to be opened: file:///etc/passwd'],
+    ];
+    for (const [name, args, error] of cases) expect(await app.invoke(name, args), name).toEqual({ ok: false, value: error });
+
+    expect(await app.invoke('plugin:shell|open', { path: 'https://example.org/a?b=1' })).toEqual({ ok: true, value: null });
+    await waitFor('the default handler', async () => (home.opened().length ? true : undefined));
+    expect(home.opened()).toEqual(['https://example.org/a?b=1']);
+
+    // A target="_blank" link goes to the default handler, and the page stays on the app's document.
+    await app.page.evaluate(() => {
+      const a = document.createElement('a');
+      a.href = 'https://example.org/sponsor';
+      a.target = '_blank';
+      a.innerHTML = '<span id="inner">go</span>';
+      document.body.appendChild(a);
+      document.getElementById('inner')!.click();
+    });
+    await waitFor('the link', async () => (home.opened().length === 2 ? true : undefined));
+    expect(home.opened()[1]).toBe('https://example.org/sponsor');
+    expect(app.page.url()).toMatch(/^murmelo:\/\/app\//);
+  });
+});
+
+describe('the main window', () => {
+  it('opens at (20, 20) with 420 × 620, a title bar and above other windows', async () => {
+    const app = await launch(freshHome());
+    const w = await waitFor('the placed window', async () => {
+      const g = await app.window();
+      return g.x === 20 && g.y === 20 && g.decorated ? g : undefined;
+    });
+    expect([w.width, w.height, w.above]).toEqual([420, 620, true]);
+  });
+
+  it('becomes a 280 × 44 bar in a corner and comes back decorated and centred', async () => {
+    const app = await launch(freshHome());
+    await waitFor('the window', () => app.window());
+    expect(await app.invoke('set_mini_mode', { active: true })).toEqual({ ok: true, value: null });
+    const bar = await waitFor('the bar', async () => {
+      const g = await app.window();
+      return g.x === 1920 - 296 && g.y === 16 && g.width === 280 && g.height === 44 && !g.decorated && g.above ? g : undefined;
+    });
+    expect(bar.frame).toEqual([0, 0, 0, 0]);
+
+    expect((await app.invoke('set_mini_mode', { active: true, position: 'top-left', height: 84 })).ok).toBe(true);
+    await waitFor('the taller bar on the left', async () => {
+      const g = await app.window();
+      return g.x === 16 && g.y === 16 && g.height === 84 ? g : undefined;
+    });
+
+    expect(await app.invoke('set_mini_mode', { active: false, position: 'top-left', height: 84 })).toEqual({ ok: true, value: null });
+    const normal = await waitFor('the restored window', async () => {
+      const g = await app.window();
+      return g.decorated && g.above && g.width === 420 && g.height === 620 && g.x === 750 && g.y === 230 ? g : undefined;
+    });
+    expect(normal.frame[2]).toBeGreaterThan(0);
+  });
+
+  it('ends as the bar when an enter arrives while the restore is still running', async () => {
+    const app = await launch(freshHome());
+    await waitFor('the window', () => app.window());
+    expect((await app.invoke('set_mini_mode', { active: true })).ok).toBe(true);
+    // Leave and enter again at once: the enter lands between the restore's steps.
+    const both = await app.page.evaluate(async () => {
+      const b = window.__murmeloBridge!;
+      const leave = await b.invoke('set_mini_mode', { active: false });
+      await new Promise((r) => setTimeout(r, 60));
+      const enter = await b.invoke('set_mini_mode', { active: true });
+      return [leave, enter];
+    });
+    expect(both).toEqual([null, null]);
+    // Well past the restore's 200 ms the window is still the bar.
+    await new Promise((r) => setTimeout(r, 600));
+    const g = await waitFor('the bar', async () => {
+      const w = await app.window();
+      return w.width === 280 && w.height === 44 && !w.decorated ? w : undefined;
+    });
+    expect([g.x, g.y]).toEqual([1624, 16]);
+  });
+});
+
+describe('one instance per user', () => {
+  it('keeps web storage and the stored window position across a restart', async () => {
+    const home = freshHome();
+    let app = await launch(home);
+    await app.page.evaluate(() => localStorage.setItem('murmelo_session_history', '[{"score":80}]'));
+    expect(await app.quit()).toBe(0);
+    apps.splice(apps.indexOf(app), 1);
+    writeFileSync(home.configFile, DEFAULTS_FILE.replace('"window_x": null', '"window_x": 300.0').replace('"window_y": null', '"window_y": 200.0'));
+
+    app = await launch(home);
+    expect(await app.page.evaluate(() => localStorage.getItem('murmelo_session_history'))).toBe('[{"score":80}]');
+    await waitFor('the restored position', async () => {
+      const g = await app.window();
+      return g.x === 300 && g.y === 200 ? g : undefined;
+    });
+  });
+
+  it('a second launch shows the running window and exits 0', async () => {
+    const home = freshHome();
+    const app = await launch(home);
+    const w = await waitFor('the window', () => app.window());
+    await display.x('xdotool', 'windowminimize', '--sync', w.id);
+    expect((await app.geometry(w.id)).viewable).toBe(false);
+
+    expect(await launchOnce(display, home)).toBe(0);
+    await waitFor('the window shown again', async () => ((await app.window()).viewable ? true : undefined));
+    expect(app.process.exitCode).toBe(null);
+    expect((await app.invoke('get_config')).ok).toBe(true);
+  });
+});
