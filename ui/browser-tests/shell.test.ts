@@ -157,7 +157,8 @@ describe('speech from the fake microphone', () => {
     expect(Math.max(...levels)).toBeGreaterThan(20);
     expect(new Set(levels).size).toBeGreaterThan(5);
     expect(new Set(samples.map((s) => s.offset).filter(Boolean)).size).toBeGreaterThan(5);
-    await page.waitForFunction(() => document.querySelector('.timer')?.textContent === '00:02', { timeout: 10_000 });
+    // At least two seconds: on a loaded machine the sampling above may already have taken longer.
+    await page.waitForFunction(() => (document.querySelector('.timer')?.textContent ?? '00:00') >= '00:02', { timeout: 10_000 });
     await page.close();
   });
 
