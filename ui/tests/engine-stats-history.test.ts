@@ -96,6 +96,12 @@ describe('session history log', () => {
     expect(loadSessionHistory()).toEqual([record(75)]);
   });
 
+  it('leaves out entries that are not records, keeping odd fields as stored', () => {
+    localStorage.setItem(SESSION_HISTORY_KEY, '[null,3,"x",[1],{"score":"high"}]');
+    expect(loadSessionHistory()).toEqual([{ score: 'high' }]);
+    expect(suggestChallengeThreshold([...loadSessionHistory(), record(90), record(90)], 70)).toBeUndefined();
+  });
+
   it('does not throw when storage refuses the write', () => {
     const full = localStorage.setItem;
     localStorage.setItem = () => {
