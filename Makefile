@@ -4,6 +4,10 @@
 BUILD_DIR ?= build
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 CMAKE_ARGS ?=
+# Build settings (empty: no update server, built-in sponsors only). The feed origin reaches the UI build too.
+MURMELO_RELEASE_ENDPOINT ?=
+MURMELO_UPDATE_PUBKEY ?=
+MURMELO_SPONSOR_FEED_ORIGIN ?=
 
 .PHONY: all deps ui host build run test clean
 
@@ -13,18 +17,21 @@ deps:
 	@scripts/install-deps.sh
 
 ui: deps
-	npm run --silent build:ui
+	VITE_SPONSOR_FEED_ORIGIN="$(MURMELO_SPONSOR_FEED_ORIGIN)" npm run --silent build:ui
 
 host: ui
 	@if [ -f CMakeLists.txt ]; then \
-	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CMAKE_BUILD_TYPE) $(CMAKE_ARGS) >/dev/null && \
-	  cmake --build $(BUILD_DIR); \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CMAKE_BUILD_TYPE) \
+	    -DMURMELO_RELEASE_ENDPOINT="$(MURMELO_RELEASE_ENDPOINT)" -DMURMELO_UPDATE_PUBKEY="$(MURMELO_UPDATE_PUBKEY)" \
+	    -DMURMELO_SPONSOR_FEED_ORIGIN="$(MURMELO_SPONSOR_FEED_ORIGIN)" $(CMAKE_ARGS) >/dev/null && \
+	  cmake --build $(BUILD_DIR) -j2; \
 	fi
 
 build: host
 
 run: build
-	@if [ -x $(BUILD_DIR)/murmelo ]; then exec $(BUILD_DIR)/murmelo; \
+	@if [ -x $(BUILD_DIR)/murmelo ]; then \
+	  if [ "$$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; exec $(BUILD_DIR)/murmelo; \
 	else echo "UI built in $(BUILD_DIR)/ui; the host is not built yet."; fi
 
 test: build

@@ -10,6 +10,8 @@ APT_PACKAGES=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   libqt6svg6-dev libsodium-dev libarchive-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   libxcb1-dev libx11-dev libx11-xcb-dev
+  # run: opening links with the default handler
+  xdg-utils
   # tests: browser, display, tray host, window manager, window inspection, audio fixtures, signatures
   chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
 )

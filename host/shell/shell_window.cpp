@@ -50,11 +50,16 @@ void ShellWindow::apply_size_limits() {
 void ShellWindow::set_flag(Qt::WindowType flag, bool on) {
     if (windowFlags().testFlag(flag) == on)
         return;
-    const bool was_visible = isVisible();
-    // Changing a flag re-creates the native window and hides it; show it again where it was.
-    setWindowFlag(flag, on);
-    if (was_visible)
-        QWidget::show();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(flag, on);
+    if (QWindow* handle = windowHandle(); handle && isVisible()) {
+        // Changed in place: re-creating the native window hides it, and the window manager can drop its
+        // always-on-top state while it is withdrawn.
+        overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
 }
 
 Status ShellWindow::set_resizable(bool resizable) {

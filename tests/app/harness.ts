@@ -240,6 +240,19 @@ export class App {
     return this.geometry(ids[0]);
   }
 
+  /** Waits until the window matches; a time-out names the last geometry seen. */
+  async windowWhere(what: string, match: (g: WindowGeometry) => boolean, timeoutMs = 15_000): Promise<WindowGeometry> {
+    let last: WindowGeometry | undefined;
+    try {
+      return await waitFor(what, async () => {
+        last = await this.window();
+        return match(last) ? last : undefined;
+      }, timeoutMs);
+    } catch (e) {
+      throw new Error(`${(e as Error).message}; last seen ${JSON.stringify(last)}`);
+    }
+  }
+
   async geometry(id: string): Promise<WindowGeometry> {
     const info = await this.display.x('xwininfo', '-id', id);
     const num = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);

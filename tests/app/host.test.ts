@@ -115,40 +115,30 @@ describe('commands and the config file', () => {
 describe('the main window', () => {
   it('opens at (20, 20) with 420 × 620, a title bar and above other windows', async () => {
     const app = await launch(freshHome());
-    const w = await waitFor('the placed window', async () => {
-      const g = await app.window();
-      return g.x === 20 && g.y === 20 && g.decorated ? g : undefined;
-    });
+    const w = await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && g.decorated);
     expect([w.width, w.height, w.above]).toEqual([420, 620, true]);
   });
 
   it('becomes a 280 × 44 bar in a corner and comes back decorated and centred', async () => {
     const app = await launch(freshHome());
-    await waitFor('the window', () => app.window());
+    // Let the window manager finish the first placement before reshaping the window.
+    await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && g.decorated);
     expect(await app.invoke('set_mini_mode', { active: true })).toEqual({ ok: true, value: null });
-    const bar = await waitFor('the bar', async () => {
-      const g = await app.window();
-      return g.x === 1920 - 296 && g.y === 16 && g.width === 280 && g.height === 44 && !g.decorated && g.above ? g : undefined;
-    });
+    const bar = await app.windowWhere('the bar', (g) => g.x === 1920 - 296 && g.y === 16 && g.width === 280 && g.height === 44 && !g.decorated && g.above);
     expect(bar.frame).toEqual([0, 0, 0, 0]);
 
     expect((await app.invoke('set_mini_mode', { active: true, position: 'top-left', height: 84 })).ok).toBe(true);
-    await waitFor('the taller bar on the left', async () => {
-      const g = await app.window();
-      return g.x === 16 && g.y === 16 && g.height === 84 ? g : undefined;
-    });
+    await app.windowWhere('the taller bar on the left', (g) => g.x === 16 && g.y === 16 && g.height === 84);
 
     expect(await app.invoke('set_mini_mode', { active: false, position: 'top-left', height: 84 })).toEqual({ ok: true, value: null });
-    const normal = await waitFor('the restored window', async () => {
-      const g = await app.window();
-      return g.decorated && g.above && g.width === 420 && g.height === 620 && g.x === 750 && g.y === 230 ? g : undefined;
-    });
+    const normal = await app.windowWhere('the restored window', (g) => g.decorated && g.above && g.width === 420 && g.height === 620 && g.x === 750 && g.y === 230);
     expect(normal.frame[2]).toBeGreaterThan(0);
   });
 
   it('ends as the bar when an enter arrives while the restore is still running', async () => {
     const app = await launch(freshHome());
-    await waitFor('the window', () => app.window());
+    // Let the window manager finish the first placement before reshaping the window.
+    await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && g.decorated);
     expect((await app.invoke('set_mini_mode', { active: true })).ok).toBe(true);
     // Leave and enter again at once: the enter lands between the restore's steps.
     const both = await app.page.evaluate(async () => {
@@ -161,10 +151,7 @@ describe('the main window', () => {
     expect(both).toEqual([null, null]);
     // Well past the restore's 200 ms the window is still the bar.
     await new Promise((r) => setTimeout(r, 600));
-    const g = await waitFor('the bar', async () => {
-      const w = await app.window();
-      return w.width === 280 && w.height === 44 && !w.decorated ? w : undefined;
-    });
+    const g = await app.windowWhere('the bar', (w) => w.width === 280 && w.height === 44 && !w.decorated);
     expect([g.x, g.y]).toEqual([1624, 16]);
   });
 });
@@ -180,10 +167,7 @@ describe('one instance per user', () => {
 
     app = await launch(home);
     expect(await app.page.evaluate(() => localStorage.getItem('murmelo_session_history'))).toBe('[{"score":80}]');
-    await waitFor('the restored position', async () => {
-      const g = await app.window();
-      return g.x === 300 && g.y === 200 ? g : undefined;
-    });
+    await app.windowWhere('the restored position', (g) => g.x === 300 && g.y === 200);
   });
 
   it('a second launch shows the running window and exits 0', async () => {
