@@ -46,7 +46,7 @@ async function startApp(home: Home, wav: string, config?: Record<string, unknown
 }
 
 async function passWizard(app: App): Promise<void> {
-  const skip = await app.page.waitForSelector('[data-placeholder="CalibrationWizard"] button', { timeout: 15_000 });
+  const skip = await app.page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: 15_000 });
   await skip!.click();
   await app.page.waitForSelector('.app');
 }

@@ -100,7 +100,7 @@ async function openApp(browser: Browser, config: Record<string, unknown> = DEFAU
     };
   }, config);
   await page.goto(site.url);
-  const skip = await page.waitForSelector('[data-placeholder="CalibrationWizard"] button');
+  const skip = await page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)');
   await skip!.click();
   await page.waitForSelector('.app');
   return page;

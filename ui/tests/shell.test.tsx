@@ -123,7 +123,7 @@ describe('faces', () => {
     { isCalibrated: true, isMiniMode: false, face: 'main' },
   ])('calibrated $isCalibrated, mini $isMiniMode → $face', ({ isCalibrated, isMiniMode, face }) => {
     renderShell({ isCalibrated, isMiniMode });
-    expect(q('[data-placeholder="CalibrationWizard"]') !== null).toBe(face === 'CalibrationWizard');
+    expect(q('[data-step="intro"]') !== null).toBe(face === 'CalibrationWizard');
     expect(q('[data-placeholder="MiniBar"]') !== null).toBe(face === 'MiniBar');
     expect(q('.app') !== null).toBe(face === 'main');
   });
@@ -187,7 +187,7 @@ describe('main view', () => {
   it('drops the alert class during the cooldown and shows the breathing exercise instead', () => {
     renderShell({ isCalibrated: true, isActive: true, alertTier: 3, effectiveTier: 0, isCoolingDown: true });
     expect(q('.app')?.className).toBe('app');
-    expect(q('[data-placeholder="BreathingExercise"]')).not.toBeNull();
+    expect(q('.app .ring')).not.toBeNull();
   });
 
   it('opens the summary on stop only when a second was counted', () => {
@@ -418,7 +418,7 @@ describe('host calls', () => {
     expect(store()).toMatchObject(expected);
     expect(callsOf('set_mini_mode')).toEqual(miniCalls);
     // The wizard comes first even when the configuration asks for mini mode.
-    expect(q('[data-placeholder="CalibrationWizard"]')).not.toBeNull();
+    expect(q('[data-step="intro"]')).not.toBeNull();
   });
 });
 

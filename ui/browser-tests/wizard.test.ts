@@ -1,0 +1,166 @@
+// The calibration wizard of the built UI document in headless Chromium, listening to a fake microphone that
+// plays recorded speech, with a recording host in place of the real one.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CHROMIUM, repoRoot, serve } from './chromium';
+import { makeAudioFixtures } from './fixtures';
+
+const WAIT = { timeout: 60_000, polling: 100 } as const;
+
+let workDir: string;
+let site: { url: string; close: () => Promise<void> };
+let browser: Browser;
+
+beforeAll(async () => {
+  workDir = mkdtempSync(join(tmpdir(), 'murmelo-wizard-'));
+  const fixtures = makeAudioFixtures(join(workDir, 'audio'));
+  const outDir = join(repoRoot, 'build', 'browser-wizard');
+  await build({ configFile: join(repoRoot, 'ui', 'vite.config.ts'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+  site = await serve(outDir);
+  browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: join(workDir, 'profile'),
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      `--use-file-for-fake-audio-capture=${fixtures.speech20}`,
+      '--lang=en-US',
+    ],
+  });
+});
+
+afterAll(async () => {
+  await browser?.close().catch(() => undefined);
+  await site?.close();
+  if (workDir) rmSync(workDir, { recursive: true, force: true });
+});
+
+interface PageRecord {
+  hostCalls: { name: string; args: unknown }[];
+  streams: MediaStream[];
+  countdown: string[];
+}
+
+/**
+ * Opens the document with a host that answers `config`, a record of every microphone stream the page opens,
+ * and a record of every countdown text the page shows, in order.
+ */
+async function openApp(config: Record<string, unknown>): Promise<Page> {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 420, height: 620 });
+  await page.evaluateOnNewDocument((answer: Record<string, unknown>) => {
+    const record: PageRecord = { hostCalls: [], streams: [], countdown: [] };
+    (window as unknown as { __record: PageRecord }).__record = record;
+    (window as unknown as Record<string, unknown>)['__MURMELO_TEST_TRANSPORT__'] = {
+      call(name: string, args: Record<string, unknown>) {
+        record.hostCalls.push({ name, args: JSON.parse(JSON.stringify(args)) });
+        if (name === 'get_config') return Promise.resolve(answer);
+        if (name === 'save_config' || name === 'set_mini_mode') return Promise.resolve(null);
+        return Promise.reject(`Command ${name} not found`);
+      },
+    };
+    const open = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+    navigator.mediaDevices.getUserMedia = async (constraints) => {
+      const stream = await open(constraints);
+      record.streams.push(stream);
+      return stream;
+    };
+    new MutationObserver(() => {
+      const shown = document.querySelector('[class*="countdown"]')?.textContent;
+      if (shown && shown !== record.countdown[record.countdown.length - 1]) record.countdown.push(shown);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  }, config);
+  await page.goto(site.url);
+  await page.waitForSelector('[data-step="intro"]');
+  return page;
+}
+
+const record = (page: Page) => page.evaluate(() => {
+  const r = (window as unknown as { __record: PageRecord }).__record;
+  return {
+    hostCalls: r.hostCalls,
+    countdown: r.countdown,
+    streams: r.streams.length,
+    streamsEnded: r.streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
+  };
+});
+
+/** Clicks the button reading `label` on the wizard's page `step`. */
+async function press(page: Page, step: string, label: string): Promise<void> {
+  const button = await page.waitForSelector(`[data-step="${step}"] ::-p-text(${label})`, WAIT);
+  await button!.click();
+}
+
+/** From the intro page through "Next", "Next" and the warm-up's "Skip" to listening. */
+async function startListening(page: Page): Promise<void> {
+  await press(page, 'intro', 'Next');
+  await press(page, 'how', 'Next');
+  await press(page, 'breathe', 'Skip');
+  await page.waitForSelector('[data-step="listening"]');
+}
+
+const DEFAULT_CONFIG = {
+  threshold: 70.0,
+  selected_mic: 'default',
+  mini_mode_default: false,
+  sound_alerts: false,
+  mini_position: 'top-right',
+  window_x: null,
+  window_y: null,
+};
+
+describe('calibration wizard with speech on the microphone', () => {
+  it('listens for ten seconds, proposes a limit within 40–95, and accepting puts it in the store', async () => {
+    const page = await openApp(DEFAULT_CONFIG);
+    await startListening(page);
+    await page.waitForSelector('[data-step="result"]', WAIT);
+
+    const [average, limit] = await page.$$eval('[class*="resultValue"]', (els) => els.map((el) => Number(el.textContent)));
+    // Speech was heard: only levels above 5 are kept, so their mean is at least 6.
+    expect(average).toBeGreaterThanOrEqual(6);
+    expect(limit).toBeGreaterThanOrEqual(40);
+    expect(limit).toBeLessThanOrEqual(95);
+
+    const seen = await record(page);
+    expect(seen.countdown).toEqual(['10s', '9s', '8s', '7s', '6s', '5s', '4s', '3s', '2s', '1s']);
+    expect(seen.streams).toBeGreaterThan(0);
+    expect(seen.streamsEnded).toBe(true);
+
+    await press(page, 'result', 'Use This Setting');
+    await page.waitForSelector('.app');
+    // The main limit slider shows the store's limit.
+    expect(await page.$eval('.app input[type="range"]', (el) => Number((el as HTMLInputElement).value))).toBe(limit);
+    // Accepting writes nothing to the settings file.
+    expect((await record(page)).hostCalls.filter((c) => c.name === 'save_config')).toEqual([]);
+    await page.close();
+  });
+
+  it('goes back to the how page with the error when the chosen microphone cannot be opened', async () => {
+    const page = await openApp({ ...DEFAULT_CONFIG, selected_mic: 'no-such-microphone' });
+    await press(page, 'intro', 'Next');
+    await press(page, 'how', 'Next');
+    await press(page, 'breathe', 'Skip');
+    await page.waitForSelector('[data-step="how"] [role="alert"]', WAIT);
+    expect(await page.$eval('[role="alert"]', (el) => el.textContent)).toBe(
+      'Microphone access denied. Please allow mic permissions.',
+    );
+    expect((await record(page)).streamsEnded).toBe(true);
+
+    // "Set Manually" leaves with the stored limit.
+    await press(page, 'how', 'Set Manually');
+    await page.waitForSelector('.app');
+    expect(await page.$eval('.app input[type="range"]', (el) => (el as HTMLInputElement).value)).toBe('70');
+    await page.close();
+  });
+});
