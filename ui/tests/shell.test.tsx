@@ -80,7 +80,14 @@ function rowName(el: Element): string {
 const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
 
 beforeEach(() => {
-  vi.stubGlobal('navigator', { ...navigator, languages: ['en-US'], language: 'en-US' });
+  // Two labelled inputs, so the microphone drop-down shows.
+  const inputs = ['default', 'usb-mic'].map((deviceId) => ({ kind: 'audioinput', deviceId, label: deviceId }));
+  const mediaDevices = {
+    enumerateDevices: async () => inputs,
+    addEventListener: () => undefined,
+    removeEventListener: () => undefined,
+  };
+  vi.stubGlobal('navigator', { ...navigator, languages: ['en-US'], language: 'en-US', mediaDevices });
   initText();
   resetZoneClassifier();
   tooLoudAverage.reset();
@@ -118,8 +125,9 @@ describe('faces', () => {
 });
 
 describe('main view', () => {
-  it('lays out the idle rows in order with a Start that begins the warm-up', () => {
+  it('lays out the idle rows in order with a Start that begins the warm-up', async () => {
     renderShell();
+    await settle();
     const rows = [...(q('.app')?.children ?? [])].map(rowName);
     expect(rows).toEqual([
       'header', 'main-row', 'LevelBar', 'HistoryWaveform', 'LimitSlider', 'MicSelector', 'SessionHistoryPanel',
@@ -262,13 +270,14 @@ describe('keys', () => {
     await waitFor(() => expect(q('.btn-stop')).not.toBeNull());
   });
 
-  it('ignores every key pressed inside the slider or the drop-down', () => {
+  it('ignores every key pressed inside the slider or the drop-down', async () => {
     renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 12 });
     for (const key of [' ', 'p', 'r', 'Escape']) expect(press(key, slider())).toBe(true);
     expect(meter.stop).not.toHaveBeenCalled();
     expect(meter.pause).not.toHaveBeenCalled();
     expect(store().isMiniMode).toBe(false);
     act(() => store().setActive(false));
+    await settle();
     for (const key of [' ', 'r', 'Escape']) expect(press(key, micSelect())).toBe(true);
     expect(q('.warmup-section')).toBeNull();
     expect(store().sessionSeconds).toBe(12);
@@ -331,6 +340,7 @@ describe('host calls', () => {
 
   it('saves the complete configuration when a microphone is chosen', async () => {
     renderShell({ isCalibrated: true, threshold: 55, soundAlerts: true, miniPosition: 'top-left' });
+    await settle();
     fireEvent.change(micSelect(), { target: { value: 'usb-mic' } });
     expect(store().selectedMic).toBe('usb-mic');
     await settle();
