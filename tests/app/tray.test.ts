@@ -317,6 +317,87 @@ describe('with a tray', () => {
   });
 });
 
+describe('the global-shortcut facility', () => {
+  let display: Display;
+  beforeAll(async () => {
+    display = await Display.start();
+  });
+  afterAll(async () => {
+    await display?.stop();
+  });
+
+  it('streams presses and releases, with CapsLock or NumLock on too, and refuses bad or taken shortcuts', async () => {
+    const app = await launch(display, freshHome());
+    // The page's own registrations (the two defaults) are in place once the shell has started.
+    await app.page.evaluate(() => {
+      const b = window.__murmeloBridge!;
+      const w = window as unknown as { __events: unknown[] };
+      w.__events = [];
+      const handler = new b.Channel((e) => w.__events.push(e));
+      return b.invoke('plugin:global-shortcut|register', { shortcuts: ['Shift+Alt+K'], handler });
+    });
+    const events = () => app.page.evaluate(() => (window as unknown as { __events: { state: string }[] }).__events.map((e) => e.state));
+
+    await display.x('xdotool', 'key', 'shift+alt+k');
+    await waitFor('one press and one release', async () => ((await events()).length === 2 ? true : undefined));
+    for (const lock of ['Caps_Lock', 'Num_Lock']) {
+      await display.x('xdotool', 'key', lock);
+      await display.x('xdotool', 'key', 'shift+alt+k');
+      await display.x('xdotool', 'key', lock);
+    }
+    await waitFor('the presses with a lock on', async () => ((await events()).length === 6 ? true : undefined));
+    // Held down, the key repeats (a release and a press each time): still one press and one release.
+    await display.x('xdotool', 'keydown', 'shift+alt+k');
+    await sleep(1500);
+    await display.x('xdotool', 'keyup', 'shift+alt+k');
+    await waitFor('the held key', async () => ((await events()).length >= 8 ? true : undefined));
+    await sleep(300);
+    expect(await events()).toEqual(['Pressed', 'Released', 'Pressed', 'Released', 'Pressed', 'Released', 'Pressed', 'Released']);
+    // The event names the shortcut as it was registered.
+    expect(await app.page.evaluate(() => (window as unknown as { __events: unknown[] }).__events[0])).toMatchObject({
+      shortcut: 'Shift+Alt+K',
+      state: 'Pressed',
+    });
+
+    const register = (text: string) =>
+      app.page.evaluate(
+        (t) =>
+          window.__murmeloBridge!.invoke('plugin:global-shortcut|register', {
+            shortcuts: [t],
+            handler: new (window.__murmeloBridge!.Channel)(),
+          }).then(
+            () => 'ok',
+            (e: unknown) => String(e),
+          ),
+        text,
+      );
+    expect(await register('Ctrl+Shift+Banana')).toBe('the accelerator `Ctrl+Shift+Banana` names an unknown key `Banana`');
+    expect(await register('alt+shift+k')).toBe('the shortcut `alt+shift+k` is already registered');
+
+    // After unregister_all the combination is free again and no longer reported.
+    expect((await app.invoke('plugin:global-shortcut|unregister_all')).ok).toBe(true);
+    await display.x('xdotool', 'key', 'shift+alt+k');
+    await sleep(500);
+    expect((await events()).length).toBe(8);
+    expect(await register('Shift+Alt+K')).toBe('ok');
+  });
+
+  it('refuses every shortcut where the display is not X11', async () => {
+    const app = await App.start(display, freshHome(), { QT_QPA_PLATFORM: 'offscreen' });
+    apps.push(app);
+    const answer = await app.page.evaluate(() =>
+      window.__murmeloBridge!.invoke('plugin:global-shortcut|register', {
+        shortcuts: ['Shift+Alt+K'],
+        handler: new (window.__murmeloBridge!.Channel)(),
+      }).then(
+        () => 'ok',
+        (e: unknown) => String(e),
+      ),
+    );
+    expect(answer).toBe('global shortcuts are not available on the display platform `offscreen`; they need X11');
+  });
+});
+
 describe('without a tray', () => {
   let display: Display;
   beforeAll(async () => {
