@@ -66,6 +66,9 @@ async function launch(wav: string): Promise<{ browser: Browser; close: () => Pro
       `--use-file-for-fake-audio-capture=${wav}`,
       '--lang=en-US',
     ],
+    // The machine is shared with other builds; give a slow start room.
+    timeout: 120_000,
+    protocolTimeout: 120_000,
   });
   return {
     browser,
