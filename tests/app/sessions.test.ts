@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home } from './harness';
+import { App, Display, Home, leaveWizard } from './harness';
 
 let display: Display;
 let home: Home;
@@ -24,11 +24,6 @@ const start = () =>
     ].join(' '),
   });
 
-async function leaveWizard(a: App): Promise<void> {
-  const skip = await a.page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: 20_000 });
-  await skip!.click();
-  await a.page.waitForSelector('.app');
-}
 
 /** Start (through the warm-up), meter for two seconds, stop, close the summary. */
 async function runSession(a: App): Promise<void> {

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, waitFor } from './harness';
+import { App, Display, Home, waitFor, leaveWizard } from './harness';
 
 const SHOTS = resolve(__dirname, '../../test-output/app-shell');
 const TRAY_SCRIPT = 'window.__toggleMiniMode && window.__toggleMiniMode()';
@@ -45,11 +45,6 @@ async function startApp(home: Home, wav: string, config?: Record<string, unknown
   });
 }
 
-async function passWizard(app: App): Promise<void> {
-  const skip = await app.page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: 15_000 });
-  await skip!.click();
-  await app.page.waitForSelector('.app');
-}
 
 const shot = (app: App, name: string) => app.page.screenshot({ path: join(SHOTS, `${name}.png`) });
 
@@ -59,7 +54,7 @@ describe('main window', () => {
   beforeAll(async () => {
     home = new Home();
     app = await startApp(home, audio.speech20);
-    await passWizard(app);
+    await leaveWizard(app);
   });
   afterAll(async () => {
     await app?.kill();
@@ -90,7 +85,7 @@ describe('main window', () => {
   it('switches to the mini bar and back from Escape and from the tray script', async () => {
     for (const toggle of [() => app.page.keyboard.press('Escape'), () => app.page.evaluate(TRAY_SCRIPT)]) {
       await toggle();
-      await app.page.waitForSelector('[data-placeholder="MiniBar"]');
+      await app.page.waitForSelector('[class*="_zoneBadge_"]');
       const bar = await waitFor('the mini bar window', async () => {
         const w = await app.window();
         return w.width === 280 && w.height === 44 ? w : undefined;
@@ -122,7 +117,7 @@ describe('a loud voice over a stored limit', () => {
       window_x: null,
       window_y: null,
     });
-    await passWizard(app);
+    await leaveWizard(app);
   });
   afterAll(async () => {
     await app?.kill();
