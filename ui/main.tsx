@@ -1,16 +1,19 @@
-// Entry of the UI document: mounts the root view into #root.
+// Entry of the UI document: picks the language, then mounts the root view inside its crash screen.
 import { render } from 'preact';
 import './styles/theme.css';
 import { initText } from './text';
-// Loaded for its test hook (window.__murmeloBridge) until a view calls the host itself.
-import './bridge';
+import { AppShell } from './views/AppShell';
+import { CrashScreen } from './views/CrashScreen';
 
 // The language is chosen before the first view is drawn.
 initText();
 
-function Placeholder() {
-  return <div class="app">Murmelo</div>;
-}
-
 const root = document.getElementById('root');
-if (root) render(<Placeholder />, root);
+if (root) {
+  render(
+    <CrashScreen>
+      <AppShell />
+    </CrashScreen>,
+    root,
+  );
+}

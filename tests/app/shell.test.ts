@@ -1,0 +1,138 @@
+// The real app's main window with a fake microphone: the main view after the wizard, a session, the alert
+// tiers from a stored limit, and mini mode from the keys and the tray's script. Screenshots of each state go
+// to test-output/ for a look by eye.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
+import { App, Display, Home, waitFor } from './harness';
+
+const SHOTS = resolve(__dirname, '../../test-output/app-shell');
+const TRAY_SCRIPT = 'window.__toggleMiniMode && window.__toggleMiniMode()';
+
+let display: Display;
+let audioDir: string;
+let audio: AudioFixtures;
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  audioDir = mkdtempSync(join(tmpdir(), 'murmelo-app-audio-'));
+  audio = makeAudioFixtures(audioDir);
+  display = await Display.start();
+});
+
+afterAll(async () => {
+  await display?.stop();
+  rmSync(audioDir, { recursive: true, force: true });
+});
+
+/** Starts the app whose microphone plays `wav`, optionally with a stored configuration. */
+async function startApp(home: Home, wav: string, config?: Record<string, unknown>): Promise<App> {
+  if (config) {
+    const file = home.configFile;
+    mkdirSync(dirname(file), { recursive: true });
+    writeFileSync(file, JSON.stringify(config, null, 2));
+  }
+  return App.start(display, home, {
+    QTWEBENGINE_CHROMIUM_FLAGS: [
+      '--disable-gpu',
+      '--disable-gpu-compositing',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      `--use-file-for-fake-audio-capture=${wav}`,
+    ].join(' '),
+  });
+}
+
+async function passWizard(app: App): Promise<void> {
+  const skip = await app.page.waitForSelector('[data-placeholder="CalibrationWizard"] button', { timeout: 15_000 });
+  await skip!.click();
+  await app.page.waitForSelector('.app');
+}
+
+const shot = (app: App, name: string) => app.page.screenshot({ path: join(SHOTS, `${name}.png`) });
+
+describe('main window', () => {
+  let home: Home;
+  let app: App;
+  beforeAll(async () => {
+    home = new Home();
+    app = await startApp(home, audio.speech20);
+  });
+  afterAll(async () => {
+    await app?.kill();
+    home?.remove();
+  });
+
+  it('shows the main view after the wizard and meters a session', async () => {
+    await passWizard(app);
+    const size = await app.page.evaluate(() => [window.innerWidth, window.innerHeight]);
+    expect(size).toEqual([420, 620]);
+    expect(await app.page.$eval('.title', (el) => el.textContent)).toBe('Murmelo');
+    await shot(app, 'idle');
+
+    await app.page.click('.btn-start');
+    await app.page.waitForSelector('.warmup-section');
+    await app.page.click('.btn-start');
+    await app.page.waitForSelector('.btn-stop');
+    await app.page.waitForFunction(() => document.querySelector('.timer')?.textContent === '00:02', { timeout: 15_000 });
+    const level = await app.page.$eval('[class*="levelText"]', (el) => Number(el.textContent));
+    await shot(app, 'metering');
+    expect(level).toBeGreaterThan(0);
+
+    await app.page.keyboard.press('Space');
+    await app.page.waitForSelector('[data-placeholder="SessionSummary"]');
+  });
+
+  it('switches to the mini bar and back from Escape and from the tray script', async () => {
+    for (const toggle of [() => app.page.keyboard.press('Escape'), () => app.page.evaluate(TRAY_SCRIPT)]) {
+      await toggle();
+      await app.page.waitForSelector('[data-placeholder="MiniBar"]');
+      const bar = await waitFor('the mini bar window', async () => {
+        const w = await app.window();
+        return w.width === 280 && w.height === 44 ? w : undefined;
+      });
+      expect(bar.decorated).toBe(false);
+      await toggle();
+      await app.page.waitForSelector('.app');
+      await waitFor('the main window', async () => {
+        const w = await app.window();
+        return w.width === 420 && w.height === 620 && w.decorated ? w : undefined;
+      });
+    }
+  });
+});
+
+describe('a loud voice over a stored limit', () => {
+  let home: Home;
+  let app: App;
+  beforeAll(async () => {
+    home = new Home();
+    // The loud fixture meters around 50 here, so the stored limit is set below it.
+    app = await startApp(home, audio.loud, {
+      threshold: 30.0,
+      selected_mic: 'default',
+      mini_mode_default: false,
+      sound_alerts: false,
+      mini_position: 'top-right',
+      window_x: null,
+      window_y: null,
+    });
+  });
+  afterAll(async () => {
+    await app?.kill();
+    home?.remove();
+  });
+
+  it('reaches alert tier 3 on the main view', async () => {
+    await passWizard(app);
+    await app.page.waitForFunction(() => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30');
+    await app.page.click('.btn-start');
+    await app.page.click('.btn-start');
+    await app.page.waitForFunction(() => document.querySelector('.app')?.classList.contains('alert-tier-3'), {
+      timeout: 20_000,
+    });
+    await shot(app, 'tier-3');
+  });
+});

@@ -1,0 +1,162 @@
+// The real level meter and store in headless Chromium, fed by a fake microphone playing WAV files.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'puppeteer-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { buildHarness, launchWithFakeMic, serve, type FakeMicBrowser } from './chromium';
+import { makeAudioFixtures, type AudioFixtures } from './fixtures';
+import type { StateSnapshot } from './harness/harness';
+
+// Generous: a loaded two-core machine may take many seconds for what normally takes one.
+const WAIT = { timeout: 60_000, polling: 100 } as const;
+
+let fixtureDir: string;
+let fixtures: AudioFixtures;
+let server: { url: string; close: () => Promise<void> };
+
+beforeAll(async () => {
+  fixtureDir = mkdtempSync(join(tmpdir(), 'murmelo-audio-'));
+  fixtures = makeAudioFixtures(fixtureDir);
+  server = await serve(await buildHarness());
+});
+afterAll(async () => {
+  await server?.close();
+  if (fixtureDir) rmSync(fixtureDir, { recursive: true, force: true });
+});
+
+const state = (page: Page): Promise<StateSnapshot> => page.evaluate(() => window.engine.state());
+const start = (page: Page, deviceId: string) => page.evaluate((id) => window.engine.start(id), deviceId);
+const updates = (page: Page): Promise<number> => page.evaluate(() => window.engine.updates);
+const sessionSecondsReach = (page: Page, n: number) =>
+  page.waitForFunction((n) => window.engine.state().sessionSeconds >= n, WAIT, n);
+
+/** The mean level over session seconds [from, to), timed by the meter's own tick. */
+async function meanLevel(page: Page, from: number, to: number): Promise<number> {
+  await sessionSecondsReach(page, from);
+  await page.evaluate(() => window.engine.clearLevels());
+  await sessionSecondsReach(page, to);
+  const levels = await page.evaluate(() => window.engine.levels.slice());
+  expect(levels.length).toBeGreaterThan(0);
+  return levels.reduce((a, b) => a + b, 0) / levels.length;
+}
+
+/** Opens a browser per fixture: the fake microphone's file is fixed at launch. */
+function withMicrophone(file: () => string): { page: () => Page } {
+  let b: FakeMicBrowser | undefined;
+  beforeAll(async () => {
+    b = await launchWithFakeMic(file(), server.url);
+  });
+  afterAll(async () => {
+    await b?.close();
+  });
+  return { page: () => b!.page };
+}
+
+describe('silence', () => {
+  const mic = withMicrophone(() => fixtures.silence);
+
+  it('refuses an unknown device with the platform error and leaves the store untouched', async () => {
+    const page = mic.page();
+    const before = await state(page);
+    const result = await start(page, 'no-such-microphone');
+    expect(result).toMatchObject({ ok: false, name: 'OverconstrainedError' });
+    expect(await state(page)).toEqual(before);
+    expect(await updates(page)).toBe(0);
+  });
+
+  it('meters level 0 in zone SILENT', async () => {
+    const page = mic.page();
+    expect(await start(page, 'default')).toEqual({ ok: true });
+    // A full history of frames and a tick: long enough for any signal to show.
+    await page.waitForFunction(
+      () => window.engine.levels.length >= 120 && window.engine.state().sessionSeconds >= 1,
+      WAIT,
+    );
+    const s = await state(page);
+    expect(await page.evaluate(() => Math.max(...window.engine.levels))).toBe(0);
+    expect([s.isActive, s.level, s.zoneName, s.peakLevel]).toEqual([true, 0, 'SILENT', 0]);
+    expect(s.zoneTime.SILENT).toBe(s.sessionSeconds);
+    await page.evaluate(() => window.engine.stop());
+  });
+});
+
+describe('speech at three volumes', () => {
+  const quiet = withMicrophone(() => fixtures.speech);
+  const plus10 = withMicrophone(() => fixtures.speech10);
+  const plus20 = withMicrophone(() => fixtures.speech20);
+
+  it('gives levels that rise strictly with 10 and 20 dB more', async () => {
+    const means: number[] = [];
+    // Skip the first two seconds while the capture settles, then average one loop of the file (8 s).
+    for (const mic of [quiet, plus10, plus20]) {
+      const page = mic.page();
+      expect(await start(page, 'default')).toEqual({ ok: true });
+      means.push(await meanLevel(page, 2, 10));
+      await page.evaluate(() => window.engine.stop());
+    }
+    expect(means[0]).toBeGreaterThan(0);
+    expect(means[1]).toBeGreaterThan(means[0]);
+    expect(means[2]).toBeGreaterThan(means[1]);
+  });
+});
+
+describe('a loud voice', () => {
+  const mic = withMicrophone(() => fixtures.loud);
+
+  it('escalates through tiers 1, 2 and 3 of one episode, with the alert cue', async () => {
+    const page = mic.page();
+    // The capture's automatic gain control holds even this file below the default limit of 70.
+    await page.evaluate(() => {
+      window.engine.setThreshold(50);
+      window.engine.setSoundAlerts(true);
+    });
+    expect(await start(page, 'default')).toEqual({ ok: true });
+    await page.waitForFunction(() => window.engine.state().alertTier === 3, WAIT);
+    const s = await state(page);
+    expect(await page.evaluate(() => window.engine.tiers.slice())).toEqual([1, 2, 3]);
+    expect([s.tooLoudCount, s.effectiveTier, s.isCoolingDown]).toEqual([1, 3, false]);
+    expect(s.tooLoudSince).toBeGreaterThan(0);
+    expect(await page.evaluate(() => window.engine.toneContextState())).not.toBe('none');
+  });
+
+  it('pause holds level 0 and the clock; resume meters again; stop releases the microphone', async () => {
+    const page = mic.page();
+    await page.evaluate(() => window.engine.pause());
+    const paused = await state(page);
+    expect([paused.isActive, paused.isPaused, paused.level, paused.zoneName, paused.history.at(-1)]).toEqual([
+      true,
+      true,
+      0,
+      'SILENT',
+      0,
+    ]);
+    // Nothing may arrive while paused: give frames and ticks ample chance to show up.
+    const updatesPaused = await updates(page);
+    await new Promise((r) => setTimeout(r, 2500));
+    expect(await updates(page)).toBe(updatesPaused);
+    expect((await state(page)).sessionSeconds).toBe(paused.sessionSeconds);
+
+    await page.evaluate(() => window.engine.resume());
+    expect((await state(page)).isPaused).toBe(false);
+    await page.waitForFunction(
+      (n) => window.engine.state().sessionSeconds > n && window.engine.state().level > 0,
+      WAIT,
+      paused.sessionSeconds,
+    );
+
+    const before = await state(page);
+    await page.evaluate(() => window.engine.stop());
+    const stopped = await state(page);
+    expect([stopped.isActive, stopped.isPaused, stopped.level, stopped.zoneName]).toEqual([false, false, 0, 'SILENT']);
+    expect(stopped.history.at(-1)).toBe(0);
+    expect(await page.evaluate(() => window.engine.capturesEnded())).toBe(true);
+    const afterStop = await updates(page);
+    await new Promise((r) => setTimeout(r, 1500));
+    expect(await updates(page)).toBe(afterStop);
+    const end = await state(page);
+    // Counters stay for the summary; the clock had at most the tick that raced the stop.
+    expect(end.sessionSeconds - before.sessionSeconds).toBeLessThanOrEqual(1);
+    expect([end.tooLoudCount, end.peakLevel]).toEqual([stopped.tooLoudCount, stopped.peakLevel]);
+  });
+});

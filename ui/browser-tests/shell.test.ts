@@ -1,0 +1,272 @@
+// The built UI document in headless Chromium with a fake microphone and a recording host in place of the
+// real one: the session flow, the meters moving with speech, the alert classes and the in-window keys.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CHROMIUM, repoRoot, serve } from './chromium';
+import { makeAudioFixtures, type AudioFixtures } from './fixtures';
+
+interface HostCall {
+  name: string;
+  args: Record<string, unknown>;
+}
+
+const DEFAULT_CONFIG = {
+  threshold: 70.0,
+  selected_mic: 'default',
+  mini_mode_default: false,
+  sound_alerts: false,
+  mini_position: 'top-right',
+  window_x: null,
+  window_y: null,
+};
+
+let workDir: string;
+let fixtures: AudioFixtures;
+let site: { url: string; close: () => Promise<void> };
+
+beforeAll(async () => {
+  workDir = mkdtempSync(join(tmpdir(), 'murmelo-shell-'));
+  fixtures = makeAudioFixtures(join(workDir, 'audio'));
+  // The document exactly as the app embeds it, built into its own folder so the host's copy is untouched.
+  const outDir = join(repoRoot, 'build', 'browser-shell');
+  await build({
+    configFile: join(repoRoot, 'ui', 'vite.config.ts'),
+    logLevel: 'warn',
+    build: { outDir, emptyOutDir: true },
+  });
+  site = await serve(outDir);
+});
+
+afterAll(async () => {
+  await site?.close();
+  rmSync(workDir, { recursive: true, force: true });
+});
+
+/** Headless Chromium whose microphone plays `wav` in a loop, in a fresh profile. */
+async function launch(wav: string): Promise<{ browser: Browser; close: () => Promise<void> }> {
+  const profile = mkdtempSync(join(workDir, 'profile-'));
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      `--use-file-for-fake-audio-capture=${wav}`,
+      '--lang=en-US',
+    ],
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close().catch(() => undefined);
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Opens the document at the window's size with a recording host transport installed before any script of
+ * the page runs, then passes the wizard, so the main view shows.
+ */
+async function openApp(browser: Browser, config: Record<string, unknown> = DEFAULT_CONFIG): Promise<Page> {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 420, height: 620 });
+  await page.evaluateOnNewDocument((answer: Record<string, unknown>) => {
+    const calls: { name: string; args: unknown }[] = [];
+    const w = window as unknown as Record<string, unknown>;
+    w['__hostCalls'] = calls;
+    w['__MURMELO_TEST_TRANSPORT__'] = {
+      call(name: string, args: Record<string, unknown>) {
+        calls.push({ name, args: JSON.parse(JSON.stringify(args)) });
+        if (name === 'get_config') return Promise.resolve(answer);
+        if (name === 'save_config' || name === 'set_mini_mode') return Promise.resolve(null);
+        return Promise.reject(`Command ${name} not found`);
+      },
+    };
+  }, config);
+  await page.goto(site.url);
+  const skip = await page.waitForSelector('[data-placeholder="CalibrationWizard"] button');
+  await skip!.click();
+  await page.waitForSelector('.app');
+  return page;
+}
+
+const hostCalls = (page: Page, name: string) =>
+  page.evaluate(
+    (n) => ((window as unknown as { __hostCalls: HostCall[] }).__hostCalls ?? []).filter((c) => c.name === n).map((c) => c.args),
+    name,
+  );
+
+const appClass = (page: Page) => page.$eval('.app', (el) => el.className);
+const exists = async (page: Page, selector: string) => (await page.$(selector)) !== null;
+const text = (page: Page, selector: string) => page.$eval(selector, (el) => el.textContent ?? '');
+
+/** Starts a session the way a user does: Start shows the warm-up, Start in it starts metering. */
+async function startSession(page: Page): Promise<void> {
+  await page.click('.btn-start');
+  await page.waitForSelector('.warmup-section');
+  await page.click('.btn-start');
+  await page.waitForSelector('.btn-stop');
+}
+
+describe('speech from the fake microphone', () => {
+  let browser: Browser;
+  let close: () => Promise<void>;
+  beforeAll(async () => ({ browser, close } = await launch(fixtures.speech20)));
+  afterAll(async () => close());
+
+  it('goes from Start through the warm-up to metering, and the gauge follows the voice', async () => {
+    const page = await openApp(browser);
+    expect(await hostCalls(page, 'get_config')).toEqual([{}]);
+    expect(await appClass(page)).toBe('app');
+    expect(await text(page, '[class*="levelText"]')).toBe('0');
+
+    await page.click('.btn-start');
+    await page.waitForSelector('.warmup-section');
+    expect(await text(page, '.warmup-title')).toBe('Vocal Warm-Up');
+    expect(await text(page, '.controls')).toBe('StartMini Mode');
+    await page.click('.btn-start');
+    await page.waitForSelector('.btn-stop');
+    expect(await exists(page, '.warmup-section')).toBe(false);
+    expect(await text(page, '.btn-pause')).toBe('Pause');
+
+    // Sample the gauge's number and arc for two seconds of speech.
+    const samples = await page.evaluate(async () => {
+      const seen: { level: number; offset: string | null }[] = [];
+      for (let i = 0; i < 40; i++) {
+        await new Promise((r) => setTimeout(r, 50));
+        const level = Number(document.querySelector('[class*="levelText"]')?.textContent);
+        const arc = document.querySelector('[class*="filledArc"]');
+        seen.push({ level, offset: arc?.getAttribute('stroke-dashoffset') ?? null });
+      }
+      return seen;
+    });
+    const levels = samples.map((s) => s.level);
+    expect(Math.max(...levels)).toBeGreaterThan(20);
+    expect(new Set(levels).size).toBeGreaterThan(5);
+    expect(new Set(samples.map((s) => s.offset).filter(Boolean)).size).toBeGreaterThan(5);
+    await page.waitForFunction(() => document.querySelector('.timer')?.textContent === '00:02', { timeout: 10_000 });
+    await page.close();
+  });
+
+  it('runs the keys as the table says, ignoring them inside the slider', async () => {
+    const page = await openApp(browser);
+
+    // Inside the limit slider, Space and Escape belong to the slider alone.
+    await page.focus('.app input[type="range"]');
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Escape');
+    expect(await exists(page, '.warmup-section')).toBe(false);
+    expect(await exists(page, '.app')).toBe(true);
+    await page.$eval('.app input[type="range"]', (el) => (el as HTMLElement).blur());
+
+    // Space twice from idle: warm-up, then metering.
+    await page.keyboard.press('Space');
+    await page.waitForSelector('.warmup-section');
+    await page.keyboard.press('Space');
+    await page.waitForSelector('.btn-stop');
+
+    // "P" (Shift held) does nothing; "p" pauses and resumes.
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('KeyP');
+    await page.keyboard.up('Shift');
+    expect(await text(page, '.btn-pause')).toBe('Pause');
+    await page.keyboard.press('KeyP');
+    await page.waitForSelector('.timer.timer-paused');
+    expect(await text(page, '.btn-pause')).toBe('Resume');
+    await page.keyboard.press('KeyP');
+    await page.waitForFunction(() => document.querySelector('.timer')?.className === 'timer');
+
+    // Escape goes to the mini bar and back, with the host asked each time.
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('[data-placeholder="MiniBar"]');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.app');
+    expect(await hostCalls(page, 'set_mini_mode')).toEqual([
+      { active: true, position: 'top-right' },
+      { active: false, position: 'top-right' },
+    ]);
+
+    // "r" while active does nothing; Space stops and, a second having counted, opens the summary.
+    await page.waitForFunction(() => document.querySelector('.timer')?.textContent !== '00:00', { timeout: 10_000 });
+    await page.keyboard.press('KeyR');
+    expect(await exists(page, '.btn-stop')).toBe(true);
+    await page.keyboard.press('Space');
+    await page.waitForSelector('[data-placeholder="SessionSummary"]');
+    expect(await exists(page, '.timer')).toBe(false);
+
+    // "R" does nothing; "r" resets the counters and closes the summary.
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('KeyR');
+    await page.keyboard.up('Shift');
+    expect(await exists(page, '[data-placeholder="SessionSummary"]')).toBe(true);
+    await page.keyboard.press('KeyR');
+    await page.waitForFunction(() => !document.querySelector('[data-placeholder="SessionSummary"]'));
+
+    // With the counters at 0, a start and an immediate stop opens no summary.
+    await startSession(page);
+    await page.keyboard.press('Space');
+    await page.waitForSelector('.btn-start');
+    expect(await exists(page, '[data-placeholder="SessionSummary"]')).toBe(false);
+    await page.close();
+  });
+
+  it('does not let Space press the focused session button a second time', async () => {
+    const page = await openApp(browser);
+    await page.click('.btn-start'); // focus stays on the button that now reads Start in the warm-up
+    await page.waitForSelector('.warmup-section');
+    await page.keyboard.press('Space');
+    await page.waitForSelector('.btn-stop');
+    // Had the key also clicked the focused button (now Pause), the session would be paused.
+    await new Promise((r) => setTimeout(r, 200));
+    expect(await text(page, '.btn-pause')).toBe('Pause');
+    await page.close();
+  });
+
+  it('shows the microphone error line when the chosen device cannot be opened', async () => {
+    const page = await openApp(browser, { ...DEFAULT_CONFIG, selected_mic: 'no-such-microphone' });
+    await page.click('.btn-start');
+    await page.waitForSelector('.warmup-section');
+    await page.click('.btn-start');
+    await page.waitForSelector('.error');
+    expect(await text(page, '.error')).toBe('Microphone access denied. Please allow mic permissions.');
+    expect(await exists(page, '.btn-start')).toBe(true);
+    await page.close();
+  });
+});
+
+describe('a loud voice from the fake microphone', () => {
+  let browser: Browser;
+  let close: () => Promise<void>;
+  beforeAll(async () => ({ browser, close } = await launch(fixtures.loud)));
+  afterAll(async () => close());
+
+  it('raises the alert classes on the main view tier by tier', async () => {
+    // The fixture meters around 50 here; a stored limit of 30 (applied from the configuration) puts it
+    // well over the limit the whole time.
+    const page = await openApp(browser, { ...DEFAULT_CONFIG, threshold: 30.0 });
+    await page.waitForFunction(() => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30');
+    await startSession(page);
+    for (const tier of [1, 2, 3]) {
+      await page.waitForFunction((n) => document.querySelector('.app')?.classList.contains(`alert-tier-${n}`), { timeout: 15_000 }, tier);
+    }
+    const look = await page.$eval('.app', (el) => ({ bg: getComputedStyle(el).backgroundColor, animation: getComputedStyle(el).animationName }));
+    expect(look.bg).toBe('rgb(31, 0, 7)');
+    expect(look.animation).toBe('alert-pulse, alert-shake');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.querySelector('.app')?.className === 'app');
+    await page.close();
+  });
+});

@@ -1,0 +1,211 @@
+// The level meter's lifecycle against stand-in capture objects; the real microphone path runs in the
+// browser suite, this pins the sequencing (smoother, loop, ticks, release) frame by frame.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { StoreApi } from 'zustand/vanilla';
+import { LevelMeter } from '../engine/levelMeter';
+import { createSessionStore, tooLoudAverage, type SessionStore } from '../engine/store';
+import { resetZoneClassifier, setZoneThreshold } from '../engine/zones';
+
+let spectrumByte: number;
+let buffersSeen: Set<Uint8Array>;
+let frames: Map<number, FrameRequestCallback>;
+let nextFrameId: number;
+let tracksStopped: number;
+let contextsClosed: number;
+let getUserMedia: ReturnType<typeof vi.fn>;
+
+class StandInAudioContext {
+  state = 'running';
+  sampleRate = 48000;
+  createAnalyser() {
+    return {
+      fftSize: 2048,
+      smoothingTimeConstant: 0.8,
+      get frequencyBinCount() {
+        return this.fftSize / 2;
+      },
+      getByteFrequencyData(bytes: Uint8Array) {
+        buffersSeen.add(bytes);
+        bytes.fill(spectrumByte);
+      },
+    };
+  }
+  createMediaStreamSource() {
+    return { connect: () => undefined, disconnect: () => undefined };
+  }
+  close() {
+    contextsClosed++;
+    return Promise.resolve();
+  }
+}
+const stream = { getTracks: () => [{ stop: () => tracksStopped++ }] };
+
+/** Runs the pending display-frame callbacks once, like one display refresh. */
+function frame(): void {
+  const pending = [...frames.values()];
+  frames.clear();
+  for (const cb of pending) cb(0);
+}
+
+let store: StoreApi<SessionStore>;
+let meter: LevelMeter;
+const state = (): SessionStore => store.getState();
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout'] });
+  spectrumByte = 128;
+  buffersSeen = new Set();
+  frames = new Map();
+  nextFrameId = 1;
+  tracksStopped = 0;
+  contextsClosed = 0;
+  getUserMedia = vi.fn(() => Promise.resolve(stream));
+  vi.stubGlobal('navigator', { mediaDevices: { getUserMedia } });
+  vi.stubGlobal('AudioContext', StandInAudioContext);
+  vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => {
+    frames.set(nextFrameId, cb);
+    return nextFrameId++;
+  });
+  vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
+  setZoneThreshold(70);
+  resetZoneClassifier();
+  tooLoudAverage.reset();
+  store = createSessionStore({ alert() {}, recovery() {}, milestone() {} });
+  meter = new LevelMeter(store);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe('start', () => {
+  it.each([
+    ['default', { audio: true, video: false }],
+    ['', { audio: true, video: false }],
+    ['usb-mic-7', { audio: { deviceId: { exact: 'usb-mic-7' } }, video: false }],
+  ])('asks for %j with %j', async (id, request) => {
+    await meter.start(id);
+    expect(getUserMedia).toHaveBeenCalledWith(request);
+  });
+
+  it('fails with the capture error and leaves the store untouched', async () => {
+    const denied = new DOMException('Permission denied', 'NotAllowedError');
+    getUserMedia.mockRejectedValueOnce(denied);
+    const before = state();
+    const listener = vi.fn();
+    store.subscribe(listener);
+    await expect(meter.start('default')).rejects.toBe(denied);
+    expect(listener).not.toHaveBeenCalled();
+    expect(state()).toBe(before);
+    expect(frames.size).toBe(0);
+    vi.advanceTimersByTime(5000);
+    expect(state().sessionSeconds).toBe(0);
+  });
+
+  it('sets up the analyser, marks the session active and passes the first level unsmoothed', async () => {
+    state().setPaused(true);
+    await meter.start('default');
+    expect([state().isActive, state().isPaused]).toEqual([true, false]);
+    frame();
+    expect(state().level).toBe(50);
+    spectrumByte = 255;
+    frame();
+    expect(state().level).toBe(65); // 0.3 * 100 + 0.7 * 50
+    expect(buffersSeen.size).toBe(1);
+    expect([...buffersSeen][0]).toHaveLength(128);
+  });
+
+  it('gives up a capture that arrives after stop instead of starting', async () => {
+    let grant: (s: typeof stream) => void = () => undefined;
+    getUserMedia.mockReturnValueOnce(new Promise((resolve) => (grant = resolve)));
+    const starting = meter.start('default');
+    meter.stop();
+    grant(stream);
+    await starting;
+    expect(state().isActive).toBe(false);
+    expect(frames.size).toBe(0);
+    expect([tracksStopped, contextsClosed]).toEqual([1, 1]);
+  });
+});
+
+describe('pause, resume and stop', () => {
+  beforeEach(async () => {
+    await meter.start('default');
+    spectrumByte = 255;
+    frame(); // 100, unsmoothed
+  });
+
+  it('pause stops levels and time with level 0; resume ticks again a second later and keeps the average', () => {
+    vi.advanceTimersByTime(1000);
+    expect(state().sessionSeconds).toBe(1);
+    vi.advanceTimersByTime(500);
+    meter.pause();
+    expect([state().isPaused, state().level, state().history.at(-1)]).toEqual([true, 0, 0]);
+    frame();
+    vi.advanceTimersByTime(5000);
+    expect([state().level, state().sessionSeconds]).toEqual([0, 1]);
+    spectrumByte = 0;
+    meter.resume();
+    expect(state().isPaused).toBe(false);
+    vi.advanceTimersByTime(999);
+    expect(state().sessionSeconds).toBe(1);
+    vi.advanceTimersByTime(1);
+    expect(state().sessionSeconds).toBe(2);
+    frame();
+    expect(state().level).toBe(70); // 0.7 * 100: the pre-pause average carries on
+  });
+
+  it('stop releases the microphone, appends one 0 and keeps the counters', () => {
+    spectrumByte = 128;
+    for (let i = 0; i < 5; i++) frame();
+    vi.advanceTimersByTime(3000);
+    const before = state();
+    meter.stop();
+    const s = state();
+    expect([tracksStopped, contextsClosed, frames.size]).toEqual([1, 1, 0]);
+    expect([s.isActive, s.isPaused, s.level, s.zone.name]).toEqual([false, false, 0, 'SILENT']);
+    expect(s.history).toEqual([...before.history.slice(1), 0]);
+    expect([s.sessionSeconds, s.peakLevel, s.zoneTime, s.bestStreak]).toEqual([
+      before.sessionSeconds,
+      before.peakLevel,
+      before.zoneTime,
+      before.bestStreak,
+    ]);
+    vi.advanceTimersByTime(3000);
+    expect(state().sessionSeconds).toBe(3);
+  });
+
+  it('a new start resets the smoother; resume after stop starts no loop', async () => {
+    meter.stop();
+    meter.resume();
+    expect([state().isPaused, frames.size]).toEqual([false, 0]);
+    await meter.start('default');
+    spectrumByte = 0;
+    frame();
+    expect(state().level).toBe(0);
+  });
+
+  it('resume while running does not start a second loop', () => {
+    meter.resume();
+    expect(frames.size).toBe(1);
+    vi.advanceTimersByTime(1000);
+    expect(state().sessionSeconds).toBe(1);
+  });
+});
+
+describe('without a capture', () => {
+  it('stop and resume only make their store calls', () => {
+    const calls: string[] = [];
+    const s = state();
+    store.setState({
+      setActive: (v) => (calls.push(`setActive ${v}`), s.setActive(v)),
+      setLevel: (v) => (calls.push(`setLevel ${v}`), s.setLevel(v)),
+      setPaused: (v) => (calls.push(`setPaused ${v}`), s.setPaused(v)),
+    });
+    meter.resume();
+    meter.stop();
+    meter.pause();
+    expect(calls).toEqual(['setPaused false', 'setActive false', 'setLevel 0', 'setPaused true', 'setLevel 0']);
+    expect(frames.size).toBe(0);
+  });
+});

@@ -1,0 +1,452 @@
+// The application shell: faces, keys, alert classes, start-up configuration, host calls and the crash screen.
+import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetZoneClassifier, sessionStore, setZoneThreshold, tooLoudAverage, type SessionStore } from '../engine';
+import { initText } from '../text';
+import { AppShell, type MeterControl } from '../views/AppShell';
+import { CrashScreen } from '../views/CrashScreen';
+
+// The host answers through this recorder: every call is kept, answers come from `answers`.
+const host = vi.hoisted(() => ({
+  calls: [] as { name: string; args: Record<string, unknown> }[],
+  answers: {} as Record<string, unknown>,
+}));
+vi.mock('../bridge', () => ({
+  invoke: async (name: string, args: Record<string, unknown>) => {
+    host.calls.push({ name, args });
+    const answer = host.answers[name];
+    if (answer instanceof Error) throw answer;
+    return answer ?? null;
+  },
+}));
+
+const update = vi.hoisted(() => ({ version: '', installs: 0 }));
+vi.mock('../views/updates', () => ({
+  checkForUpdate: async () => (update.version ? { available: true, version: update.version } : { available: false }),
+  installUpdate: async () => {
+    update.installs++;
+  },
+}));
+
+const initialState = sessionStore.getState();
+const store = () => sessionStore.getState();
+const callsOf = (name: string) => host.calls.filter((c) => c.name === name).map((c) => c.args);
+
+/** A meter that moves the store the way the real one does, without a microphone. */
+function fakeMeter(failStart = false) {
+  return {
+    start: vi.fn(async (_deviceId: string) => {
+      if (failStart) throw new DOMException('Permission denied', 'NotAllowedError');
+      store().setActive(true);
+    }),
+    stop: vi.fn(() => store().setActive(false)),
+    pause: vi.fn(() => store().setPaused(true)),
+    resume: vi.fn(() => store().setPaused(false)),
+  } satisfies MeterControl;
+}
+
+let meter: ReturnType<typeof fakeMeter>;
+
+function renderShell(state: Partial<SessionStore> = { isCalibrated: true }, m = fakeMeter()) {
+  meter = m;
+  act(() => sessionStore.setState(state));
+  return render(<AppShell meter={m} />);
+}
+
+/** Presses a key on `target` (the window unless given); answers whether its default action was kept. */
+function press(key: string, target: Element | Window = window, repeat = false): boolean {
+  let kept = true;
+  act(() => {
+    kept = fireEvent.keyDown(target, { key, repeat });
+  });
+  return kept;
+}
+
+const q = (selector: string) => document.querySelector(selector);
+const slider = () => q('.app input[type="range"]')!;
+const micSelect = () => q('.app select')!;
+
+/** Names a row of the main view by what it holds. */
+function rowName(el: Element): string {
+  if (el.matches('[data-placeholder]')) return el.getAttribute('data-placeholder')!;
+  if (el.matches('input[type="range"]') || el.querySelector('input[type="range"]')) return 'LimitSlider';
+  if (el.matches('select') || el.querySelector('select')) return 'MicSelector';
+  if (el.querySelector('svg[viewBox="0 0 400 72"]')) return 'HistoryWaveform';
+  if (el.children.length === 30) return 'LevelBar';
+  return el.className;
+}
+
+/** Lets the pending host calls (the bridge loads asynchronously) reach the recorder. */
+const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+
+beforeEach(() => {
+  // Two labelled inputs, so the microphone drop-down shows.
+  const inputs = ['default', 'usb-mic'].map((deviceId) => ({ kind: 'audioinput', deviceId, label: deviceId }));
+  const mediaDevices = {
+    enumerateDevices: async () => inputs,
+    addEventListener: () => undefined,
+    removeEventListener: () => undefined,
+  };
+  vi.stubGlobal('navigator', { ...navigator, languages: ['en-US'], language: 'en-US', mediaDevices });
+  initText();
+  resetZoneClassifier();
+  tooLoudAverage.reset();
+  setZoneThreshold(70);
+  sessionStore.setState(initialState, true);
+  host.calls.length = 0;
+  host.answers = {};
+  update.version = '';
+  update.installs = 0;
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+describe('faces', () => {
+  it.each([
+    { isCalibrated: false, isMiniMode: true, face: 'CalibrationWizard' },
+    { isCalibrated: false, isMiniMode: false, face: 'CalibrationWizard' },
+    { isCalibrated: true, isMiniMode: true, face: 'MiniBar' },
+    { isCalibrated: true, isMiniMode: false, face: 'main' },
+  ])('calibrated $isCalibrated, mini $isMiniMode → $face', ({ isCalibrated, isMiniMode, face }) => {
+    renderShell({ isCalibrated, isMiniMode });
+    expect(q('[data-placeholder="CalibrationWizard"]') !== null).toBe(face === 'CalibrationWizard');
+    expect(q('[data-placeholder="MiniBar"]') !== null).toBe(face === 'MiniBar');
+    expect(q('.app') !== null).toBe(face === 'main');
+  });
+
+  it('shows the main view once the wizard marks the user calibrated', () => {
+    const { getByText } = renderShell({ isCalibrated: false });
+    fireEvent.click(getByText('Skip Setup'));
+    expect(q('.app .title')?.textContent).toBe('Murmelo');
+  });
+});
+
+describe('main view', () => {
+  it('lays out the idle rows in order with a Start that begins the warm-up', async () => {
+    renderShell();
+    await settle();
+    const rows = [...(q('.app')?.children ?? [])].map(rowName);
+    expect(rows).toEqual([
+      'header', 'main-row', 'LevelBar', 'HistoryWaveform', 'LimitSlider', 'MicSelector', 'SessionHistoryPanel',
+      'controls', 'footer-row',
+    ]);
+    expect([...document.querySelectorAll('.controls button')].map((b) => `${b.className}:${b.textContent}`)).toEqual([
+      'btn btn-start:Start',
+      'btn btn-mini:Mini Mode',
+    ]);
+    expect(q('.shortcuts')?.textContent).toBe('Space: Start/Stop · P: Pause · Esc: Mini Mode · R: Reset');
+    expect(q('.timer')).toBeNull();
+
+    fireEvent.click(q('.btn-start')!);
+    expect(q('.warmup-title')?.textContent).toBe('Vocal Warm-Up');
+    expect(q('[data-placeholder="SessionHistoryPanel"]')).toBeNull();
+    expect(meter.start).not.toHaveBeenCalled();
+  });
+
+  it('shows the timer, pause and stop while active, and the zone background', async () => {
+    renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 247 });
+    expect(q('.timer')?.textContent).toBe('04:07');
+    expect(q('.timer')?.className).toBe('timer');
+    expect(q('.app select')).toBeNull();
+    expect((q('.app') as HTMLElement).style.backgroundColor).not.toBe('');
+    fireEvent.click(q('.btn-pause')!);
+    expect(q('.btn-pause')?.textContent).toBe('Resume');
+    expect(q('.timer')?.className).toBe('timer timer-paused');
+    act(() => store().setPaused(false));
+    act(() => sessionStore.setState({ sessionSeconds: 6005 }));
+    expect(q('.timer')?.textContent).toBe('100:05');
+  });
+
+  it.each([
+    { tier: 0, active: true, alert: null },
+    { tier: 1, active: true, alert: 'alert-tier-1' },
+    { tier: 2, active: true, alert: 'alert-tier-2' },
+    { tier: 3, active: true, alert: 'alert-tier-3' },
+    { tier: 4, active: true, alert: 'alert-tier-3' },
+    { tier: 3, active: false, alert: null },
+  ])('effective tier $tier, active $active → $alert', ({ tier, active, alert }) => {
+    renderShell({ isCalibrated: true, isActive: active, effectiveTier: tier, alertTier: tier });
+    expect(q('.app')?.className).toBe(alert ? `app ${alert}` : 'app');
+  });
+
+  it('drops the alert class during the cooldown and shows the breathing exercise instead', () => {
+    renderShell({ isCalibrated: true, isActive: true, alertTier: 3, effectiveTier: 0, isCoolingDown: true });
+    expect(q('.app')?.className).toBe('app');
+    expect(q('[data-placeholder="BreathingExercise"]')).not.toBeNull();
+  });
+
+  it('opens the summary on stop only when a second was counted', () => {
+    renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 0 });
+    fireEvent.click(q('.btn-stop')!);
+    expect(meter.stop).toHaveBeenCalledOnce();
+    expect(q('[data-placeholder="SessionSummary"]')).toBeNull();
+    act(() => sessionStore.setState({ isActive: true, sessionSeconds: 3 }));
+    fireEvent.click(q('.btn-stop')!);
+    expect(q('[data-placeholder="SessionSummary"]')).not.toBeNull();
+    expect(store().sessionSeconds).toBe(3);
+  });
+
+  it('shows the microphone error until the next start clears it', async () => {
+    renderShell(undefined, fakeMeter(true));
+    press(' ');
+    press(' ');
+    await waitFor(() => expect(q('.error')?.textContent).toBe('Microphone access denied. Please allow mic permissions.'));
+    expect(store().isActive).toBe(false);
+    meter.start.mockImplementation(async () => store().setActive(true));
+    press(' ');
+    press(' ');
+    expect(q('.error')).toBeNull();
+    await waitFor(() => expect(store().isActive).toBe(true));
+  });
+
+  it('shows an offered update as text and installs or hides it on request', async () => {
+    update.version = '2.0 <b>beta</b>';
+    renderShell();
+    await waitFor(() => expect(q('.update-banner')).not.toBeNull());
+    expect(q('.update-banner span')?.textContent).toBe('Update v2.0 <b>beta</b> available');
+    expect(q('.update-banner b')).toBeNull();
+    fireEvent.click(q('.update-btn')!);
+    expect(update.installs).toBe(1);
+    fireEvent.click(q('.update-dismiss')!);
+    expect(q('.update-banner')).toBeNull();
+  });
+});
+
+describe('keys', () => {
+  type Situation = 'idle' | 'idle-counted' | 'warming' | 'active' | 'paused';
+  const situations: Record<Situation, Partial<SessionStore>> = {
+    idle: {},
+    'idle-counted': { sessionSeconds: 12 },
+    warming: {},
+    active: { isActive: true, sessionSeconds: 12 },
+    paused: { isActive: true, isPaused: true, sessionSeconds: 12 },
+  };
+  const observe = () => ({
+    warmUp: q('.warmup-section') !== null,
+    started: meter.start.mock.calls.length,
+    stopped: meter.stop.mock.calls.length,
+    paused: meter.pause.mock.calls.length,
+    resumed: meter.resume.mock.calls.length,
+    mini: store().isMiniMode,
+    seconds: store().sessionSeconds,
+  });
+
+  it.each([
+    { key: ' ', in: 'idle', kept: false, then: { warmUp: true } },
+    { key: ' ', in: 'warming', kept: false, then: { started: 1, warmUp: false } },
+    { key: ' ', in: 'active', kept: false, then: { stopped: 1 } },
+    { key: ' ', in: 'paused', kept: false, then: { stopped: 1 } },
+    { key: 'p', in: 'active', kept: false, then: { paused: 1 } },
+    { key: 'p', in: 'paused', kept: false, then: { resumed: 1 } },
+    { key: 'p', in: 'idle', kept: true, then: {} },
+    { key: 'P', in: 'active', kept: true, then: {} },
+    { key: 'Escape', in: 'idle', kept: false, then: { mini: true } },
+    { key: 'Escape', in: 'active', kept: false, then: { mini: true } },
+    { key: 'r', in: 'idle-counted', kept: true, then: { seconds: 0 } },
+    { key: 'R', in: 'idle-counted', kept: true, then: {} },
+    { key: 'r', in: 'idle', kept: true, then: {} },
+    { key: 'r', in: 'active', kept: true, then: {} },
+    { key: 'Enter', in: 'active', kept: true, then: {} },
+  ] satisfies { key: string; in: Situation; kept: boolean; then: Partial<ReturnType<typeof observe>> }[])(
+    '"$key" while $in',
+    ({ key, in: situation, kept, then }) => {
+      renderShell({ isCalibrated: true, ...situations[situation] });
+      if (situation === 'warming') press(' ');
+      const before = observe();
+      expect(press(key)).toBe(kept);
+      expect(observe()).toEqual({ ...before, ...then });
+    },
+  );
+
+  it('starts capture on the second Space from idle, with the chosen device', async () => {
+    renderShell({ isCalibrated: true, selectedMic: 'usb-mic' });
+    press(' ');
+    expect(meter.start).not.toHaveBeenCalled();
+    press(' ');
+    expect(meter.start).toHaveBeenCalledWith('usb-mic');
+    await waitFor(() => expect(q('.btn-stop')).not.toBeNull());
+  });
+
+  it('ignores every key pressed inside the slider or the drop-down', async () => {
+    renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 12 });
+    for (const key of [' ', 'p', 'r', 'Escape']) expect(press(key, slider())).toBe(true);
+    expect(meter.stop).not.toHaveBeenCalled();
+    expect(meter.pause).not.toHaveBeenCalled();
+    expect(store().isMiniMode).toBe(false);
+    act(() => store().setActive(false));
+    await settle();
+    for (const key of [' ', 'r', 'Escape']) expect(press(key, micSelect())).toBe(true);
+    expect(q('.warmup-section')).toBeNull();
+    expect(store().sessionSeconds).toBe(12);
+  });
+
+  it('acts once on a held key and still keeps its default action suppressed', async () => {
+    renderShell({ isCalibrated: true });
+    press('Escape');
+    expect(press('Escape', window, true)).toBe(false);
+    expect(store().isMiniMode).toBe(true);
+    await settle();
+    expect(callsOf('set_mini_mode')).toEqual([{ active: true, position: 'top-right' }]);
+  });
+
+  it('closes the summary on "r" and keeps listening on every face', () => {
+    renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 5 });
+    press(' ');
+    expect(q('[data-placeholder="SessionSummary"]')).not.toBeNull();
+    press('r');
+    expect(q('[data-placeholder="SessionSummary"]')).toBeNull();
+    expect(store().sessionSeconds).toBe(0);
+    act(() => sessionStore.setState({ isCalibrated: false }));
+    press(' ');
+    act(() => sessionStore.setState({ isCalibrated: true }));
+    expect(q('.warmup-section')).not.toBeNull();
+  });
+
+  it('switches to mini mode from inside an open dialog and finds it open on return', async () => {
+    renderShell();
+    fireEvent.click(document.querySelectorAll('.privacy-link')[1]!);
+    expect(q('[data-placeholder="SettingsDialog"]')).not.toBeNull();
+    press('Escape');
+    expect(q('[data-placeholder="MiniBar"]')).not.toBeNull();
+    press('Escape');
+    expect(q('[data-placeholder="SettingsDialog"]')).not.toBeNull();
+    await settle();
+    expect(callsOf('set_mini_mode')).toEqual([
+      { active: true, position: 'top-right' },
+      { active: false, position: 'top-right' },
+    ]);
+  });
+});
+
+describe('host calls', () => {
+  it('gives the tray the current switchMiniMode and removes it with the shell', async () => {
+    const { unmount } = renderShell({ isCalibrated: true, miniPosition: 'top-left' });
+    act(() => window.__toggleMiniMode?.());
+    expect(store().isMiniMode).toBe(true);
+    fireEvent.click(q('[data-placeholder="MiniBar"] button[title]')!);
+    fireEvent.click(q('.btn-mini')!);
+    await settle();
+    expect(callsOf('set_mini_mode')).toEqual([
+      { active: true, position: 'top-left' },
+      { active: false },
+      { active: true, position: 'top-left' },
+    ]);
+    unmount();
+    expect(window.__toggleMiniMode).toBeUndefined();
+  });
+
+  it('saves the complete configuration when a microphone is chosen', async () => {
+    renderShell({ isCalibrated: true, threshold: 55, soundAlerts: true, miniPosition: 'top-left' });
+    await settle();
+    fireEvent.change(micSelect(), { target: { value: 'usb-mic' } });
+    expect(store().selectedMic).toBe('usb-mic');
+    await settle();
+    expect(callsOf('save_config')).toEqual([
+      {
+        config: {
+          threshold: 55,
+          selected_mic: 'usb-mic',
+          mini_mode_default: false,
+          sound_alerts: true,
+          mini_position: 'top-left',
+        },
+      },
+    ]);
+  });
+
+  const defaults = {
+    threshold: 70.0,
+    selected_mic: 'default',
+    mini_mode_default: false,
+    sound_alerts: false,
+    mini_position: 'top-right',
+    window_x: null,
+    window_y: null,
+  };
+
+  it.each([
+    {
+      name: 'applies a limit of 0 and keeps "default" for an empty device',
+      config: { ...defaults, threshold: 0, selected_mic: '' },
+      store: { threshold: 0, selectedMic: 'default', isMiniMode: false },
+      miniCalls: [],
+    },
+    {
+      name: 'applies every setting and enters mini mode in the stored corner',
+      config: { ...defaults, threshold: 62, selected_mic: 'usb-mic', sound_alerts: true, mini_position: 'top-left', mini_mode_default: true },
+      store: { threshold: 62, selectedMic: 'usb-mic', soundAlerts: true, miniPosition: 'top-left', isMiniMode: true },
+      miniCalls: [{ active: true, position: 'top-left' }],
+    },
+    {
+      name: 'ignores an unknown corner but hands it to the host as read',
+      config: { ...defaults, mini_position: 'bottom-left', mini_mode_default: true },
+      store: { miniPosition: 'top-right', isMiniMode: true },
+      miniCalls: [{ active: true, position: 'bottom-left' }],
+    },
+    {
+      name: 'uses the right corner for an empty one',
+      config: { ...defaults, mini_position: '', mini_mode_default: true },
+      store: { miniPosition: 'top-right', isMiniMode: true },
+      miniCalls: [{ active: true, position: 'top-right' }],
+    },
+    {
+      name: 'keeps the defaults when the host fails',
+      config: new Error('boom'),
+      store: { threshold: 70, selectedMic: 'default', soundAlerts: false, miniPosition: 'top-right', isMiniMode: false },
+      miniCalls: [],
+    },
+  ])('start-up $name', async ({ config, store: expected, miniCalls }) => {
+    host.answers['get_config'] = config;
+    renderShell({ isCalibrated: false });
+    await waitFor(() => expect(callsOf('get_config')).toHaveLength(1));
+    await settle();
+    expect(store()).toMatchObject(expected);
+    expect(callsOf('set_mini_mode')).toEqual(miniCalls);
+    // The wizard comes first even when the configuration asks for mini mode.
+    expect(q('[data-placeholder="CalibrationWizard"]')).not.toBeNull();
+  });
+});
+
+describe('crash screen', () => {
+  let broken = true;
+  function Fragile({ message }: { message?: string }) {
+    if (broken) throw message === undefined ? { code: 1 } : new Error(message);
+    return <AppShell meter={fakeMeter()} />;
+  }
+
+  it('replaces the tree with the failure and renders it afresh on "Try Again"', () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    broken = true;
+    act(() => sessionStore.setState({ isCalibrated: true, threshold: 44 }));
+    const { getByText } = render(
+      <CrashScreen>
+        <Fragile message="gauge exploded" />
+      </CrashScreen>,
+    );
+    expect(getByText('Something went wrong')).toBeTruthy();
+    expect(getByText('gauge exploded')).toBeTruthy();
+    expect(getByText('!')).toBeTruthy();
+    expect(errors.mock.calls.some((c) => c[0] === 'Murmelo crashed:' && String(c[2]).includes('Fragile'))).toBe(true);
+    broken = false;
+    fireEvent.click(getByText('Try Again'));
+    expect(q('.app')).not.toBeNull();
+    expect(store().threshold).toBe(44);
+    errors.mockRestore();
+  });
+
+  it('names an unexpected failure that carries no message', () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    broken = true;
+    const { getByText } = render(
+      <CrashScreen>
+        <Fragile />
+      </CrashScreen>,
+    );
+    expect(getByText('An unexpected error occurred.')).toBeTruthy();
+    expect(getByText('Reload App')).toBeTruthy();
+    errors.mockRestore();
+  });
+});

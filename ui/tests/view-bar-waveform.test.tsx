@@ -1,0 +1,139 @@
+// The level bar's lit segments and colours, and the waveform's points, limit line, trace colours and head.
+
+import { render } from '@testing-library/preact';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import * as engine from '../engine';
+import { buildZoneTable, sessionStore } from '../engine';
+import { HistoryWaveform } from '../views/HistoryWaveform';
+import { LevelBar } from '../views/LevelBar';
+import { resetSessionStore, update } from './viewStore';
+
+vi.mock('../engine', async (original) => {
+  const actual = await original<typeof engine>();
+  return { ...actual, buildZoneTable: vi.fn(actual.buildZoneTable) };
+});
+
+const SILENT = '#2ecc71';
+const QUIET = '#00bcd4';
+const GOOD = '#76ff03';
+const LOUD = '#ffc107';
+const TOO_LOUD = '#ff1744';
+
+beforeEach(resetSessionStore);
+
+describe('LevelBar', () => {
+  const segments = (container: Element) => [...container.querySelectorAll<HTMLElement>('.bar')];
+  const lit = (container: Element) => segments(container).filter((seg) => seg.style.opacity === '1').length;
+
+  it.each([
+    [0, 0],
+    [1, 3], // displayed 10: segment 2 lights exactly at its edge
+    [25, 15],
+    [50, 21],
+    [99, 29], // displayed 99: the last segment needs the full 100
+    [100, 30],
+  ])('level %i lights %i segments', (level, count) => {
+    const view = render(<LevelBar level={level} />);
+    expect(segments(view.container)).toHaveLength(30);
+    expect(lit(view.container)).toBe(count);
+  });
+
+  it('colours segments by the displayed zone maxima at limit 70 and rises from 6 px', () => {
+    const view = render(<LevelBar level={100} />);
+    const segs = segments(view.container);
+    // Displayed maxima 37, 59, 77, 84, 100: the colour changes where r/30 · 100 passes them.
+    const expected = [
+      ...Array(12).fill(SILENT),
+      ...Array(6).fill(QUIET),
+      ...Array(6).fill(GOOD),
+      ...Array(2).fill(LOUD),
+      ...Array(4).fill(TOO_LOUD),
+    ];
+    expect(segs.map((seg) => seg.style.background)).toEqual(expected);
+    expect(segs[25].style.boxShadow).toBe(`0 0 6px ${LOUD}80`);
+    expect(segs[0].style.height).toBe('6px');
+    expect(parseFloat(segs[29].style.height)).toBeCloseTo(6 + (29 / 30) * 38, 5);
+  });
+
+  it('draws unlit segments dark and faint', () => {
+    const view = render(<LevelBar level={1} />);
+    const [, , third, fourth] = segments(view.container);
+    expect(third.style.opacity).toBe('1');
+    expect([fourth.style.background, fourth.style.opacity, fourth.style.boxShadow]).toEqual(['#1a1f2e', '0.3', 'none']);
+  });
+
+  it('follows the store level and limit when given no level', () => {
+    const view = render(<LevelBar />);
+    update((st) => st.setLevel(64)); // displayed 80: 24 lit
+    expect(lit(view.container)).toBe(24);
+    update((st) => st.setThreshold(100)); // displayed maxima 45, 71, 92, 100, 100
+    expect(segments(view.container)[14].style.background).toBe(QUIET);
+  });
+});
+
+describe('HistoryWaveform', () => {
+  const xs = Array.from({ length: 120 }, (_, i) => (i / 119) * 400);
+
+  function waveform(history: readonly number[], threshold = 70) {
+    const view = render(<HistoryWaveform history={history} threshold={threshold} />);
+    const svg = view.container.querySelector('svg')!;
+    const trace = [...svg.querySelectorAll('line')].filter((l) => l.getAttribute('stroke-width') === '1.5');
+    return { view, svg, trace };
+  }
+
+  it('draws a flat history on the bottom edge with the head at (400, 72)', () => {
+    const w = waveform(new Array(120).fill(0));
+    const points = xs.map((x) => `${x},72`).join(' ');
+    expect(w.svg.querySelector('polyline')!.getAttribute('points')).toBe(points);
+    expect(w.svg.querySelector('polygon')!.getAttribute('points')).toBe(`${points} 400,72 0,72`);
+    const head = w.svg.querySelector('circle')!;
+    expect([head.getAttribute('cx'), head.getAttribute('cy'), head.getAttribute('fill')]).toEqual(['400', '72', SILENT]);
+    expect(w.trace).toHaveLength(119);
+    expect(w.svg.getAttribute('viewBox')).toBe('0 0 400 72');
+    expect(w.svg.getAttribute('preserveAspectRatio')).toBe('none');
+  });
+
+  it('places raw levels and colours each step by the raw mean of its ends', () => {
+    // Means 35, 53, 70 and 87 at limit 70: the zone maxima are inclusive, so 70 is still LOUD.
+    const history = [...new Array(115).fill(0), 30, 40, 66, 74, 100];
+    const w = waveform(history);
+    const [a, b, c, d] = w.trace.slice(-4);
+    expect([a.getAttribute('y1'), a.getAttribute('y2')]).toEqual([String(72 - 0.3 * 72), String(72 - 0.4 * 72)]);
+    expect(a.getAttribute('x1')).toBe(String(xs[115]));
+    expect([a, b, c, d].map((l) => l.getAttribute('stroke'))).toEqual([QUIET, GOOD, LOUD, TOO_LOUD]);
+    // Means 0 and then 15, just above SILENT's maximum of 14.
+    expect([113, 114].map((i) => w.trace[i].getAttribute('stroke'))).toEqual([SILENT, QUIET]);
+  });
+
+  it('draws the grid, and the dashed limit line with its label above it', () => {
+    const w = waveform(new Array(120).fill(0), 0);
+    const lines = [...w.svg.querySelectorAll('line')];
+    expect(lines.slice(0, 3).map((l) => l.getAttribute('y1'))).toEqual(['54', '36', '18']);
+    const limit = lines[3];
+    expect([limit.getAttribute('y1'), limit.getAttribute('stroke-dasharray')]).toEqual(['72', '4 3']);
+    const label = w.svg.querySelector('text.limitLabel')!;
+    expect([label.getAttribute('x'), label.getAttribute('y'), label.textContent]).toEqual(['396', '69', 'LIMIT']);
+  });
+
+  it('takes the head colour from the store zone for the store history', () => {
+    const view = render(<HistoryWaveform />);
+    update((st) => ['x', 'x', 'x'].forEach(() => st.setLevel(50))); // GOOD at limit 70
+    const head = view.container.querySelector('circle')!;
+    expect(head.getAttribute('fill')).toBe(GOOD);
+    expect(sessionStore.getState().zone.color).toBe(GOOD);
+    expect(view.container.querySelector('#waveFillGrad stop')!.getAttribute('stop-color')).toBe(GOOD);
+    // A limit change alone does not reclassify: the head keeps its colour until the next level.
+    update((st) => st.setThreshold(40));
+    expect(head.getAttribute('fill')).toBe(GOOD);
+  });
+
+  it('builds its zone table per limit, not per level', () => {
+    const build = vi.mocked(buildZoneTable);
+    render(<HistoryWaveform />);
+    build.mockClear();
+    for (let level = 1; level <= 30; level++) update((st) => st.setLevel(level));
+    expect(build).not.toHaveBeenCalled();
+    update((st) => st.setThreshold(55));
+    expect(build).toHaveBeenCalledTimes(1);
+  });
+});

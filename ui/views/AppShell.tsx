@@ -1,0 +1,291 @@
+// The root view: picks the window's face, runs the session flow around the level meter, the in-window keys
+// and the start-up work (configuration, update check, global shortcuts).
+import { useEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
+import { LevelMeter, sessionStore, shallowEqual, useSession, type SessionStore } from '../engine';
+import { BreathingExercise } from '../flows/BreathingExercise';
+import { CalibrationWizard } from '../flows/CalibrationWizard';
+import { ExportButton } from '../flows/ExportButton';
+import { MicroRestBanner } from '../flows/MicroRestBanner';
+import { PrivacyDialog } from '../flows/PrivacyDialog';
+import { SessionHistoryPanel } from '../flows/SessionHistoryPanel';
+import { SessionSummary } from '../flows/SessionSummary';
+import { SettingsDialog } from '../flows/SettingsDialog';
+import { SponsorCard } from '../flows/SponsorCard';
+import { SponsorRotation } from '../flows/sponsors';
+import { useText } from '../text';
+import { formatClock } from './clockText';
+import { buildConfigRecord } from './configRecord';
+import { registerGlobalShortcuts } from './globalShortcuts';
+import { HistoryWaveform } from './HistoryWaveform';
+import { invokeCommand } from './invokeCommand';
+import { LevelBar } from './LevelBar';
+import { LevelGauge } from './LevelGauge';
+import { LimitSlider } from './LimitSlider';
+import { MicSelector } from './MicSelector';
+import { MiniBar } from './MiniBar';
+import { SessionStatsPanel } from './SessionStatsPanel';
+import { decideShellKey, isFormControlTarget, type ShellKeyAction } from './shellKeys';
+import { checkForUpdate, installUpdate } from './updates';
+
+declare global {
+  interface Window {
+    /** The shell's `switchMiniMode`, run by the tray menu's "Mini Mode" item. */
+    __toggleMiniMode?: () => void;
+  }
+}
+
+/** What the shell needs of a level meter; tests hand in their own. */
+export interface MeterControl {
+  start(deviceId: string): Promise<void>;
+  stop(): void;
+  pause(): void;
+  resume(): void;
+}
+
+export interface AppShellProps {
+  meter?: MeterControl;
+}
+
+const store = (): SessionStore => sessionStore.getState();
+
+/** Puts the host's configuration record into the store, key by key in a fixed order. */
+export function applyConfig(config: unknown): void {
+  if (typeof config !== 'object' || config === null) return;
+  const c = config as Record<string, unknown>;
+  const s = store();
+  // Presence, not truthiness: a stored limit of 0 is applied.
+  if (typeof c['threshold'] === 'number' && Number.isFinite(c['threshold'])) s.setThreshold(c['threshold']);
+  if (typeof c['selected_mic'] === 'string' && c['selected_mic'] !== '') s.setSelectedMic(c['selected_mic']);
+  if (c['sound_alerts'] === true) s.setSoundAlerts(true);
+  const position = c['mini_position'];
+  if (position === 'top-left' || position === 'top-right') s.setMiniPosition(position);
+  if (c['mini_mode_default'] === true) {
+    s.setMiniMode(true);
+    // The corner goes to the host as read; the host itself treats anything but "top-left" as the right corner.
+    const corner = typeof position === 'string' && position !== '' ? position : 'top-right';
+    void invokeCommand('set_mini_mode', { active: true, position: corner });
+  }
+}
+
+/** The store fields the shell itself draws. */
+const pickShellFields = (s: SessionStore) => ({
+  isActive: s.isActive,
+  isPaused: s.isPaused,
+  isMiniMode: s.isMiniMode,
+  isCalibrated: s.isCalibrated,
+  sessionSeconds: s.sessionSeconds,
+  selectedMic: s.selectedMic,
+  zone: s.zone,
+  effectiveTier: s.effectiveTier,
+  isCoolingDown: s.isCoolingDown,
+  showMicroRest: s.showMicroRest,
+});
+
+function alertClass(tier: number): string {
+  if (tier >= 3) return 'alert-tier-3';
+  if (tier === 2) return 'alert-tier-2';
+  if (tier === 1) return 'alert-tier-1';
+  return '';
+}
+
+export function AppShell({ meter: givenMeter }: AppShellProps) {
+  const meter = useMemo<MeterControl>(() => givenMeter ?? new LevelMeter(), []);
+  const rotation = useMemo(() => new SponsorRotation(), []);
+  const [summaryOpen, setSummaryOpen] = useState(false);
+  const [warmingUp, setWarmingUp] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [privacyOpen, setPrivacyOpen] = useState(false);
+  const [updateVersion, setUpdateVersion] = useState<string | null>(null);
+  const [errorText, setErrorText] = useState<string | null>(null);
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const view = useSession(pickShellFields, shallowEqual);
+  const text = useText();
+  const starting = useRef(false);
+
+  // The operations touch only the store, the meter and state setters, so one set serves every render.
+  const ops = useMemo(() => {
+    const beginWarmUp = () => {
+      setSummaryOpen(false);
+      setWarmingUp(true);
+    };
+    const startCapture = async () => {
+      setErrorText(null);
+      setWarmingUp(false);
+      starting.current = true;
+      try {
+        await meter.start(store().selectedMic);
+      } catch {
+        setErrorText(text.t('app.micError'));
+      } finally {
+        starting.current = false;
+      }
+    };
+    const stopSession = () => {
+      // Read before stopping: the summary is for a session that counted at least one second.
+      const counted = store().sessionSeconds > 0;
+      meter.stop();
+      if (counted) setSummaryOpen(true);
+    };
+    const pause = () => meter.pause();
+    const resume = () => meter.resume();
+    const switchMiniMode = () => {
+      const next = !store().isMiniMode;
+      store().toggleMiniMode();
+      void invokeCommand('set_mini_mode', { active: next, position: store().miniPosition });
+    };
+    const chooseMicrophone = (deviceId: string) => {
+      store().setSelectedMic(deviceId);
+      void invokeCommand('save_config', { config: buildConfigRecord(store()) });
+    };
+    const resetSession = () => {
+      store().resetSession();
+      setSummaryOpen(false);
+    };
+    // The global toggle reads the store at the key press and never starts capture itself.
+    const toggleSession = () => {
+      if (store().isActive) stopSession();
+      else beginWarmUp();
+    };
+    return { beginWarmUp, startCapture, stopSession, pause, resume, switchMiniMode, chooseMicrophone, resetSession, toggleSession };
+  }, []);
+
+  // Keys act on the flags of the latest render.
+  const keyFlags = useRef({ warmingUp, isActive: view.isActive, isPaused: view.isPaused, sessionSeconds: view.sessionSeconds });
+  keyFlags.current = { warmingUp, isActive: view.isActive, isPaused: view.isPaused, sessionSeconds: view.sessionSeconds };
+
+  useEffect(() => {
+    const keyActions: Record<ShellKeyAction, () => unknown> = {
+      startCapture: ops.startCapture,
+      stopSession: ops.stopSession,
+      beginWarmUp: ops.beginWarmUp,
+      pause: ops.pause,
+      resume: ops.resume,
+      switchMiniMode: ops.switchMiniMode,
+      reset: ops.resetSession,
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (isFormControlTarget(event.target)) return;
+      const { action, suppress } = decideShellKey(event.key, keyFlags.current);
+      if (suppress) event.preventDefault();
+      // A held key repeats its press; acting on each repeat would flip the session or the window on and off.
+      if (action && !event.repeat) void keyActions[action]();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  // Start-up: none of these waits for another.
+  useEffect(() => {
+    let alive = true;
+    let teardown: (() => void) | undefined;
+    void invokeCommand('get_config').then((config) => {
+      if (config !== undefined) applyConfig(config);
+    });
+    void checkForUpdate().then((answer) => {
+      if (alive && answer.available && answer.version) setUpdateVersion(answer.version);
+    });
+    void registerGlobalShortcuts(ops.toggleSession, ops.switchMiniMode).then((remove) => {
+      if (alive) teardown = remove;
+      else remove();
+    });
+    const stopListening = rotation.subscribe(() => redraw(0));
+    return () => {
+      alive = false;
+      teardown?.();
+      stopListening();
+      delete window.__toggleMiniMode;
+      // Nothing could stop a capture this shell started once it is gone, so the microphone is released now.
+      if (store().isActive || starting.current) meter.stop();
+    };
+  }, []);
+
+  useEffect(() => {
+    window.__toggleMiniMode = ops.switchMiniMode;
+  });
+
+  if (!view.isCalibrated) return <CalibrationWizard onComplete={() => undefined} />;
+  if (view.isMiniMode) {
+    return <MiniBar onStart={ops.startCapture} onStop={ops.stopSession} onPause={ops.pause} onResume={ops.resume} />;
+  }
+
+  const { t } = text;
+  const active = view.isActive;
+  const idle = !active;
+  const appClass = ['app', active ? alertClass(view.effectiveTier) : ''].filter(Boolean).join(' ');
+
+  return (
+    <div class={appClass} style={active ? { backgroundColor: view.zone.bg } : undefined}>
+      {updateVersion !== null && (
+        <div class="update-banner">
+          <span>{t('app.updateAvailable', { version: updateVersion })}</span>
+          <button type="button" class="update-btn" onClick={() => void installUpdate()}>
+            {t('app.updateNow')}
+          </button>
+          <button type="button" class="update-dismiss" onClick={() => setUpdateVersion(null)}>
+            ×
+          </button>
+        </div>
+      )}
+      <header class="header">
+        <h1 class="title">{t('app.title')}</h1>
+        {active && <span class={view.isPaused ? 'timer timer-paused' : 'timer'}>{formatClock(view.sessionSeconds)}</span>}
+      </header>
+      {/* The meters bind the store's level, limit, zone and history themselves, so the frame-by-frame
+          redraws stay inside them instead of re-rendering the whole shell. */}
+      <div class="main-row">
+        <LevelGauge />
+        <SessionStatsPanel />
+      </div>
+      <LevelBar />
+      <HistoryWaveform />
+      <LimitSlider />
+      {idle && <MicSelector selectedId={view.selectedMic} onSelect={ops.chooseMicrophone} disabled={active} />}
+      {active && view.isCoolingDown && <BreathingExercise />}
+      {active && view.showMicroRest && <MicroRestBanner onDismiss={store().dismissMicroRest} />}
+      {idle && !warmingUp && <SessionHistoryPanel />}
+      {idle && !warmingUp && <SponsorCard sponsor={rotation.current} variant="card" />}
+      {warmingUp && idle && (
+        <section class="warmup-section">
+          <h2 class="warmup-title">{t('app.warmupTitle')}</h2>
+          <p class="warmup-text">{t('app.warmupText')}</p>
+          <BreathingExercise cycles={3} onComplete={ops.startCapture} onSkip={ops.startCapture} />
+        </section>
+      )}
+      <div class="controls">
+        {active ? (
+          <>
+            <button type="button" class="btn btn-pause" onClick={view.isPaused ? ops.resume : ops.pause}>
+              {view.isPaused ? t('app.resume') : t('app.pause')}
+            </button>
+            <button type="button" class="btn btn-stop" onClick={ops.stopSession}>
+              {t('app.stop')}
+            </button>
+          </>
+        ) : (
+          <button type="button" class="btn btn-start" onClick={warmingUp ? ops.startCapture : ops.beginWarmUp}>
+            {t('app.start')}
+          </button>
+        )}
+        <button type="button" class="btn btn-mini" onClick={ops.switchMiniMode}>
+          {t('app.miniMode')}
+        </button>
+      </div>
+      <footer class="footer-row">
+        <p class="shortcuts">{t('app.shortcuts')}</p>
+        <div class="footer-actions">
+          <ExportButton />
+          <button type="button" class="privacy-link" onClick={() => setSettingsOpen(true)}>
+            {t('settings.link')}
+          </button>
+          <button type="button" class="privacy-link" onClick={() => setPrivacyOpen(true)}>
+            {t('privacy.link')}
+          </button>
+        </div>
+      </footer>
+      {errorText !== null && <p class="error">{errorText}</p>}
+      {summaryOpen && idle && <SessionSummary onClose={() => setSummaryOpen(false)} />}
+      {privacyOpen && <PrivacyDialog onClose={() => setPrivacyOpen(false)} />}
+      {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
+    </div>
+  );
+}

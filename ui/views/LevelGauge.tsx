@@ -1,0 +1,167 @@
+// The large dial of the main view: zone bands of the limit, the level arc, the limit marker and the texts.
+
+import { useMemo } from 'preact/hooks';
+import { buildZoneTable, displayScale, roundHalfUp, useSession, type Zone } from '../engine';
+import s from '../styles/LevelGauge.module.css';
+import { useText } from '../text';
+import {
+  START_ANGLE,
+  STROKE_WIDTH,
+  TRACK_LENGTH,
+  TRACK_PATH,
+  TRACK_RADIUS,
+  angleOf,
+  counterClockwiseArc,
+  pointAt,
+} from './gaugeGeometry';
+
+export interface LevelGaugeProps {
+  /** The level to draw; the store's `level` when left out. */
+  level?: number;
+  /** The limit to draw; the store's `threshold` when left out. */
+  threshold?: number;
+  /** The zone whose colour and name show; the store's `zone` when left out. */
+  zone?: Zone;
+}
+
+const SIZE = 220;
+const TICK_INNER = TRACK_RADIUS - STROKE_WIDTH / 2 - 6;
+const TICK_OUTER = TRACK_RADIUS - STROKE_WIDTH / 2 - 2;
+const MARKER_INNER = TRACK_RADIUS - STROKE_WIDTH / 2 - 1;
+const MARKER_OUTER = TRACK_RADIUS + STROKE_WIDTH / 2 + 1;
+const LABEL_RADIUS = TRACK_RADIUS + STROKE_WIDTH / 2 + 10;
+const DASH_ARRAY = `${TRACK_LENGTH} ${TRACK_LENGTH}`;
+
+/** A streak as "45s" under a minute, else minutes and two-digit seconds: 75 reads 1:15, 600 reads 10:00. */
+export function formatStreak(seconds: number): string {
+  const whole = Math.max(0, Math.floor(seconds));
+  const minutes = Math.floor(whole / 60);
+  const rest = whole % 60;
+  return minutes > 0 ? `${minutes}:${String(rest).padStart(2, '0')}` : `${rest}s`;
+}
+
+/** The parts that depend only on the limit: gradient stops, zone bands, ticks and the limit marker. */
+function limitParts(threshold: number, limitText: string) {
+  const zones = buildZoneTable(threshold);
+  const stops = zones.map((z) => <stop key={z.name} offset={`${displayScale(z.max)}%`} stop-color={z.color} />);
+
+  const bands = [];
+  let from = START_ANGLE;
+  for (let i = 0; i < zones.length; i++) {
+    const to = angleOf(zones[i].max);
+    const d = counterClockwiseArc(from, to);
+    if (d) {
+      bands.push(
+        <path
+          key={zones[i].name}
+          d={d}
+          fill="none"
+          stroke={zones[i].color}
+          stroke-width={STROKE_WIDTH}
+          opacity={0.12}
+          stroke-linecap={i === 0 ? 'round' : 'butt'}
+        />,
+      );
+    }
+    from = to;
+  }
+
+  const ticks = zones.slice(0, -1).map((z) => {
+    const angle = angleOf(z.max);
+    const [x1, y1] = pointAt(angle, TICK_OUTER);
+    const [x2, y2] = pointAt(angle, TICK_INNER);
+    return <line key={z.name} x1={x1} y1={y1} x2={x2} y2={y2} stroke="#ffffff" stroke-width={1} opacity={0.2} />;
+  });
+
+  // The marker follows the raw limit, even below 20 where the zone table stops shrinking.
+  const marker = angleOf(threshold);
+  const [mx1, my1] = pointAt(marker, MARKER_INNER);
+  const [mx2, my2] = pointAt(marker, MARKER_OUTER);
+  const [lx, ly] = pointAt(marker, LABEL_RADIUS);
+  const overlay = (
+    <>
+      {ticks}
+      <line
+        x1={mx1}
+        y1={my1}
+        x2={mx2}
+        y2={my2}
+        stroke="#ff1744"
+        stroke-width={2.5}
+        stroke-linecap="round"
+        opacity={0.9}
+      />
+      <text class={s.limitLabel} x={lx} y={ly} text-anchor="middle" dominant-baseline="central">
+        {limitText}
+      </text>
+    </>
+  );
+
+  const gradient = (
+    <linearGradient id="arcGradient" x1="0" y1="0" x2="1" y2="1">
+      {stops}
+    </linearGradient>
+  );
+  return { gradient, bands: <>{bands}</>, overlay };
+}
+
+export function LevelGauge(props: LevelGaugeProps) {
+  const { t, language } = useText();
+  // A given prop makes the selector constant, so the store then causes no redraw for that field.
+  const level = useSession((st) => props.level ?? st.level);
+  const threshold = useSession((st) => props.threshold ?? st.threshold);
+  const zone = useSession((st) => props.zone ?? st.zone);
+  const isActive = useSession((st) => st.isActive);
+  const streak = useSession((st) => (st.isActive ? st.streakSeconds : 0));
+
+  // Rebuilt only when the limit (or the language of "LIMIT") changes; the same nodes let the renderer skip them.
+  const parts = useMemo(() => limitParts(threshold, t('wave.limit')), [threshold, language]);
+
+  const shown = displayScale(level);
+  const blur = Math.max(2, roundHalfUp((shown / 100) * 6));
+  const wrapperClass =
+    zone.name === 'TOO_LOUD' ? `${s.wrapper} ${s.shake}` : zone.name === 'GOOD' && isActive ? `${s.wrapper} ${s.pulse}` : s.wrapper;
+
+  return (
+    <div class={wrapperClass}>
+      <svg class={s.svg} width={SIZE} height={SIZE} viewBox={`0 0 ${SIZE} ${SIZE}`} overflow="visible">
+        <defs>
+          <filter id="arcGlow">
+            <feGaussianBlur in="SourceGraphic" stdDeviation={blur} result="blur" />
+            <feMerge>
+              <feMergeNode in="blur" />
+              <feMergeNode in="SourceGraphic" />
+            </feMerge>
+          </filter>
+          {parts.gradient}
+        </defs>
+        {parts.bands}
+        {level > 0 && (
+          <path
+            class={s.filledArc}
+            d={TRACK_PATH}
+            fill="none"
+            stroke="url(#arcGradient)"
+            stroke-width={STROKE_WIDTH}
+            stroke-linecap="round"
+            stroke-dasharray={DASH_ARRAY}
+            stroke-dashoffset={TRACK_LENGTH - (shown / 100) * TRACK_LENGTH}
+            filter="url(#arcGlow)"
+          />
+        )}
+        {parts.overlay}
+        <text class={s.levelText} x={110} y={100} text-anchor="middle" fill={zone.color}>
+          {roundHalfUp(level)}
+        </text>
+        <text class={s.zoneText} x={110} y={120} text-anchor="middle" fill={zone.color}>
+          {t(`zones.${zone.name}`)}
+        </text>
+        {streak > 0 && (
+          <text class={s.streakText} x={110} y={138} text-anchor="middle">
+            {formatStreak(streak)}
+          </text>
+        )}
+      </svg>
+    </div>
+  );
+}

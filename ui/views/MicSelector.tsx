@@ -1,0 +1,118 @@
+// Drop-down of the audio inputs; absent while there is nothing to choose between.
+
+import { useEffect, useState } from 'preact/hooks';
+import { sessionStore, useSession } from '../engine';
+import s from '../styles/MicSelector.module.css';
+import { useText } from '../text';
+import { buildConfigRecord } from './configRecord';
+import { invokeCommand } from './invokeCommand';
+
+export interface MicEntry {
+  deviceId: string;
+  /** The platform's label; empty until microphone access has been granted. */
+  label: string;
+}
+
+export interface MicSelectorProps {
+  /** The device id shown as chosen; the store's `selectedMic` when left out. */
+  selectedId?: string;
+  /** Called with the picked device id; `saveMicrophoneChoice` when left out. */
+  onSelect?: (deviceId: string) => void;
+  /** Greys the drop-down out and blocks it. */
+  disabled?: boolean;
+}
+
+/** The main view's choice: the store takes the device and the settings file follows with every setting. */
+export function saveMicrophoneChoice(deviceId: string): void {
+  const store = sessionStore.getState();
+  store.setSelectedMic(deviceId);
+  void invokeCommand('save_config', { config: buildConfigRecord({ ...store, selectedMic: deviceId }) });
+}
+
+/** The audio inputs of an enumeration, in the platform's order. */
+export function audioInputs(devices: readonly MediaDeviceInfo[]): MicEntry[] {
+  const entries: MicEntry[] = [];
+  for (const d of devices) if (d.kind === 'audioinput') entries.push({ deviceId: d.deviceId, label: d.label });
+  return entries;
+}
+
+async function enumerateInputs(): Promise<MicEntry[]> {
+  return audioInputs(await navigator.mediaDevices.enumerateDevices());
+}
+
+/**
+ * Fills the list once: the platform gives labels only after microphone access, so without them access is
+ * asked for once and the stream closed at once before listing again.
+ */
+async function initialLoad(alive: () => boolean, take: (entries: MicEntry[]) => void): Promise<void> {
+  try {
+    const entries = await enumerateInputs();
+    if (!alive()) return;
+    if (entries.length > 0 && entries[0].label !== '') {
+      take(entries);
+      return;
+    }
+  } catch {
+    if (!alive()) return;
+  }
+  try {
+    const stream = await navigator.mediaDevices.getUserMedia({ audio: true });
+    // Stopped even when the selector has gone meanwhile, so the microphone never stays open.
+    for (const track of stream.getTracks()) track.stop();
+    if (!alive()) return;
+    const entries = await enumerateInputs();
+    if (alive()) take(entries);
+  } catch {
+    // Access refused or no device: the list stays as it is, and the selector stays hidden.
+  }
+}
+
+export function MicSelector(props: MicSelectorProps) {
+  const { t } = useText();
+  const storeMic = useSession((st) => (props.selectedId === undefined ? st.selectedMic : ''));
+  const selectedId = props.selectedId ?? storeMic;
+  const [entries, setEntries] = useState<MicEntry[]>([]);
+
+  useEffect(() => {
+    let shown = true;
+    const alive = () => shown;
+    void initialLoad(alive, setEntries);
+    const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices;
+    const refresh = () => {
+      enumerateInputs().then(
+        (list) => shown && setEntries(list),
+        () => undefined,
+      );
+    };
+    media?.addEventListener('devicechange', refresh);
+    return () => {
+      shown = false;
+      media?.removeEventListener('devicechange', refresh);
+    };
+  }, []);
+
+  if (entries.length < 2) return null;
+  // A chosen id the platform does not list (such as "default") shows the first entry without choosing it.
+  const value = entries.some((e) => e.deviceId === selectedId) ? selectedId : entries[0].deviceId;
+  const pick = props.onSelect ?? saveMicrophoneChoice;
+  return (
+    <div class={s.container}>
+      <label class={s.label} for="mic-select">
+        {t('mic.label')}
+      </label>
+      <select
+        id="mic-select"
+        class={s.select}
+        value={value}
+        disabled={props.disabled}
+        onChange={(e) => pick((e.currentTarget as HTMLSelectElement).value)}
+      >
+        {entries.map((e, i) => (
+          <option key={i} value={e.deviceId}>
+            {e.label || `${t('mic.device')} ${i + 1}`}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}

@@ -1,0 +1,40 @@
+// The in-window keys: which shell action a key press runs and whether the key keeps its default action.
+
+export type ShellKeyAction = 'startCapture' | 'stopSession' | 'beginWarmUp' | 'pause' | 'resume' | 'switchMiniMode' | 'reset';
+
+export interface ShellKeyFlags {
+  warmingUp: boolean;
+  isActive: boolean;
+  isPaused: boolean;
+  sessionSeconds: number;
+}
+
+export interface ShellKeyDecision {
+  action: ShellKeyAction | null;
+  /** The key's own default action is suppressed (so Space does not also press a focused button). */
+  suppress: boolean;
+}
+
+const NOTHING: ShellKeyDecision = { action: null, suppress: false };
+
+/** Only the exact lower-case "p" and "r" count: with Shift or Caps Lock they do nothing. */
+export function decideShellKey(key: string, f: ShellKeyFlags): ShellKeyDecision {
+  switch (key) {
+    case ' ':
+      return { action: f.warmingUp ? 'startCapture' : f.isActive ? 'stopSession' : 'beginWarmUp', suppress: true };
+    case 'p':
+      return f.isActive ? { action: f.isPaused ? 'resume' : 'pause', suppress: true } : NOTHING;
+    case 'Escape':
+      return { action: 'switchMiniMode', suppress: true };
+    case 'r':
+      return !f.isActive && f.sessionSeconds > 0 ? { action: 'reset', suppress: false } : NOTHING;
+    default:
+      return NOTHING;
+  }
+}
+
+/** Presses inside form controls (the range sliders, the drop-down) belong to the control alone. */
+export function isFormControlTarget(target: EventTarget | null): boolean {
+  const tag = (target as Element | null)?.tagName;
+  return tag === 'INPUT' || tag === 'SELECT';
+}
