@@ -31,8 +31,13 @@ QString read_resource(const QString& path) {
 } // namespace
 
 ShellApp::ShellApp(AppContext context, SingleInstance& instance)
-    : context_(std::move(context)), instance_(instance) {
+    : context_(std::move(context)), instance_(instance),
+      executable_(QCoreApplication::applicationFilePath()) {
     dispatcher_.set_permission(context_.permission);
+    dispatcher_.add_operation("plugin:app|version",
+                              [this](const CallContext&, const nlohmann::json&, Respond respond) {
+                                  respond(true, context_.version.toStdString());
+                              });
     dispatcher_.add_operation("plugin:resources|close", [this](const CallContext&, const nlohmann::json& args,
                                                                Respond respond) {
         auto rid = args.find("rid");
@@ -106,7 +111,7 @@ std::shared_ptr<void> ShellApp::resource(std::int64_t rid) const {
 
 void ShellApp::restart() {
     instance_.set_quitting();
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    QProcess::startDetached(executable_, {});
     exit(0);
 }
 

@@ -8,6 +8,7 @@
 #include "manifest.h"
 #include "setup.h"
 #include "shell_app.h"
+#include "updater_facility.h"
 
 #include <QFile>
 #include <QThread>
@@ -83,10 +84,7 @@ shell::AppContext build_context_on_large_stack() {
 int run() {
     shell::Builder builder;
     // Facilities in their start-up order: updates, global shortcuts, link opening, restart.
-    builder
-        .facility([](shell::ShellApp&) {
-            // Update facility: its operations are granted but answer "not supported" until it exists.
-        })
+    builder.facility([](shell::ShellApp& app) { install_updater(app); })
         .facility([](shell::ShellApp&) {
             // Global-shortcut facility: likewise.
         })
