@@ -2,6 +2,7 @@
 #include "shell_app.h"
 
 #include "fatal.h"
+#include "inherited_handles.h"
 #include "link_opener.h"
 #include "quit_on_terminate.h"
 #include "shell_page.h"
@@ -111,6 +112,7 @@ std::shared_ptr<void> ShellApp::resource(std::int64_t rid) const {
 
 void ShellApp::restart() {
     instance_.set_quitting();
+    close_inherited_handles_on_exec();
     QProcess::startDetached(executable_, {});
     exit(0);
 }

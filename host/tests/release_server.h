@@ -18,9 +18,9 @@ public:
         fs::create_directories(root_);
         const QString cert = QString::fromStdString((dir_.path / "cert.pem").string());
         const QString key = QString::fromStdString((dir_.path / "key.pem").string());
-        run("openssl",
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-             "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+        run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                        "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", key, "-out", cert});
         QFile f(cert);
         if (f.open(QIODevice::ReadOnly))
             ca_ = QSslCertificate::fromData(f.readAll(), QSsl::Pem);

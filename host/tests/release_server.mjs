@@ -30,10 +30,15 @@ const server = createServer({ cert: readFileSync(cert), key: readFileSync(key) }
     return;
   }
   res.writeHead(status, { 'Content-Length': body.length });
-  // Several writes, so a download arrives in more than one piece.
-  const piece = Math.max(1, Math.ceil(body.length / 8));
-  for (let at = 0; at < body.length; at += piece) res.write(body.subarray(at, at + piece));
-  res.end();
+  // Several writes a moment apart, so a download arrives in more than one piece.
+  const piece = Math.max(1, Math.ceil(body.length / 4));
+  let at = 0;
+  const next = () => {
+    if (at >= body.length) return void res.end();
+    res.write(body.subarray(at, (at += piece)));
+    setTimeout(next, 15);
+  };
+  next();
 });
 
 server.listen(0, '127.0.0.1', () => {

@@ -86,7 +86,7 @@ beforeAll(async () => {
   mkdirSync(keys);
   await run('minisign', ['-G', '-W', '-p', join(keys, 'key.pub'), '-s', join(keys, 'key.sec')]);
   await run('openssl', [
-    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
+    'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
     '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', join(work, 'tls.key'), '-out', join(work, 'tls.pem'),
   ]);
   const releaseDir = join(work, 'release');
@@ -136,6 +136,8 @@ describe('updating the installed app', () => {
 
       await app.page.click('.update-btn');
       await waitFor('the old process to end', async () => (app.process.exitCode !== null || app.process.signalCode !== null ? true : undefined), 60_000);
+    } catch (e) {
+      throw new Error(`${(e as Error).message}\napp output:\n${app.output}`);
     } finally {
       await app.kill();
     }
@@ -146,9 +148,9 @@ describe('updating the installed app', () => {
       const pid = Number(readFileSync(lock, 'utf8').split('\n')[0]);
       return pid > 0 && pid !== app.process.pid ? pid : undefined;
     }, 30_000);
-    const browser = await waitFor('the restarted app\'s DevTools', async () =>
-      puppeteer.connect({ browserURL: `http://127.0.0.1:${app.debugPort}`, defaultViewport: null }),
-    30_000);
+    const browserURL = `http://127.0.0.1:${app.debugPort}`;
+    await waitFor('the restarted app\'s DevTools', async () => ((await fetch(`${browserURL}/json/version`, { signal: AbortSignal.timeout(2000) })).ok ? true : undefined), 30_000);
+    const browser = await puppeteer.connect({ browserURL, defaultViewport: null });
     try {
       const page = await waitFor('the restarted document', async () =>
         (await browser.pages()).find((p) => p.url().startsWith('murmelo://app/')),

@@ -87,6 +87,10 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
         done(Status::fail("an update is already being installed"));
         return;
     }
+    if (settings_.bundle.empty()) {
+        done(Status::fail("the running application is not an installed bundle"));
+        return;
+    }
     if (settings_.pubkey.empty()) {
         done(Status::fail("no update public key is configured"));
         return;
