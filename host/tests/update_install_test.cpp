@@ -211,3 +211,34 @@ TEST_F(UpdateInstall, OneInstallAtATime) {
 }
 
 } // namespace
+
+namespace {
+
+// The two-rename path of file systems without an exchanging rename: it swaps, and when the second move
+// fails the old folder goes back where it was.
+TEST(SwapFolders, MovesAsideAndRollsBackWhenTheNewFolderCannotMoveIn) {
+    TempDir dir;
+    const fs::path bundle = dir.path / "murmelo", fresh = dir.path / "fresh", aside = dir.path / "aside";
+    write_file(bundle / "share/murmelo/version", "1.0.0\n");
+    write_file(fresh / "share/murmelo/version", "1.1.0\n");
+
+    const fs::path missing = dir.path / "missing";
+    Status failed = murmelo::update::swap_folders(missing, bundle, aside, false);
+    EXPECT_FALSE(failed.is_ok());
+    EXPECT_EQ(read_file(bundle / "share/murmelo/version"), "1.0.0\n");
+    EXPECT_FALSE(fs::exists(aside));
+
+    Status moved = murmelo::update::swap_folders(fresh, bundle, aside, false);
+    ASSERT_TRUE(moved.is_ok()) << moved.error();
+    EXPECT_EQ(read_file(bundle / "share/murmelo/version"), "1.1.0\n");
+    EXPECT_EQ(read_file(aside / "share/murmelo/version"), "1.0.0\n");
+    EXPECT_FALSE(fs::exists(fresh));
+
+    // The exchanging rename swaps both names in one step.
+    Status exchanged = murmelo::update::swap_folders(aside, bundle, dir.path / "unused", true);
+    ASSERT_TRUE(exchanged.is_ok()) << exchanged.error();
+    EXPECT_EQ(read_file(bundle / "share/murmelo/version"), "1.0.0\n");
+    EXPECT_EQ(read_file(aside / "share/murmelo/version"), "1.1.0\n");
+}
+
+} // namespace

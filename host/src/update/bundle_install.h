@@ -28,6 +28,12 @@ std::optional<std::string> bundle_version(const std::filesystem::path& bundle);
 Status install_bundle(std::string_view archive, const std::filesystem::path& bundle,
                       const std::string& expected_version);
 
+// Puts `fresh` in the place of `bundle`: one exchanging rename where the file system has it (`exchange`),
+// else `bundle` moved to `aside` first and moved back when the second move fails. Linux only; tests call
+// it directly to reach the fallback.
+Status swap_folders(const std::filesystem::path& fresh, const std::filesystem::path& bundle,
+                    const std::filesystem::path& aside, bool exchange);
+
 // Shared by the system files: unpacks into `staging` and answers the one bundle folder inside, refusing
 // an archive whose bundle states another version than the one offered.
 Result<std::filesystem::path> stage_bundle(std::string_view archive, const std::filesystem::path& staging,

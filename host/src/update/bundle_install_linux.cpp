@@ -62,25 +62,30 @@ Status install_bundle(std::string_view archive, const fs::path& bundle, const st
     if (!fresh.is_ok())
         return Status::fail(fresh.error());
 
-    if (renameat2(AT_FDCWD, fresh.value().c_str(), AT_FDCWD, bundle.c_str(), RENAME_EXCHANGE) == 0)
-        return Status::ok(); // the old bundle now sits in the staging folder, which goes next
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return Status::fail("cannot put the update in place: " + std::string(std::strerror(errno)));
-
-    // File systems without an exchanging rename: move the old one aside, then the new one in.
     const fs::path aside = staging.path / "previous";
+    Status swapped = swap_folders(fresh.value(), bundle, aside, true);
+    std::error_code ec;
+    if (!swapped.is_ok() && fs::exists(aside, ec) && !fs::exists(bundle, ec))
+        staging.path.clear(); // the only copy of the old application is in there now: keep it
+    return swapped;
+}
+
+Status swap_folders(const fs::path& fresh, const fs::path& bundle, const fs::path& aside, bool exchange) {
+    if (exchange) {
+        if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, bundle.c_str(), RENAME_EXCHANGE) == 0)
+            return Status::ok(); // the old bundle now sits where the new one was, in the staging folder
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return Status::fail("cannot put the update in place: " + std::string(std::strerror(errno)));
+    }
+    // File systems without an exchanging rename: move the old one aside, then the new one in.
     if (std::rename(bundle.c_str(), aside.c_str()) != 0)
         return Status::fail("cannot move the installed application aside: " +
                             std::string(std::strerror(errno)));
-    if (std::rename(fresh.value().c_str(), bundle.c_str()) != 0) {
+    if (std::rename(fresh.c_str(), bundle.c_str()) != 0) {
         const std::string why = std::strerror(errno);
-        if (std::rename(aside.c_str(), bundle.c_str()) != 0) {
-            staging.path.clear(); // the only copy of the old application is in there now
+        if (std::rename(aside.c_str(), bundle.c_str()) != 0)
             return Status::fail("cannot put the update in place (" + why +
-                                ") nor restore the old application, "
-                                "which is kept at " +
-                                aside.string());
-        }
+                                ") nor restore the old application, which is kept at " + aside.string());
         return Status::fail("cannot put the update in place: " + why);
     }
     return Status::ok();
