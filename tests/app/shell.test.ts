@@ -59,6 +59,7 @@ describe('main window', () => {
   beforeAll(async () => {
     home = new Home();
     app = await startApp(home, audio.speech20);
+    await passWizard(app);
   });
   afterAll(async () => {
     await app?.kill();
@@ -66,7 +67,6 @@ describe('main window', () => {
   });
 
   it('shows the main view after the wizard and meters a session', async () => {
-    await passWizard(app);
     const size = await app.page.evaluate(() => [window.innerWidth, window.innerHeight]);
     expect(size).toEqual([420, 620]);
     expect(await app.page.$eval('.title', (el) => el.textContent)).toBe('Murmelo');
@@ -76,7 +76,9 @@ describe('main window', () => {
     await app.page.waitForSelector('.warmup-section');
     await app.page.click('.btn-start');
     await app.page.waitForSelector('.btn-stop');
-    await app.page.waitForFunction(() => document.querySelector('.timer')?.textContent === '00:02', { timeout: 15_000 });
+    await app.page.waitForFunction(() => /^00:0[2-9]$/.test(document.querySelector('.timer')?.textContent ?? ''), {
+      timeout: 15_000,
+    });
     const level = await app.page.$eval('[class*="levelText"]', (el) => Number(el.textContent));
     await shot(app, 'metering');
     expect(level).toBeGreaterThan(0);
@@ -96,9 +98,10 @@ describe('main window', () => {
       expect(bar.decorated).toBe(false);
       await toggle();
       await app.page.waitForSelector('.app');
+      // Leaving ends with the window centred on the 1920 × 1080 screen; the next enter waits for that.
       await waitFor('the main window', async () => {
         const w = await app.window();
-        return w.width === 420 && w.height === 620 && w.decorated ? w : undefined;
+        return w.width === 420 && w.height === 620 && w.decorated && w.x === 750 && w.y === 230 ? w : undefined;
       });
     }
   });
@@ -119,6 +122,7 @@ describe('a loud voice over a stored limit', () => {
       window_x: null,
       window_y: null,
     });
+    await passWizard(app);
   });
   afterAll(async () => {
     await app?.kill();
@@ -126,7 +130,6 @@ describe('a loud voice over a stored limit', () => {
   });
 
   it('reaches alert tier 3 on the main view', async () => {
-    await passWizard(app);
     await app.page.waitForFunction(() => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30');
     await app.page.click('.btn-start');
     await app.page.click('.btn-start');

@@ -49,14 +49,21 @@ export async function serve(dir: string): Promise<{ url: string; close: () => Pr
   };
 }
 
-export interface FakeMicBrowser {
+export interface TestBrowser {
   browser: Browser;
   page: Page;
   close(): Promise<void>;
 }
 
-/** Headless Chromium whose only microphone plays `wav` in a loop, with the harness page open. */
-export async function launchWithFakeMic(wav: string, url: string): Promise<FakeMicBrowser> {
+/**
+ * Headless Chromium with the harness page open. With `wav`, its only microphone plays that file in a
+ * loop; without, it sees whatever capture devices the machine has (none on a CI machine).
+ * `grantMicrophone: false` makes it refuse the microphone as a user refusing the prompt would.
+ */
+export async function launchChromium(
+  url: string,
+  { wav, grantMicrophone = true }: { wav?: string; grantMicrophone?: boolean } = {},
+): Promise<TestBrowser> {
   const profile = mkdtempSync(join(tmpdir(), 'murmelo-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM,
@@ -70,10 +77,11 @@ export async function launchWithFakeMic(wav: string, url: string): Promise<FakeM
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${wav}`,
+      ...(wav ? ['--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${wav}`] : []),
+      grantMicrophone ? '--use-fake-ui-for-media-stream' : '--deny-permission-prompts',
     ],
+    timeout: 120_000,
+    protocolTimeout: 120_000,
   });
   const page = await browser.newPage();
   await page.goto(url);

@@ -1,10 +1,10 @@
 // The real level meter and store in headless Chromium, fed by a fake microphone playing WAV files.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildHarness, launchWithFakeMic, serve, type FakeMicBrowser } from './chromium';
+import { buildHarness, launchChromium, serve, type TestBrowser } from './chromium';
 import { makeAudioFixtures, type AudioFixtures } from './fixtures';
 import type { StateSnapshot } from './harness/harness';
 
@@ -41,11 +41,11 @@ async function meanLevel(page: Page, from: number, to: number): Promise<number> 
   return levels.reduce((a, b) => a + b, 0) / levels.length;
 }
 
-/** Opens a browser per fixture: the fake microphone's file is fixed at launch. */
-function withMicrophone(file: () => string): { page: () => Page } {
-  let b: FakeMicBrowser | undefined;
+/** One browser for a describe block: the fake microphone's file is fixed at launch. */
+function withBrowser(options: () => Parameters<typeof launchChromium>[1]): { page: () => Page } {
+  let b: TestBrowser | undefined;
   beforeAll(async () => {
-    b = await launchWithFakeMic(file(), server.url);
+    b = await launchChromium(server.url, options());
   });
   afterAll(async () => {
     await b?.close();
@@ -53,17 +53,48 @@ function withMicrophone(file: () => string): { page: () => Page } {
   return { page: () => b!.page };
 }
 
-describe('silence', () => {
-  const mic = withMicrophone(() => fixtures.silence);
+/** Runs `fn` with a browser of its own and closes it afterwards, even on failure. */
+async function withOwnBrowser<T>(
+  options: Parameters<typeof launchChromium>[1],
+  fn: (page: Page) => Promise<T>,
+): Promise<T> {
+  const b = await launchChromium(server.url, options);
+  try {
+    return await fn(b.page);
+  } finally {
+    await b.close();
+  }
+}
 
-  it('refuses an unknown device with the platform error and leaves the store untouched', async () => {
-    const page = mic.page();
-    const before = await state(page);
-    const result = await start(page, 'no-such-microphone');
-    expect(result).toMatchObject({ ok: false, name: 'OverconstrainedError' });
-    expect(await state(page)).toEqual(before);
-    expect(await updates(page)).toBe(0);
+// Without the fake device Chromium looks for real ones; only a machine without sound hardware
+// (a CI machine) has none for certain.
+const noSoundHardware = !existsSync('/dev/snd');
+
+describe('a microphone that cannot be opened', () => {
+  const cases = [
+    ['an unknown device id', { wav: () => fixtures.silence }, 'no-such-microphone', 'OverconstrainedError'],
+    [
+      'a refused permission',
+      { wav: () => fixtures.silence, grantMicrophone: false },
+      'default',
+      'NotAllowedError',
+    ],
+    ...(noSoundHardware ? ([['no capture device at all', {}, 'default', 'NotFoundError']] as const) : []),
+  ] as const;
+  it.each(cases)('%s: start fails with the platform error, store untouched', async (_, setup, id, error) => {
+    const wav = 'wav' in setup ? setup.wav() : undefined;
+    const grantMicrophone = 'grantMicrophone' in setup ? setup.grantMicrophone : true;
+    await withOwnBrowser({ wav, grantMicrophone }, async (page) => {
+      const before = await state(page);
+      expect(await start(page, id)).toMatchObject({ ok: false, name: error });
+      expect(await state(page)).toEqual(before);
+      expect(await updates(page)).toBe(0);
+    });
   });
+});
+
+describe('silence', () => {
+  const mic = withBrowser(() => ({ wav: fixtures.silence }));
 
   it('meters level 0 in zone SILENT', async () => {
     const page = mic.page();
@@ -82,18 +113,16 @@ describe('silence', () => {
 });
 
 describe('speech at three volumes', () => {
-  const quiet = withMicrophone(() => fixtures.speech);
-  const plus10 = withMicrophone(() => fixtures.speech10);
-  const plus20 = withMicrophone(() => fixtures.speech20);
-
   it('gives levels that rise strictly with 10 and 20 dB more', async () => {
     const means: number[] = [];
-    // Skip the first two seconds while the capture settles, then average one loop of the file (8 s).
-    for (const mic of [quiet, plus10, plus20]) {
-      const page = mic.page();
-      expect(await start(page, 'default')).toEqual({ ok: true });
-      means.push(await meanLevel(page, 2, 10));
-      await page.evaluate(() => window.engine.stop());
+    for (const wav of [fixtures.speech, fixtures.speech10, fixtures.speech20]) {
+      // One browser at a time keeps a small machine free for the one that is measuring.
+      const mean = await withOwnBrowser({ wav }, async (page) => {
+        expect(await start(page, 'default')).toEqual({ ok: true });
+        // Skip two seconds while the capture settles, then average one loop of the file (8 s).
+        return meanLevel(page, 2, 10);
+      });
+      means.push(mean);
     }
     expect(means[0]).toBeGreaterThan(0);
     expect(means[1]).toBeGreaterThan(means[0]);
@@ -102,7 +131,7 @@ describe('speech at three volumes', () => {
 });
 
 describe('a loud voice', () => {
-  const mic = withMicrophone(() => fixtures.loud);
+  const mic = withBrowser(() => ({ wav: fixtures.loud }));
 
   it('escalates through tiers 1, 2 and 3 of one episode, with the alert cue', async () => {
     const page = mic.page();
@@ -148,7 +177,7 @@ describe('a loud voice', () => {
     const before = await state(page);
     await page.evaluate(() => window.engine.stop());
     const stopped = await state(page);
-    expect([stopped.isActive, stopped.isPaused, stopped.level, stopped.zoneName]).toEqual([false, false, 0, 'SILENT']);
+    expect(stopped).toMatchObject({ isActive: false, isPaused: false, level: 0, zoneName: 'SILENT' });
     expect(stopped.history.at(-1)).toBe(0);
     expect(await page.evaluate(() => window.engine.capturesEnded())).toBe(true);
     const afterStop = await updates(page);

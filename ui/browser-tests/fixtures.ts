@@ -34,7 +34,8 @@ export function makeAudioFixtures(dir: string): AudioFixtures {
   sox('-n', ...FORMAT, f('silence.wav'), 'trim', '0', '3');
   // Loud and broadband without pauses: white noise swelling three times a second, so the capture's
   // noise suppression keeps passing it and the 30-frame average never dips.
-  sox('-n', ...FORMAT, f('loud.wav'), 'synth', '6', 'whitenoise', 'synth', '6', 'sine', 'amod', '3', '80', 'gain', '-n', '-3');
+  const swell = ['synth', '6', 'sine', 'amod', '3', '80'];
+  sox('-n', ...FORMAT, f('loud.wav'), 'synth', '6', 'whitenoise', ...swell, 'gain', '-n', '-3');
   return {
     silence: f('silence.wav'),
     speech: f('speech.wav'),

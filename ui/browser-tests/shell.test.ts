@@ -66,6 +66,9 @@ async function launch(wav: string): Promise<{ browser: Browser; close: () => Pro
       `--use-file-for-fake-audio-capture=${wav}`,
       '--lang=en-US',
     ],
+    // The machine is shared with other builds; give a slow start room.
+    timeout: 120_000,
+    protocolTimeout: 120_000,
   });
   return {
     browser,
@@ -157,7 +160,10 @@ describe('speech from the fake microphone', () => {
     expect(Math.max(...levels)).toBeGreaterThan(20);
     expect(new Set(levels).size).toBeGreaterThan(5);
     expect(new Set(samples.map((s) => s.offset).filter(Boolean)).size).toBeGreaterThan(5);
-    await page.waitForFunction(() => document.querySelector('.timer')?.textContent === '00:02', { timeout: 10_000 });
+    // The one-second tick runs the header clock: mm:ss.
+    await page.waitForFunction(() => /^00:0[2-9]$/.test(document.querySelector('.timer')?.textContent ?? ''), {
+      timeout: 10_000,
+    });
     await page.close();
   });
 
@@ -229,9 +235,13 @@ describe('speech from the fake microphone', () => {
     await page.waitForSelector('.warmup-section');
     await page.keyboard.press('Space');
     await page.waitForSelector('.btn-stop');
-    // Had the key also clicked the focused button (now Pause), the session would be paused.
+    // Had the key also clicked the focused button, that click would have run the button's own action
+    // (warm-up or pause) on top of the start, which shows once the session is stopped.
     await new Promise((r) => setTimeout(r, 200));
     expect(await text(page, '.btn-pause')).toBe('Pause');
+    await page.click('.btn-stop');
+    await page.waitForSelector('.btn-start');
+    expect(await exists(page, '.warmup-section')).toBe(false);
     await page.close();
   });
 

@@ -25,13 +25,20 @@ function storage(): Storage | null {
   }
 }
 
-/** The stored sessions, oldest first; an empty list when nothing readable is stored. */
+/**
+ * The stored sessions, oldest first; an empty list when nothing readable is stored. Fields are
+ * returned as stored, but entries that are not objects at all are left out: no reader could show
+ * them and every reader would trip over them.
+ */
 export function loadSessionHistory(): SessionRecord[] {
   try {
     const text = storage()?.getItem(SESSION_HISTORY_KEY);
     if (!text) return [];
     const parsed: unknown = JSON.parse(text);
-    return Array.isArray(parsed) ? (parsed as SessionRecord[]) : [];
+    if (!Array.isArray(parsed)) return [];
+    return parsed.filter(
+      (r): r is SessionRecord => typeof r === 'object' && r !== null && !Array.isArray(r),
+    );
   } catch {
     return [];
   }
@@ -62,7 +69,8 @@ export function suggestChallengeThreshold(
   threshold: number,
 ): number | undefined {
   if (records.length < 3) return undefined;
-  if (records.slice(-3).some((r) => r.score < CHALLENGE_MIN_SCORE)) return undefined;
+  // A score that is not a number (hand-edited storage) does not earn a challenge.
+  if (records.slice(-3).some((r) => !(Number(r.score) >= CHALLENGE_MIN_SCORE))) return undefined;
   const candidate = threshold - CHALLENGE_STEP;
   return candidate < CHALLENGE_FLOOR ? undefined : candidate;
 }

@@ -135,7 +135,7 @@ describe('pause, resume and stop', () => {
     frame(); // 100, unsmoothed
   });
 
-  it('pause stops levels and time with level 0; resume ticks again a second later and keeps the average', () => {
+  it('pause holds level 0 and the clock; resume ticks a second later and keeps the average', () => {
     vi.advanceTimersByTime(1000);
     expect(state().sessionSeconds).toBe(1);
     vi.advanceTimersByTime(500);
@@ -205,7 +205,13 @@ describe('without a capture', () => {
     meter.resume();
     meter.stop();
     meter.pause();
-    expect(calls).toEqual(['setPaused false', 'setActive false', 'setLevel 0', 'setPaused true', 'setLevel 0']);
+    expect(calls).toEqual([
+      'setPaused false',
+      'setActive false',
+      'setLevel 0',
+      'setPaused true',
+      'setLevel 0',
+    ]);
     expect(frames.size).toBe(0);
   });
 });

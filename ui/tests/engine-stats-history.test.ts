@@ -16,7 +16,11 @@ describe('suggestThreshold', () => {
   it.each([
     ['no samples', [], 70],
     ['one sample', [55], 70],
-    ['20×30, 60×50, 15×65, 5×90', [...repeat(90, 5), ...repeat(30, 20), ...repeat(65, 15), ...repeat(50, 60)], 65],
+    [
+      '20×30, 60×50, 15×65, 5×90 (shuffled)',
+      [...repeat(90, 5), ...repeat(30, 20), ...repeat(65, 15), ...repeat(50, 60)],
+      65,
+    ],
     ['ten rising samples with one spike', [62, 64, 66, 68, 70, 72, 74, 76, 78, 98], 78],
     ['30 and 60', [30, 60], 40],
     ['all at 10', repeat(10, 50), 40],
@@ -90,6 +94,12 @@ describe('session history log', () => {
     expect(loadSessionHistory()).toEqual([]);
     appendSessionRecord(record(75));
     expect(loadSessionHistory()).toEqual([record(75)]);
+  });
+
+  it('leaves out entries that are not records, keeping odd fields as stored', () => {
+    localStorage.setItem(SESSION_HISTORY_KEY, '[null,3,"x",[1],{"score":"high"}]');
+    expect(loadSessionHistory()).toEqual([{ score: 'high' }]);
+    expect(suggestChallengeThreshold([...loadSessionHistory(), record(90), record(90)], 70)).toBeUndefined();
   });
 
   it('does not throw when storage refuses the write', () => {

@@ -9,7 +9,11 @@ import { resetZoneClassifier, setZoneThreshold } from '../engine/zones';
 const T0 = 1_700_000_000_000;
 let clock: ManualClock;
 let store: StoreApi<SessionStore>;
-let cues: { alert: Mock<() => void>; recovery: Mock<() => void>; milestone: Mock<(position: number) => void> };
+let cues: {
+  alert: Mock<() => void>;
+  recovery: Mock<() => void>;
+  milestone: Mock<(position: number) => void>;
+};
 const state = (): SessionStore => store.getState();
 const levels = (...ls: number[]): void => ls.forEach((l) => state().setLevel(l));
 const ticks = (n: number): void => {
@@ -42,14 +46,14 @@ describe('initial state', () => {
     expect(s.zone.name).toBe('SILENT');
     expect(s.history).toHaveLength(120);
     expect(s.history.every((l) => l === 0)).toBe(true);
-    expect([s.threshold, s.selectedMic, s.soundAlerts, s.miniPosition, s.isMiniMode, s.isCalibrated]).toEqual([
-      70,
-      'default',
-      false,
-      'top-right',
-      false,
-      false,
-    ]);
+    expect(s).toMatchObject({
+      threshold: 70,
+      selectedMic: 'default',
+      soundAlerts: false,
+      miniPosition: 'top-right',
+      isMiniMode: false,
+      isCalibrated: false,
+    });
     expect(s.zoneTime).toEqual({ SILENT: 0, QUIET: 0, GOOD: 0, LOUD: 0, TOO_LOUD: 0 });
   });
 });
@@ -224,7 +228,15 @@ describe('resetSession', () => {
       true,
       true,
     ]);
-    expect([s.peakLevel, s.tooLoudCount, s.sessionSeconds, s.alertTier, s.tooLoudSince]).toEqual([0, 0, 0, 0, 0]);
+    expect(s).toMatchObject({
+      peakLevel: 0,
+      tooLoudCount: 0,
+      sessionSeconds: 0,
+      alertTier: 0,
+      tooLoudSince: 0,
+      bestStreak: 0,
+      zoneTime: { SILENT: 0, QUIET: 0, GOOD: 0, LOUD: 0, TOO_LOUD: 0 },
+    });
     expect(s.history.every((l) => l === 0)).toBe(true);
     // The average starts over: a single loud level is an episode at once.
     clock.advance(20000);

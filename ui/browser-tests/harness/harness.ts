@@ -63,7 +63,8 @@ const harness: EngineHarness = {
   },
   tiers: [],
   updates: 0,
-  capturesEnded: () => streams.length > 0 && streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
+  capturesEnded: () =>
+    streams.length > 0 && streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
   toneContextState: () => toneOutputContext()?.state ?? 'none',
 };
 store.subscribe((s, prev) => {
