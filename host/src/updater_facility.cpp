@@ -75,7 +75,7 @@ void install_updater(shell::ShellApp& app) {
                 auto offer = std::make_shared<Offer>(std::move(*answer.value()));
                 const std::int64_t rid = app.add_resource(offer);
                 std::erase_if(*offers, [](const auto& entry) { return entry.second.expired(); });
-            (*offers)[rid] = offer;
+                (*offers)[rid] = offer;
                 respond(true, handle_of(rid, *offer));
             });
         });

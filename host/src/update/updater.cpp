@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -19,6 +20,14 @@ namespace murmelo::update {
 
 namespace {
 
+// The system's proxy settings for the updater's requests alone; the rest of the application keeps its own.
+class SystemProxies : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        return systemProxyForQuery(query);
+    }
+};
+
 int status_of(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -26,7 +35,9 @@ int status_of(QNetworkReply* reply) {
 } // namespace
 
 Updater::Updater(UpdaterSettings settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), network_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), settings_(std::move(settings)), network_(new QNetworkAccessManager(this)) {
+    network_->setProxyFactory(new SystemProxies);
+}
 
 QNetworkReply* Updater::get(const std::string& url_text) {
     // Only HTTPS: an address from the release description must not reach local files or other schemes.
