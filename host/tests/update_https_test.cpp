@@ -63,7 +63,8 @@ TEST_F(UpdateCheck, AnOfferReadsTheDescriptionAndTheRequestCarriesTheHeaders) {
     EXPECT_EQ(offer.date, "2024-05-01T12:00:00Z");
     EXPECT_EQ(offer.url, "https://127.0.0.1/a.tar.gz");
     EXPECT_EQ(offer.signature, "c2ln");
-    EXPECT_EQ(offer.raw["version"], "v1.2.3");
+    EXPECT_EQ(offer.raw.dump(), nlohmann::ordered_json::parse(description("v1.2.3", kLinuxOnly)).dump());
+    EXPECT_EQ(offer.raw.begin().key(), "version");
     const std::string log = server_->requests();
     EXPECT_NE(log.find(R"("path":")" + kPath +
                        R"(","accept":"application/json","userAgent":"murmelo-updater/1.0.0")"),

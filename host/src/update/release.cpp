@@ -186,7 +186,7 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
         offer.url = (*chosen)["url"].get<std::string>();
         offer.signature = (*chosen)["signature"].get<std::string>();
     }
-    offer.raw = std::move(doc);
+    offer.raw = nlohmann::ordered_json::parse(body);
 
     auto current = parse_semver(target.current_version);
     if (!current)

@@ -32,7 +32,7 @@ struct Offer {
     std::optional<std::string> body;
     std::string url;
     std::string signature;
-    nlohmann::json raw;
+    nlohmann::ordered_json raw; // as received, keys in their order
 };
 
 // Answer to one endpoint: nullopt for no update (204, or not newer), an offer, or the error text.
