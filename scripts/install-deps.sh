@@ -14,6 +14,8 @@ APT_PACKAGES=(
   xdg-utils
   # tests: browser, display, tray host, window manager, window inspection, audio fixtures, signatures
   chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
+  # tests: the update tests' TLS certificate
+  openssl
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include "downloads.h"
 #include "fatal.h"
+#include "inherited_handles.h"
 #include "link_opener.h"
 #include "quit_on_terminate.h"
 #include "shell_page.h"
@@ -33,8 +34,13 @@ QString read_resource(const QString& path) {
 } // namespace
 
 ShellApp::ShellApp(AppContext context, SingleInstance& instance)
-    : context_(std::move(context)), instance_(instance) {
+    : context_(std::move(context)), instance_(instance),
+      executable_(QCoreApplication::applicationFilePath()) {
     dispatcher_.set_permission(context_.permission);
+    dispatcher_.add_operation("plugin:app|version",
+                              [this](const CallContext&, const nlohmann::json&, Respond respond) {
+                                  respond(true, context_.version.toStdString());
+                              });
     dispatcher_.add_operation("plugin:resources|close", [this](const CallContext&, const nlohmann::json& args,
                                                                Respond respond) {
         auto rid = args.find("rid");
@@ -114,7 +120,8 @@ std::shared_ptr<void> ShellApp::resource(std::int64_t rid) const {
 
 void ShellApp::restart() {
     instance_.set_quitting();
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    close_inherited_handles_on_exec();
+    QProcess::startDetached(executable_, {});
     exit(0);
 }
 

@@ -100,6 +100,9 @@ private:
     std::map<QString, std::unique_ptr<ShellWindow>> windows_;
     std::map<std::int64_t, std::shared_ptr<void>> resources_;
     std::int64_t next_rid_ = 1;
+    // Taken at start: after an update swapped the installed folder, the running process's own path
+    // names the old copy, and a restart must start the new one.
+    QString executable_;
 };
 
 } // namespace shell

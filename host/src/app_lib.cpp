@@ -9,6 +9,7 @@
 #include "manifest.h"
 #include "setup.h"
 #include "shell_app.h"
+#include "updater_facility.h"
 
 #include <QFile>
 #include <QThread>
@@ -84,10 +85,7 @@ shell::AppContext build_context_on_large_stack() {
 int run() {
     shell::Builder builder;
     // Facilities in their start-up order: updates, global shortcuts, link opening, restart.
-    builder
-        .facility([](shell::ShellApp&) {
-            // Update facility: its operations are granted but answer "not supported" until it exists.
-        })
+    builder.facility([](shell::ShellApp& app) { install_updater(app); })
         .facility(shell::install_global_shortcuts)
         .facility([](shell::ShellApp& app) { shell::install_link_opener(app, manifest::link_in_scope); })
         .facility([](shell::ShellApp& app) {

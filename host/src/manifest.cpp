@@ -9,7 +9,7 @@
 namespace murmelo::manifest {
 
 const Identity& identity() {
-    static const Identity id{"Murmelo", "1.0.4", "com.quillfen.murmelo",
+    static const Identity id{"Murmelo", build_settings::version, "com.quillfen.murmelo",
                              "Real-time microphone loudness monitor for gamers"};
     return id;
 }
@@ -134,6 +134,7 @@ UpdaterSettings updater_settings() {
     if (!base.empty())
         s.endpoints.push_back(base + "/api/releases/{{target}}/{{arch}}/{{current_version}}");
     s.pubkey = build_settings::update_pubkey;
+    s.test_ca_file = build_settings::update_test_ca;
     return s;
 }
 

@@ -30,6 +30,8 @@ struct UpdaterSettings {
     // Empty when the build names no release server: the facility then offers no update.
     std::vector<std::string> endpoints;
     std::string pubkey;
+    // Test builds only: certificate authorities trusted besides the system's (a PEM file).
+    std::string test_ca_file;
 };
 
 const Identity& identity();

@@ -182,13 +182,15 @@ export class App {
     readonly display: Display,
     readonly browser: Browser,
     readonly page: Page,
+    /** The DevTools port; a restarted app inherits it with the environment. */
+    readonly debugPort: number,
   ) {}
 
-  /** Starts the app and waits until its document has the bridge client loaded. */
-  static async start(display: Display, home: Home, extraEnv: Record<string, string> = {}): Promise<App> {
+  /** Starts the app (or another build of it) and waits until its document has the bridge client loaded. */
+  static async start(display: Display, home: Home, extraEnv: Record<string, string> = {}, exe = APP): Promise<App> {
     const port = await freePort();
     const child = track(
-      spawn(APP, [], {
+      spawn(exe, [], {
         env: home.env(display, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...extraEnv }),
         stdio: ['ignore', 'pipe', 'pipe'],
         detached: true,
@@ -208,7 +210,7 @@ export class App {
         (await browser.pages()).find((p) => p.url().startsWith('murmelo://app/')),
       );
       await page.waitForFunction(() => window.__murmeloBridge !== undefined, { timeout: 15_000 });
-      const app = new App(child, display, browser, page);
+      const app = new App(child, display, browser, page, port);
       child.stdout!.on('data', (d: Buffer) => (app.output += d.toString()));
       child.stderr!.on('data', (d: Buffer) => (app.output += d.toString()));
       app.output = output;

@@ -25,7 +25,8 @@ import { MicSelector } from './MicSelector';
 import { MiniBar } from './MiniBar';
 import { SessionStatsPanel } from './SessionStatsPanel';
 import { decideShellKey, isFormControlTarget, type ShellKeyAction } from './shellKeys';
-import { checkForUpdate, installUpdate } from './updates';
+import { UpdateNotice } from './UpdateNotice';
+import { checkForUpdate } from './updates';
 
 declare global {
   interface Window {
@@ -215,17 +216,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
 
   return (
     <div class={appClass} style={active ? { backgroundColor: view.zone.bg } : undefined}>
-      {updateVersion !== null && (
-        <div class="update-banner">
-          <span>{t('app.updateAvailable', { version: updateVersion })}</span>
-          <button type="button" class="update-btn" onClick={() => void installUpdate()}>
-            {t('app.updateNow')}
-          </button>
-          <button type="button" class="update-dismiss" onClick={() => setUpdateVersion(null)}>
-            ×
-          </button>
-        </div>
-      )}
+      {updateVersion !== null && <UpdateNotice version={updateVersion} onDismiss={() => setUpdateVersion(null)} />}
       <header class="header">
         <h1 class="title">{t('app.title')}</h1>
         {active && <span class={view.isPaused ? 'timer timer-paused' : 'timer'}>{formatClock(view.sessionSeconds)}</span>}

@@ -1,0 +1,94 @@
+// Installing on Linux: the installed folder (bin/murmelo, share/murmelo/version) is swapped with the new
+// one in a single rename, or moved aside and restored if the second rename fails.
+#include "bundle_install.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <system_error>
+
+namespace murmelo::update {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes the staging folder, with whatever it still holds, on every way out.
+struct StagingFolder {
+    fs::path path;
+    ~StagingFolder() {
+        std::error_code ignored;
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+};
+
+} // namespace
+
+fs::path installed_bundle(const fs::path& executable) {
+    const fs::path dir = executable.parent_path();
+    if (dir.filename() != "bin" || !fs::is_regular_file(dir.parent_path() / "share/murmelo/version"))
+        return {};
+    return dir.parent_path();
+}
+
+std::optional<std::string> bundle_version(const fs::path& bundle) {
+    if (!fs::is_regular_file(fs::symlink_status(bundle / "bin/murmelo")))
+        return std::nullopt;
+    std::ifstream in(bundle / "share/murmelo/version");
+    std::string version;
+    if (!in || !std::getline(in, version))
+        return std::nullopt;
+    while (!version.empty() && (version.back() == '\r' || version.back() == ' '))
+        version.pop_back();
+    return version;
+}
+
+Status install_bundle(std::string_view archive, const fs::path& bundle, const std::string& expected_version) {
+    if (bundle.empty() || !fs::is_directory(bundle))
+        return Status::fail("the running application is not an installed bundle");
+    // Staging beside the bundle keeps both on one file system, so the swap is a rename.
+    std::string pattern =
+        (bundle.parent_path() / ("." + bundle.filename().string() + "-update-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        return Status::fail("cannot prepare the update beside " + bundle.string() + ": " +
+                            std::strerror(errno));
+    StagingFolder staging{pattern};
+
+    auto fresh = stage_bundle(archive, staging.path, expected_version);
+    if (!fresh.is_ok())
+        return Status::fail(fresh.error());
+
+    const fs::path aside = staging.path / "previous";
+    Status swapped = swap_folders(fresh.value(), bundle, aside, true);
+    std::error_code ec;
+    if (!swapped.is_ok() && fs::exists(aside, ec) && !fs::exists(bundle, ec))
+        staging.path.clear(); // the only copy of the old application is in there now: keep it
+    return swapped;
+}
+
+Status swap_folders(const fs::path& fresh, const fs::path& bundle, const fs::path& aside, bool exchange) {
+    if (exchange) {
+        if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, bundle.c_str(), RENAME_EXCHANGE) == 0)
+            return Status::ok(); // the old bundle now sits where the new one was, in the staging folder
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return Status::fail("cannot put the update in place: " + std::string(std::strerror(errno)));
+    }
+    // File systems without an exchanging rename: move the old one aside, then the new one in.
+    if (std::rename(bundle.c_str(), aside.c_str()) != 0)
+        return Status::fail("cannot move the installed application aside: " +
+                            std::string(std::strerror(errno)));
+    if (std::rename(fresh.c_str(), bundle.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        if (std::rename(aside.c_str(), bundle.c_str()) != 0)
+            return Status::fail("cannot put the update in place (" + why +
+                                ") nor restore the old application, which is kept at " + aside.string());
+        return Status::fail("cannot put the update in place: " + why);
+    }
+    return Status::ok();
+}
+
+} // namespace murmelo::update

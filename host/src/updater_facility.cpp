@@ -1,0 +1,118 @@
+// The update facility: the bridge operations around the updater, with the offers the document holds by
+// resource id.
+#include "updater_facility.h"
+
+#include "manifest.h"
+#include "shell_app.h"
+#include "update/bundle_install.h"
+#include "update/updater.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <map>
+#include <memory>
+
+namespace murmelo {
+
+namespace {
+
+using update::Offer;
+
+update::UpdaterSettings settings_of_this_build() {
+    const auto from_manifest = manifest::updater_settings();
+    const std::string version = manifest::identity().version;
+    update::UpdaterSettings s;
+    s.endpoints = from_manifest.endpoints;
+    s.pubkey = from_manifest.pubkey;
+#ifdef __APPLE__
+    s.target = update::this_platform("app", version);
+#else
+    s.target = update::this_platform("tar", version);
+#endif
+    s.user_agent = "murmelo-updater/" + version;
+    if (!from_manifest.test_ca_file.empty()) {
+        QFile ca(QString::fromStdString(from_manifest.test_ca_file));
+        if (ca.open(QIODevice::ReadOnly))
+            s.extra_ca = QSslCertificate::fromData(ca.readAll(), QSsl::Pem);
+    }
+    // Taken now: once an update has been swapped in, the running executable's own path is the old copy's.
+    s.bundle = update::installed_bundle(QCoreApplication::applicationFilePath().toStdString());
+    return s;
+}
+
+nlohmann::ordered_json handle_of(std::int64_t rid, const Offer& offer) {
+    auto optional = [](const std::optional<std::string>& v) {
+        return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+    };
+    return {{"rid", rid},
+            {"currentVersion", offer.current_version},
+            {"version", offer.version},
+            {"date", optional(offer.date)},
+            {"body", optional(offer.body)},
+            {"rawJson", offer.raw}};
+}
+
+} // namespace
+
+void install_updater(shell::ShellApp& app) {
+    auto* updater = new update::Updater(settings_of_this_build(), QCoreApplication::instance());
+    // The offers this facility handed out; the shell's resource table owns them.
+    auto offers = std::make_shared<std::map<std::int64_t, std::weak_ptr<Offer>>>();
+
+    app.add_operation(
+        "plugin:updater|check",
+        [&app, updater, offers](const shell::CallContext&, const nlohmann::json&, shell::Respond respond) {
+            updater->check([&app, offers, respond](Result<std::optional<Offer>> answer) {
+                if (!answer.is_ok()) {
+                    respond(false, answer.error());
+                    return;
+                }
+                if (!answer.value()) {
+                    respond(true, nullptr);
+                    return;
+                }
+                auto offer = std::make_shared<Offer>(std::move(*answer.value()));
+                const std::int64_t rid = app.add_resource(offer);
+                std::erase_if(*offers, [](const auto& entry) { return entry.second.expired(); });
+                (*offers)[rid] = offer;
+                respond(true, handle_of(rid, *offer));
+            });
+        });
+
+    app.add_operation(
+        "plugin:updater|download_and_install",
+        [updater, offers](const shell::CallContext& context, const nlohmann::json& args,
+                          shell::Respond respond) {
+            auto rid = args.find("rid");
+            if (rid == args.end() || !rid->is_number_integer()) {
+                respond(false,
+                        "invalid args `rid` for command `download_and_install`: command download_and_install "
+                        "missing required key rid");
+                return;
+            }
+            auto known = offers->find(rid->get<std::int64_t>());
+            std::shared_ptr<Offer> offer = known == offers->end() ? nullptr : known->second.lock();
+            if (!offer) {
+                respond(false, "resource id " + rid->dump() + " is invalid");
+                return;
+            }
+            std::optional<shell::Channel> channel;
+            if (auto on_event = args.find("onEvent"); on_event != args.end())
+                channel = shell::Channel::from_arg(*on_event, context.bridge);
+            updater->download_and_install(
+                *offer,
+                [channel](const nlohmann::json& event) {
+                    if (channel)
+                        channel->send(event);
+                },
+                [respond](Status s) {
+                    if (s.is_ok())
+                        respond(true, nullptr);
+                    else
+                        respond(false, s.error());
+                });
+        });
+}
+
+} // namespace murmelo

@@ -1,0 +1,9 @@
+// GoogleTest entry for tests that need Qt's event loop (network replies, queued results).
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,24 @@
+// The update notice: the first row of the main view while a newer version is offered, with "Update"
+// (install and restart) and "×" (hide for the rest of this run).
+import { useText } from '../text';
+import { installUpdate } from './updates';
+
+export interface UpdateNoticeProps {
+  version: string;
+  onDismiss: () => void;
+}
+
+export function UpdateNotice({ version, onDismiss }: UpdateNoticeProps) {
+  const { t } = useText();
+  return (
+    <div class="update-banner">
+      <span>{t('app.updateAvailable', { version })}</span>
+      <button type="button" class="update-btn" onClick={() => void installUpdate()}>
+        {t('app.updateNow')}
+      </button>
+      <button type="button" class="update-dismiss" onClick={onDismiss}>
+        ×
+      </button>
+    </div>
+  );
+}
