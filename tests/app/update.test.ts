@@ -9,7 +9,7 @@ import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { App, Display, Home, waitFor } from './harness';
+import { App, Display, Home, leaveWizard, waitFor } from './harness';
 
 const run = promisify(execFile);
 const ROOT = resolve(__dirname, '../..');
@@ -125,8 +125,7 @@ describe('updating the installed app', () => {
     const app = await App.start(display, home, {}, join(installed, 'bin/murmelo'));
     try {
       expect(await app.invoke('plugin:app|version')).toEqual({ ok: true, value: OLD });
-      const skip = await app.page.waitForSelector('[data-placeholder="CalibrationWizard"] button', { timeout: 15_000 });
-      await skip!.click();
+      await leaveWizard(app);
       const banner = await app.page.waitForSelector('.update-banner', { timeout: 20_000 });
       expect(await banner!.$eval('span', (s) => s.textContent)).toBe(`Update v${NEW} available`);
       await app.page.screenshot({ path: join(SHOTS, 'notice.png') });
