@@ -221,7 +221,13 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
           <button type="button" class="update-btn" onClick={() => void installUpdate()}>
             {t('app.updateNow')}
           </button>
-          <button type="button" class="update-dismiss" onClick={() => setUpdateVersion(null)}>
+          <button
+            type="button"
+            class="update-dismiss"
+            title={t('app.updateDismiss')}
+            aria-label={t('app.updateDismiss')}
+            onClick={() => setUpdateVersion(null)}
+          >
             ×
           </button>
         </div>
