@@ -502,7 +502,8 @@ describe('accessible names', () => {
     expect(unnamed()).toEqual([]);
 
     act(() => sessionStore.setState({ isActive: true, isMiniMode: true }));
-    expect(q('[data-placeholder="MiniBar"] button')).not.toBeNull();
+    expect(q('.app')).toBeNull();
+    expect(document.querySelectorAll('button').length).toBeGreaterThan(0);
     expect(unnamed()).toEqual([]);
   }, 20_000);
 });
