@@ -1,11 +1,13 @@
 // The desktop shell's application.
 #include "shell_app.h"
 
+#include "browser_habits.h"
 #include "downloads.h"
 #include "fatal.h"
 #include "inherited_handles.h"
 #include "link_opener.h"
 #include "quit_on_terminate.h"
+#include "render_recovery.h"
 #include "shell_page.h"
 #include "single_instance.h"
 
@@ -94,17 +96,33 @@ void ShellApp::create_windows() {
 
     const WindowSpec& spec = context_.main_window;
     auto window = std::make_unique<ShellWindow>(spec);
-    auto* page = new ShellPage(
-        profile_, context_.origin, /*trusted_window=*/true,
-        [](const QUrl& url) { open_with_default_handler(url); }, window->view());
-    window->view()->setPage(page);
-    auto* channel = new QWebChannel(page);
-    channel->registerObject("bridge",
-                            new Bridge(dispatcher_, window.get(), page, context_.origin, spec.label));
-    page->setWebChannel(channel);
-    page->load(context_.origin.url("/" + context_.entry));
+    lock_browser_habits(window->view());
+    ShellWindow* w = window.get();
+    // A page whose render process died does not get the document scripts (the bridge client among them)
+    // into the process that replaces it, so recovery swaps in a whole new page.
+    auto* recovery = new RenderRecovery([this, w] { load_document(w); }, w);
+    recovery_[spec.label] = recovery;
+    load_document(w);
     window->show();
     windows_[spec.label] = std::move(window);
+}
+
+void ShellApp::load_document(ShellWindow* window) {
+    QWebEngineView* view = window->view();
+    // Asking the view for its page would make it create a default one when it has none yet.
+    auto* old = view->findChild<ShellPage*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* page = new ShellPage(
+        profile_, context_.origin, /*trusted_window=*/true,
+        [](const QUrl& url) { open_with_default_handler(url); }, view);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject("bridge",
+                            new Bridge(dispatcher_, window, page, context_.origin, window->label()));
+    page->setWebChannel(channel);
+    view->setPage(page);
+    if (old)
+        old->deleteLater();
+    recovery_.at(window->label())->watch(page);
+    page->load(context_.origin.url("/" + context_.entry));
 }
 
 std::int64_t ShellApp::add_resource(std::shared_ptr<void> resource) {

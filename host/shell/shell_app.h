@@ -20,6 +20,7 @@ class QWebEngineProfile;
 
 namespace shell {
 
+class RenderRecovery;
 class ShellApp;
 class SingleInstance;
 
@@ -92,12 +93,16 @@ public:
     void create_windows();
 
 private:
+    // Puts a new page with the document into the window (at creation and after its render process died).
+    void load_document(ShellWindow* window);
+
     AppContext context_;
     SingleInstance& instance_;
     Dispatcher dispatcher_;
     QStringList page_scripts_;
     QWebEngineProfile* profile_ = nullptr;
     std::map<QString, std::unique_ptr<ShellWindow>> windows_;
+    std::map<QString, RenderRecovery*> recovery_;
     std::map<std::int64_t, std::shared_ptr<void>> resources_;
     std::int64_t next_rid_ = 1;
     // Taken at start: after an update swapped the installed folder, the running process's own path

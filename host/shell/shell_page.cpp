@@ -32,10 +32,10 @@ void ShellPage::on_permission(const QUrl& origin, Feature feature) {
 bool ShellPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
     if (!is_main_frame || origin_.matches(url))
         return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
-    // Leaving the app's document would strand the user in a window with no way back: a followed web
-    // link opens in the default browser instead, anything else is refused.
-    if (type == NavigationTypeLinkClicked && is_web_address(url) && open_external_)
-        open_external_(url);
+    // Leaving the app's document would strand the user in a window with no way back. Links the document
+    // means to open go through the link opener; anything else (a plain link, a script, a form, a dropped
+    // file) is refused.
+    Q_UNUSED(type);
     return false;
 }
 

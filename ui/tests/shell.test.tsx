@@ -462,3 +462,48 @@ describe('crash screen', () => {
     errors.mockRestore();
   });
 });
+
+describe('accessible names', () => {
+  /** The name a screen reader announces, as far as these buttons use its sources. */
+  function accessibleName(button: Element): string {
+    const labelled = button.getAttribute('aria-labelledby');
+    if (labelled) return labelled.split(' ').map((id) => document.getElementById(id)?.textContent ?? '').join(' ').trim();
+    return (button.getAttribute('aria-label') ?? button.textContent ?? '').trim();
+  }
+
+  /** Buttons whose name says nothing: empty, or a bare glyph such as "×". */
+  const unnamed = () =>
+    [...document.querySelectorAll('button')]
+      .filter((b) => !/[\p{L}\p{N}]/u.test(accessibleName(b)))
+      .map((b) => b.outerHTML);
+
+  it('names every button of the main view, its notices, the dialogs, the summary and the mini bar', async () => {
+    storeTwoSessions();
+    update.version = '2.0';
+    renderShell();
+    await waitFor(() => expect(q('.update-banner')).not.toBeNull());
+    expect(unnamed()).toEqual([]);
+    expect(accessibleName(q('.update-dismiss')!)).toBe(q('.update-dismiss')!.getAttribute('title'));
+
+    for (const link of [0, 1]) {
+      fireEvent.click(document.querySelectorAll('.privacy-link')[link]!);
+      expect(unnamed()).toEqual([]);
+      press('Escape');
+      expect(unnamed()).toEqual([]);
+      press('Escape');
+      cleanup();
+      renderShell();
+    }
+
+    act(() => sessionStore.setState({ isActive: true, sessionSeconds: 3, showMicroRest: true }));
+    expect(unnamed()).toEqual([]);
+    fireEvent.click(q('.btn-stop')!);
+    expect(q(SUMMARY)).not.toBeNull();
+    expect(unnamed()).toEqual([]);
+
+    act(() => sessionStore.setState({ isActive: true, isMiniMode: true }));
+    expect(q('.app')).toBeNull();
+    expect(document.querySelectorAll('button').length).toBeGreaterThan(0);
+    expect(unnamed()).toEqual([]);
+  }, 20_000);
+});

@@ -16,6 +16,7 @@ export const en = {
     expandTooltip: 'Click to expand (Esc)',
     updateAvailable: 'Update v{{version}} available',
     updateNow: 'Update',
+    updateDismiss: 'Dismiss',
   },
   zones: {
     SILENT: 'SILENT',

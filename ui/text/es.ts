@@ -18,6 +18,7 @@ export const es: Catalogue = {
     expandTooltip: 'Haz clic para ampliar (Esc)',
     updateAvailable: 'Actualización v{{version}} disponible',
     updateNow: 'Actualizar',
+    updateDismiss: 'Descartar',
   },
   zones: {
     SILENT: 'SILENCIO',

@@ -144,6 +144,7 @@ export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
           type="button"
           class={isActive ? `${styles.toggleBtn} ${styles.toggleActive}` : styles.toggleBtn}
           title={isActive ? t('app.stop') : t('app.start')}
+          aria-label={isActive ? t('app.stop') : t('app.start')}
           onClick={(e) => {
             e.stopPropagation();
             if (isActive) onStop();
@@ -157,6 +158,7 @@ export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
             type="button"
             class={isPaused ? `${styles.toggleBtn} ${styles.togglePaused}` : styles.toggleBtn}
             title={isPaused ? t('app.resume') : t('app.pause')}
+            aria-label={isPaused ? t('app.resume') : t('app.pause')}
             onClick={(e) => {
               e.stopPropagation();
               if (isPaused) onResume();
@@ -190,6 +192,7 @@ export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
             type="button"
             class={styles.sponsorDismiss}
             title={t('sponsor.dismiss')}
+            aria-label={t('sponsor.dismiss')}
             onClick={(e) => {
               e.stopPropagation();
               hide();

@@ -16,7 +16,13 @@ export function UpdateNotice({ version, onDismiss }: UpdateNoticeProps) {
       <button type="button" class="update-btn" onClick={() => void installUpdate()}>
         {t('app.updateNow')}
       </button>
-      <button type="button" class="update-dismiss" onClick={onDismiss}>
+      <button
+        type="button"
+        class="update-dismiss"
+        title={t('app.updateDismiss')}
+        aria-label={t('app.updateDismiss')}
+        onClick={onDismiss}
+      >
         ×
       </button>
     </div>

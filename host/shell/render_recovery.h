@@ -1,0 +1,37 @@
+// Brings a window's document back after its render process died, without looping on a document that
+// keeps crashing.
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QMessageBox;
+class QWebEnginePage;
+class QWidget;
+
+namespace shell {
+
+class RenderRecovery : public QObject {
+public:
+    // A second death within this time asks the user instead of reloading.
+    static constexpr int kCrashWindowMs = 30'000;
+
+    // restore puts a fresh page with the document into the window; window parents the message.
+    RenderRecovery(std::function<void()> restore, QWidget* window);
+
+    // Watches the window's current page.
+    void watch(QWebEnginePage* page);
+
+private:
+    void on_terminated(int status);
+
+    std::function<void()> restore_;
+    QPointer<QWidget> window_;
+    QPointer<QMessageBox> message_;
+    QDeadlineTimer recent_crash_{QDeadlineTimer::Forever};
+    bool crashed_before_ = false;
+};
+
+} // namespace shell
