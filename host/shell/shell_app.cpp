@@ -100,7 +100,13 @@ void ShellApp::create_windows() {
     ShellWindow* w = window.get();
     // A page whose render process died does not get the document scripts (the bridge client among them)
     // into the process that replaces it, so recovery swaps in a whole new page.
-    auto* recovery = new RenderRecovery([this, w] { load_document(w); }, w);
+    auto* recovery = new RenderRecovery(
+        [this, w] {
+            if (restored_hook_)
+                restored_hook_(*w);
+            load_document(w);
+        },
+        w);
     recovery_[spec.label] = recovery;
     load_document(w);
     window->show();

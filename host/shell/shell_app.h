@@ -92,6 +92,9 @@ public:
     // Creates the windows of the context and loads the document into them.
     void create_windows();
 
+    // Runs before a window gets its document again after the render process died.
+    void on_document_restored(std::function<void(ShellWindow&)> hook) { restored_hook_ = std::move(hook); }
+
 private:
     // Puts a new page with the document into the window (at creation and after its render process died).
     void load_document(ShellWindow* window);
@@ -103,6 +106,7 @@ private:
     QWebEngineProfile* profile_ = nullptr;
     std::map<QString, std::unique_ptr<ShellWindow>> windows_;
     std::map<QString, RenderRecovery*> recovery_;
+    std::function<void(ShellWindow&)> restored_hook_;
     std::map<std::int64_t, std::shared_ptr<void>> resources_;
     std::int64_t next_rid_ = 1;
     // Taken at start: after an update swapped the installed folder, the running process's own path

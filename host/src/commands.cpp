@@ -95,4 +95,10 @@ void register_commands(shell::Builder& builder) {
     });
 }
 
+void leave_mini_mode_if_active(shell::ShellWindow& window) {
+    mini_mode::Controller& controller = controller_for(&window);
+    if (controller.in_mini())
+        controller.leave(window);
+}
+
 } // namespace murmelo::commands

@@ -28,6 +28,7 @@ Controller::Controller(PostStep post, Sleep sleep, SpawnDetached spawn)
 Status Controller::enter(WindowOps& window, const std::optional<std::string>& position,
                          std::optional<double> height) {
     ++*generation_;
+    in_mini_ = true;
     const LogicalSize bar{mini_width, height.value_or(default_mini_height)};
     for (auto step : std::array<std::function<Status()>, 5>{
              [&] { return window.set_resizable(false); },
@@ -49,6 +50,7 @@ Status Controller::enter(WindowOps& window, const std::optional<std::string>& po
 }
 
 void Controller::leave(WindowOps& window) {
+    in_mini_ = false;
     const std::uint64_t mine = ++*generation_;
     auto generation = generation_;
     PostStep post = post_;

@@ -44,12 +44,16 @@ public:
     // supersedes an older restore the same way an enter does.
     void leave(WindowOps& window);
 
+    // True from an enter until the next leave: the window is (or is becoming) the bar.
+    bool in_mini() const { return in_mini_; }
+
 private:
     PostStep post_;
     Sleep sleep_;
     SpawnDetached spawn_;
     // Bumped by every enter and leave; a restore step runs only while its generation is current.
     std::shared_ptr<std::atomic<std::uint64_t>> generation_;
+    bool in_mini_ = false;
 };
 
 } // namespace murmelo::mini_mode

@@ -1,6 +1,7 @@
 // The setup step: restore the window position, watch the window, build the tray.
 #include "setup.h"
 
+#include "commands.h"
 #include "config.h"
 #include "fatal.h"
 #include "manifest.h"
@@ -18,6 +19,7 @@ Status setup(shell::ShellApp& app) {
     if (c.window_x && c.window_y)
         (void)main->set_outer_position_physical(*c.window_x, *c.window_y);
     tray::attach_window_events(app, *main);
+    app.on_document_restored([](shell::ShellWindow& window) { commands::leave_mini_mode_if_active(window); });
     if (Status s = tray::setup_tray(app); !s.is_ok())
         return s;
     return Status::ok();

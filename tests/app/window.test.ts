@@ -162,16 +162,26 @@ describe('browser habits', () => {
 describe('render process recovery', () => {
   let page: Page;
 
-  it('reloads the document after the render process is killed, with local storage intact', async () => {
+  it('reloads the document after the render process is killed, with local storage intact and the window normal', async () => {
     page = app.page;
     await page.evaluate((h) => localStorage.setItem('murmelo_session_history', h), HISTORY);
     const skip = await page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: 15_000 });
     await skip!.click();
     await page.waitForSelector('.app');
+    // Die as the mini bar: the fresh document starts outside mini mode, so the window must follow it.
+    await page.keyboard.press('Escape');
+    await waitFor('the mini bar', async () => {
+      const w = await app.window();
+      return w.width === 280 && w.height === 44 ? w : undefined;
+    });
 
     await killRenderer();
     page = await recoveredPage(page);
     await wizardBack(page);
+    await waitFor('the normal window', async () => {
+      const w = await app.window();
+      return w.width === 420 && w.height === 620 && w.decorated ? w : undefined;
+    });
   });
 
   it('asks with a Reload button when it dies again soon, and reloads on it', async () => {
