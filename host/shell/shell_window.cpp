@@ -156,12 +156,16 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
         event->accept();
 }
 
-void ShellWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
+QPoint ShellWindow::outer_position_physical() const {
     const double scale = devicePixelRatioF();
     const QPoint outer = frameGeometry().topLeft();
-    emit moved(QPoint(static_cast<int>(std::lround(outer.x() * scale)),
-                      static_cast<int>(std::lround(outer.y() * scale))));
+    return QPoint(static_cast<int>(std::lround(outer.x() * scale)),
+                  static_cast<int>(std::lround(outer.y() * scale)));
+}
+
+void ShellWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    emit moved(outer_position_physical());
 }
 
 } // namespace shell

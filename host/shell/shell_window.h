@@ -45,6 +45,9 @@ public:
     murmelo::Status set_focus() override;
     murmelo::Status set_always_on_top(bool on_top) override;
 
+    // The outer top-left corner, frame included, in physical pixels.
+    QPoint outer_position_physical() const;
+
     // Brings the window back from hidden or minimised and to the front.
     void bring_to_front();
 

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "fatal.h"
+#include "global_shortcut.h"
 #include "link_opener.h"
 #include "manifest.h"
 #include "setup.h"
@@ -87,9 +88,7 @@ int run() {
         .facility([](shell::ShellApp&) {
             // Update facility: its operations are granted but answer "not supported" until it exists.
         })
-        .facility([](shell::ShellApp&) {
-            // Global-shortcut facility: likewise.
-        })
+        .facility(shell::install_global_shortcuts)
         .facility([](shell::ShellApp& app) { shell::install_link_opener(app, manifest::link_in_scope); })
         .facility([](shell::ShellApp& app) {
             app.add_operation("plugin:process|restart",

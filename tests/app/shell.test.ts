@@ -90,7 +90,7 @@ describe('main window', () => {
   it('switches to the mini bar and back from Escape and from the tray script', async () => {
     for (const toggle of [() => app.page.keyboard.press('Escape'), () => app.page.evaluate(TRAY_SCRIPT)]) {
       await toggle();
-      await app.page.waitForSelector('[data-placeholder="MiniBar"]');
+      await app.page.waitForSelector('[class*="_zoneBadge_"]');
       const bar = await waitFor('the mini bar window', async () => {
         const w = await app.window();
         return w.width === 280 && w.height === 44 ? w : undefined;

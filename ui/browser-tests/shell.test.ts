@@ -197,7 +197,7 @@ describe('speech from the fake microphone', () => {
 
     // Escape goes to the mini bar and back, with the host asked each time.
     await page.keyboard.press('Escape');
-    await page.waitForSelector('[data-placeholder="MiniBar"]');
+    await page.waitForSelector('[class*="_zoneBadge_"]');
     await page.keyboard.press('Escape');
     await page.waitForSelector('.app');
     expect(await hostCalls(page, 'set_mini_mode')).toEqual([

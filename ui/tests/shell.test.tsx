@@ -124,7 +124,7 @@ describe('faces', () => {
   ])('calibrated $isCalibrated, mini $isMiniMode → $face', ({ isCalibrated, isMiniMode, face }) => {
     renderShell({ isCalibrated, isMiniMode });
     expect(q('[data-step="intro"]') !== null).toBe(face === 'CalibrationWizard');
-    expect(q('[data-placeholder="MiniBar"]') !== null).toBe(face === 'MiniBar');
+    expect(q('.zoneBadge') !== null).toBe(face === 'MiniBar');
     expect(q('.app') !== null).toBe(face === 'main');
   });
 
@@ -322,7 +322,7 @@ describe('keys', () => {
     fireEvent.click(document.querySelectorAll('.privacy-link')[0]!);
     expect(q(SETTINGS)).not.toBeNull();
     press('Escape');
-    expect(q('[data-placeholder="MiniBar"]')).not.toBeNull();
+    expect(q('.zoneBadge')).not.toBeNull();
     press('Escape');
     expect(q(SETTINGS)).not.toBeNull();
     await settle();
@@ -338,7 +338,7 @@ describe('host calls', () => {
     const { unmount } = renderShell({ isCalibrated: true, miniPosition: 'top-left' });
     act(() => window.__toggleMiniMode?.());
     expect(store().isMiniMode).toBe(true);
-    fireEvent.click(q('[data-placeholder="MiniBar"] button[title]')!);
+    fireEvent.click(q('.bar')!);
     fireEvent.click(q('.btn-mini')!);
     await settle();
     expect(callsOf('set_mini_mode')).toEqual([

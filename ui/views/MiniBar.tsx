@@ -1,6 +1,10 @@
-// Placeholder for the mini-mode bar: session buttons and a click-to-expand area.
-import { sessionStore, useSession } from '../engine';
-import { t } from '../text';
+// The window's compact face in mini mode: session buttons, the level meter, zone badge and timer in one
+// 44 px bar, and a sponsor row that slides in under it on its own schedule while the window grows.
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { displayScale, now, sessionStore, shallowEqual, useSession, type SessionStore } from '../engine';
+import { BuiltInSponsorRotation, openSponsorLink, type BuiltInSponsor } from '../flows/builtInSponsors';
+import { useText } from '../text';
+import styles from '../styles/MiniBar.module.css';
 import { invokeCommand } from './invokeCommand';
 
 export interface MiniBarProps {
@@ -10,28 +14,191 @@ export interface MiniBarProps {
   onResume: () => void;
 }
 
-function expand() {
+export const SPONSOR_INTERVAL_MS = 300_000;
+export const SPONSOR_DISPLAY_MS = 15_000;
+const SCHEDULE_TICK_MS = 1000;
+export const BAR_HEIGHT = 44;
+export const BAR_WITH_SPONSOR_HEIGHT = 84;
+
+/** The mini bar's clock: minutes without padding (247 → "4:07", 3725 → "62:05"). */
+export function formatMiniClock(totalSeconds: number): string {
+  const seconds = Math.max(0, Math.floor(totalSeconds));
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+}
+
+function alertClass(tier: number): string | undefined {
+  if (tier >= 3) return styles.alertTier3;
+  if (tier === 2) return styles.alertTier2;
+  if (tier === 1) return styles.alertTier1;
+  return undefined;
+}
+
+/** Keeps the window in mini mode at the given height, in the corner the store names now. */
+function setBarHeight(height: number): void {
+  void invokeCommand('set_mini_mode', { active: true, position: sessionStore.getState().miniPosition, height });
+}
+
+function expand(): void {
   sessionStore.getState().toggleMiniMode();
   void invokeCommand('set_mini_mode', { active: false });
 }
 
-export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
-  const isActive = useSession((s) => s.isActive);
-  const isPaused = useSession((s) => s.isPaused);
-  const session = isActive ? (isPaused ? onResume : onPause) : onStart;
+const Play = () => (
+  <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true">
+    <polygon points="2,0 10,5 2,10" fill="currentColor" />
+  </svg>
+);
+
+const Stop = () => (
+  <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true">
+    <rect x="1" y="1" width="8" height="8" rx="1" fill="currentColor" />
+  </svg>
+);
+
+const Pause = () => (
+  <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true">
+    <rect x="1" y="1" width="3" height="8" rx="0.5" fill="currentColor" />
+    <rect x="6" y="1" width="3" height="8" rx="0.5" fill="currentColor" />
+  </svg>
+);
+
+/** The meter binds the level itself, so the frame-by-frame redraws stay inside it. */
+function MiniMeter() {
+  const { level, zone } = useSession((s) => ({ level: s.level, zone: s.zone }), shallowEqual);
   return (
-    <div data-placeholder="MiniBar" style={{ display: 'flex', gap: '4px', height: '44px' }}>
-      <button type="button" onClick={session}>
-        {isActive ? (isPaused ? t('app.resume') : t('app.pause')) : t('app.start')}
-      </button>
-      {isActive && (
-        <button type="button" onClick={onStop}>
-          {t('app.stop')}
+    <div class={styles.meterWrap}>
+      <div
+        class={styles.fill}
+        style={{ width: `${displayScale(level)}%`, background: zone.color, boxShadow: `0 0 8px ${zone.color}80` }}
+      />
+    </div>
+  );
+}
+
+const pickBarFields = (s: SessionStore) => ({
+  zone: s.zone,
+  effectiveTier: s.effectiveTier,
+  sessionSeconds: s.sessionSeconds,
+  isActive: s.isActive,
+  isPaused: s.isPaused,
+});
+
+/** The sponsor row's schedule: first showing a second after the bar appears, then every 300 s for 15 s. */
+function useSponsorRow() {
+  const rotation = useMemo(() => new BuiltInSponsorRotation(), []);
+  const [sponsor, setSponsor] = useState<BuiltInSponsor | null>(null);
+  const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  const cancelHide = () => {
+    clearTimeout(hideTimer.current);
+    hideTimer.current = undefined;
+  };
+  const hide = () => {
+    cancelHide();
+    setSponsor(null);
+    setBarHeight(BAR_HEIGHT);
+  };
+
+  useEffect(() => {
+    let lastShowing = 0;
+    const showing = setInterval(() => {
+      const t = now();
+      if (t - lastShowing < SPONSOR_INTERVAL_MS) return;
+      lastShowing = t;
+      rotation.next(sessionStore.getState().zone.name);
+      setSponsor(rotation.current);
+      setBarHeight(BAR_WITH_SPONSOR_HEIGHT);
+      cancelHide();
+      hideTimer.current = setTimeout(() => {
+        hideTimer.current = undefined;
+        setSponsor(null);
+        setBarHeight(BAR_HEIGHT);
+      }, SPONSOR_DISPLAY_MS);
+    }, SCHEDULE_TICK_MS);
+    // Leaving mini mode is the last word to the host: nothing of the schedule may follow it.
+    return () => {
+      clearInterval(showing);
+      cancelHide();
+    };
+  }, []);
+
+  return { sponsor, hide };
+}
+
+export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
+  const view = useSession(pickBarFields, shallowEqual);
+  const { t } = useText();
+  const { sponsor, hide } = useSponsorRow();
+  const { zone, effectiveTier, isActive, isPaused } = view;
+
+  const barClass = [styles.bar, alertClass(effectiveTier)].filter(Boolean).join(' ');
+  const barStyle = {
+    borderColor: `${zone.color}40`,
+    boxShadow: effectiveTier >= 2 ? `0 0 12px ${zone.color}60` : `0 0 4px ${zone.color}20`,
+  };
+
+  return (
+    <div class={styles.wrapper}>
+      <div class={barClass} style={barStyle} title={t('app.expandTooltip')} onClick={expand}>
+        <button
+          type="button"
+          class={isActive ? `${styles.toggleBtn} ${styles.toggleActive}` : styles.toggleBtn}
+          title={isActive ? t('app.stop') : t('app.start')}
+          onClick={(e) => {
+            e.stopPropagation();
+            if (isActive) onStop();
+            else onStart();
+          }}
+        >
+          {isActive ? <Stop /> : <Play />}
         </button>
+        {isActive && (
+          <button
+            type="button"
+            class={isPaused ? `${styles.toggleBtn} ${styles.togglePaused}` : styles.toggleBtn}
+            title={isPaused ? t('app.resume') : t('app.pause')}
+            onClick={(e) => {
+              e.stopPropagation();
+              if (isPaused) onResume();
+              else onPause();
+            }}
+          >
+            {isPaused ? <Play /> : <Pause />}
+          </button>
+        )}
+        <MiniMeter />
+        <div class={styles.info}>
+          <span class={styles.zoneBadge} style={{ color: zone.color }}>
+            {isPaused ? t('app.paused') : t(`zones.${zone.name}`)}
+          </span>
+          {view.sessionSeconds > 0 && <span class={styles.timer}>{formatMiniClock(view.sessionSeconds)}</span>}
+        </div>
+      </div>
+      {sponsor && (
+        <div
+          class={styles.sponsorRow}
+          onClick={() => {
+            void openSponsorLink(sponsor, 'mini');
+            hide();
+          }}
+        >
+          <span class={styles.sponsorText}>
+            {sponsor.brand} — {sponsor.title}
+          </span>
+          <span class={styles.sponsorCta}>{t('sponsor.visit')}</span>
+          <button
+            type="button"
+            class={styles.sponsorDismiss}
+            title={t('sponsor.dismiss')}
+            onClick={(e) => {
+              e.stopPropagation();
+              hide();
+            }}
+          >
+            ×
+          </button>
+        </div>
       )}
-      <button type="button" title={t('app.expandTooltip')} style={{ flex: 1 }} onClick={expand}>
-        {t('app.title')}
-      </button>
     </div>
   );
 }

@@ -1,6 +1,70 @@
-// System-wide shortcuts for the shell's toggle and mini-mode actions; registration is not wired up yet.
+// System-wide shortcuts for the shell's toggle and mini-mode actions, taken through the host's
+// global-shortcut facility; the bindings may be overridden in local storage.
 
-/** Registers the two shortcuts and yields the teardown that removes them; never fails. */
-export async function registerGlobalShortcuts(_toggle: () => void, _mini: () => void): Promise<() => void> {
-  return () => undefined;
+export interface ShortcutBindings {
+  toggle: string;
+  mini: string;
+  /** Other members of a stored override are carried along and not used. */
+  [member: string]: unknown;
+}
+
+export const SHORTCUTS_KEY = 'murmelo_shortcuts';
+
+export const DEFAULT_SHORTCUTS: Readonly<ShortcutBindings> = {
+  toggle: 'CommandOrControl+Shift+V',
+  mini: 'CommandOrControl+Shift+M',
+};
+
+/** The defaults with the stored override's members laid over them; any read or parse failure gives the defaults. */
+export function readShortcutBindings(): ShortcutBindings {
+  try {
+    const stored = localStorage.getItem(SHORTCUTS_KEY);
+    if (stored === null) return { ...DEFAULT_SHORTCUTS };
+    const override: unknown = JSON.parse(stored);
+    if (typeof override !== 'object' || override === null || Array.isArray(override)) return { ...DEFAULT_SHORTCUTS };
+    return { ...DEFAULT_SHORTCUTS, ...(override as Record<string, unknown>) } as ShortcutBindings;
+  } catch {
+    return { ...DEFAULT_SHORTCUTS };
+  }
+}
+
+interface ShortcutEvent {
+  state?: string;
+}
+
+const nothing = () => undefined;
+
+/**
+ * Registers the toggle binding, then the mini binding, each running its action once per press. Yields the
+ * teardown that removes every shortcut of the application; when the bridge cannot be loaded or a
+ * registration is refused it stops there and yields a teardown that does nothing.
+ */
+export async function registerGlobalShortcuts(toggle: () => void, mini: () => void): Promise<() => void> {
+  const bindings = readShortcutBindings();
+  const channels: { close(): void }[] = [];
+  try {
+    const { invoke, Channel } = await import('../bridge');
+    for (const [accelerator, action] of [
+      [bindings.toggle, toggle],
+      [bindings.mini, mini],
+    ] as const) {
+      const handler = new Channel<ShortcutEvent>((event) => {
+        if (event?.state === 'Pressed') action();
+      });
+      try {
+        await invoke('plugin:global-shortcut|register', { shortcuts: [accelerator], handler });
+      } catch (refused) {
+        handler.close();
+        throw refused;
+      }
+      channels.push(handler);
+    }
+  } catch {
+    // A shortcut taken before the refusal keeps working, so its channel stays open.
+    return nothing;
+  }
+  return () => {
+    channels.forEach((c) => c.close());
+    void import('../bridge').then(({ invoke }) => invoke('plugin:global-shortcut|unregister_all')).catch(nothing);
+  };
 }
