@@ -1,5 +1,7 @@
 // The idle sponsor card in the real app, built without a feed origin: it shows the built-in entry, and a click
-// hands the tagged link to the system's default handler through the host and counts it.
+// hands the tagged link to the system's default handler through the host and counts it. The app's web view
+// can read a feed from another origin that allows it.
+import { createServer, type IncomingHttpHeaders } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BUILT_IN_FEED } from '../../ui/flows/sponsors';
 import { App, Display, Home, waitFor } from './harness';
@@ -36,5 +38,23 @@ describe('sponsor card', () => {
     expect(await app.page.evaluate(() => localStorage.getItem('murmelo_sponsor_clicks'))).toBe(JSON.stringify({ [first.id]: 1 }));
     // Nothing asked the network for a feed: this build has no feed origin.
     expect(await app.page.evaluate(() => performance.getEntriesByType('resource').filter((e) => e.name.includes('ads.json')).length)).toBe(0);
+  });
+
+  it('reads a feed from a server of another origin that allows it, and names its own origin', async () => {
+    let seen: IncomingHttpHeaders | undefined;
+    const server = createServer((req, res) => {
+      seen = req.headers;
+      res.writeHead(200, { 'access-control-allow-origin': '*', 'content-type': 'application/json' }).end('{"sponsors":[],"settings":1}');
+    });
+    await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const address = server.address();
+      const url = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}/ads.json`;
+      const body = await app.page.evaluate((u) => fetch(u).then((r) => r.json()), url);
+      expect(body).toEqual({ sponsors: [], settings: 1 });
+      expect(seen?.['origin']).toBe('murmelo://app');
+    } finally {
+      await new Promise<void>((resolve) => server.close(() => resolve()));
+    }
   });
 });
