@@ -146,7 +146,9 @@ public:
             const std::uint16_t mods = g.modifiers | extra;
             if (std::find(taken.begin(), taken.end(), mods) != taken.end())
                 continue;
-            xcb_void_cookie_t cookie = xcb_grab_key_checked(connection_, 1, root_, mods, g.keycode,
+            // Not owner_events: the release must come to the root too even when one of our windows has the
+            // focus.
+            xcb_void_cookie_t cookie = xcb_grab_key_checked(connection_, 0, root_, mods, g.keycode,
                                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
                 free(error);

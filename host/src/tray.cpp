@@ -112,10 +112,15 @@ Status setup_tray(shell::ShellApp& app) {
     if (shell::ShellWindow* w = main_window(app))
         w->setWindowIcon(icon);
 
-    auto* tray = new QSystemTrayIcon(icon, qApp);
+    auto* tray = new QSystemTrayIcon(icon);
     tray->setToolTip("Murmelo");
     auto* menu = new QMenu();
-    QObject::connect(tray, &QObject::destroyed, menu, &QObject::deleteLater);
+    // Both hold native widgets, which must go while the application object still stands: at quit, not
+    // with the application's children after it.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [tray, menu] {
+        delete tray;
+        delete menu;
+    });
     const std::pair<const char*, const char*> items[] = {
         {"open", "Open"}, {"mini_mode", "Mini Mode"}, {"quit", "Quit"}};
     for (const auto& [id, text] : items) {

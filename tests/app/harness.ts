@@ -235,9 +235,19 @@ export class App {
 
   /** The app's visible top-level window "Murmelo" as X and the window manager see it. */
   async window(): Promise<WindowGeometry> {
-    const ids = (await this.display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$')).split(/\s+/).filter(Boolean);
+    const ids = await this.mainWindowIds();
     if (ids.length !== 1) throw new Error(`expected one visible Murmelo window, found ${ids.length}`);
     return this.geometry(ids[0]);
+  }
+
+  /** Visible windows named Murmelo that the window manager manages: not the tray icon, not an open menu. */
+  private async mainWindowIds(): Promise<string[]> {
+    const ids = (await this.display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$')).split(/\s+/).filter(Boolean);
+    const kept: string[] = [];
+    for (const id of ids) {
+      if ((await this.display.x('xprop', '-id', id, 'WM_STATE')).includes('window state')) kept.push(id);
+    }
+    return kept;
   }
 
   /** Waits until the window matches; a time-out names the last geometry seen. */

@@ -1,0 +1,419 @@
+// The real app with trayer as tray host: the tray icon and its menu driven with the mouse, the window's
+// close and move events and the remembered position, the global shortcuts pressed while another window has
+// the focus, and the close without a tray. Screenshots of the mini bar go to test-output/ for a look by eye.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
+import { App, Display, Home, sleep, waitFor, type WindowGeometry } from './harness';
+
+const SHOTS = resolve(__dirname, '../../test-output/mini-bar');
+const MENU = ['Open', 'Mini Mode', 'Quit'] as const;
+const BAR = '[class*="_zoneBadge_"]';
+
+let audioDir: string;
+let audio: AudioFixtures;
+const homes: Home[] = [];
+const apps: App[] = [];
+
+beforeAll(() => {
+  mkdirSync(SHOTS, { recursive: true });
+  audioDir = mkdtempSync(join(tmpdir(), 'murmelo-tray-audio-'));
+  audio = makeAudioFixtures(audioDir);
+});
+
+afterEach(async () => {
+  for (const a of apps.splice(0)) await a.kill();
+});
+
+afterAll(() => {
+  homes.forEach((h) => h.remove());
+  rmSync(audioDir, { recursive: true, force: true });
+});
+
+function freshHome(config?: Record<string, unknown>): Home {
+  const home = new Home();
+  homes.push(home);
+  if (config) {
+    mkdirSync(dirname(home.configFile), { recursive: true });
+    writeFileSync(home.configFile, JSON.stringify(config, null, 2));
+  }
+  return home;
+}
+
+/** Starts the app with a fake microphone playing `wav` (speech by default). */
+async function launch(display: Display, home: Home, wav = audio.speech20): Promise<App> {
+  const app = await App.start(display, home, {
+    QTWEBENGINE_CHROMIUM_FLAGS: [
+      '--disable-gpu',
+      '--disable-gpu-compositing',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      `--use-file-for-fake-audio-capture=${wav}`,
+    ].join(' '),
+  });
+  apps.push(app);
+  return app;
+}
+
+async function passWizard(app: App): Promise<void> {
+  const skip = await app.page.waitForSelector('[data-placeholder="CalibrationWizard"] button', { timeout: 15_000 });
+  await skip!.click();
+  await app.page.waitForSelector('.app');
+}
+
+function exitStatus(app: App, timeoutMs = 15_000): Promise<number | null> {
+  const child = app.process;
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode);
+  return new Promise((res, rej) => {
+    const timer = setTimeout(() => rej(new Error('the app did not exit')), timeoutMs);
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      res(code);
+    });
+  });
+}
+
+function storedPosition(home: Home): [unknown, unknown] | undefined {
+  if (!existsSync(home.configFile)) return undefined;
+  const c = JSON.parse(readFileSync(home.configFile, 'utf8')) as Record<string, unknown>;
+  return [c['window_x'], c['window_y']];
+}
+
+/** The app's icon window inside trayer's panel, or undefined while it is not embedded. */
+async function trayIcon(display: Display): Promise<string | undefined> {
+  const lines = (await display.x('xwininfo', '-root', '-tree')).split('\n');
+  const panel = lines.findIndex((l) => l.includes('("panel" "trayer")'));
+  if (panel < 0) return undefined;
+  const depth = (l: string) => l.length - l.trimStart().length;
+  for (let i = panel + 1; i < lines.length && depth(lines[i]!) > depth(lines[panel]!); i++) {
+    const m = /^\s*(0x[0-9a-f]+) "Murmelo"/.exec(lines[i]!);
+    if (m) return m[1];
+  }
+  return undefined;
+}
+
+/** The open tray menu: an override-redirect window straight under the root. */
+async function openMenu(display: Display): Promise<{ id: string; x: number; y: number; w: number; h: number } | undefined> {
+  const tree = await display.x('xwininfo', '-root', '-children');
+  for (const [, id] of tree.matchAll(/^\s*(0x[0-9a-f]+) "Murmelo"/gm)) {
+    const info = await display.x('xwininfo', '-id', id!);
+    if (!/Override Redirect State:\s+yes/.test(info) || !/Map State:\s+IsViewable/.test(info)) continue;
+    const num = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);
+    return { id: id!, x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
+  }
+  return undefined;
+}
+
+/** Opens the tray menu with a right click on the icon and picks the item with a left click on it. */
+async function chooseFromTray(display: Display, item: (typeof MENU)[number]): Promise<void> {
+  const icon = await waitFor('the tray icon', () => trayIcon(display));
+  // A right click just after the main window was hidden now and then opens no menu here: click again.
+  let menu: Awaited<ReturnType<typeof openMenu>>;
+  for (let attempt = 0; !menu && attempt < 3; attempt++) {
+    await display.x('xdotool', 'mousemove', '--window', icon, '8', '8', 'click', '3');
+    menu = await waitFor('the tray menu', () => openMenu(display), 3000).catch(() => undefined);
+  }
+  if (!menu) throw new Error('the tray menu did not open');
+  // The three items share the menu's height.
+  const row = MENU.indexOf(item);
+  const x = Math.round(menu.x + menu.w / 2);
+  const y = Math.round(menu.y + (menu.h * (row + 0.5)) / MENU.length);
+  await display.x('xdotool', 'mousemove', String(x), String(y));
+  await sleep(150);
+  await display.x('xdotool', 'click', '1');
+  await waitFor('the menu to close', async () => {
+    const info = await display.x('xwininfo', '-id', menu.id).catch(() => 'IsUnMapped');
+    return info.includes('IsUnMapped') ? true : undefined;
+  });
+}
+
+/** Closes the window as its title bar's close button would (openbox's Alt+F4 on the active window). */
+async function closeWindow(app: App): Promise<void> {
+  const w = await app.window();
+  await app.display.x('xdotool', 'windowactivate', '--sync', w.id);
+  await app.display.x('xdotool', 'key', 'alt+F4');
+}
+
+const isBar = (g: WindowGeometry) => g.width === 280 && g.height === 44 && !g.decorated;
+const isNormal = (g: WindowGeometry) => g.width === 420 && g.height === 620 && g.decorated;
+
+describe('with a tray', () => {
+  let display: Display;
+  beforeAll(async () => {
+    display = await Display.start({ tray: true });
+  });
+  afterAll(async () => {
+    await display?.stop();
+  });
+
+  it('shows the icon; "Mini Mode" makes the bar and back; a close hides; "Open" shows it at the same place', async () => {
+    const home = freshHome();
+    const app = await launch(display, home);
+    await passWizard(app);
+    const start = await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && isNormal(g));
+    const icon = await waitFor('the tray icon', () => trayIcon(display));
+    expect(await display.x('xwininfo', '-id', icon)).toMatch(/Map State:\s+IsViewable/);
+
+    await chooseFromTray(display, 'Mini Mode');
+    await app.page.waitForSelector(BAR);
+    await app.windowWhere('the bar', (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16);
+    await chooseFromTray(display, 'Mini Mode');
+    await app.page.waitForSelector('.app');
+    const normal = await app.windowWhere('the normal window', isNormal);
+
+    await closeWindow(app);
+    await waitFor('the window hidden', async () => ((await app.geometry(normal.id)).viewable ? undefined : true));
+    expect(app.process.exitCode).toBe(null);
+    expect(await trayIcon(display)).toBe(icon);
+    expect(storedPosition(home)).toEqual([normal.x, normal.y]);
+
+    await chooseFromTray(display, 'Open');
+    const back = await app.windowWhere('the window shown again', isNormal);
+    expect([back.x, back.y]).toEqual([normal.x, normal.y]);
+    expect(start.id).toBe(back.id);
+
+    // Ending as the system asks, with the tray icon up, is a clean exit too.
+    expect(await app.quit()).toBe(0);
+    apps.splice(apps.indexOf(app), 1);
+  });
+
+  it('"Mini Mode" on a hidden window shows it as the bar; "Quit" in mini mode exits 0; the next start opens there', async () => {
+    const home = freshHome();
+    const app = await launch(display, home);
+    await passWizard(app);
+    await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && isNormal(g));
+    await closeWindow(app);
+    await waitFor('the window hidden', async () => ((await app.window().catch(() => undefined)) ? undefined : true));
+
+    await chooseFromTray(display, 'Mini Mode');
+    await app.page.waitForSelector(BAR);
+    const bar = await app.windowWhere('the bar', (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16);
+    await waitFor('the bar position stored', async () =>
+      JSON.stringify(storedPosition(home)) === JSON.stringify([bar.x, bar.y]) ? true : undefined,
+    );
+
+    await chooseFromTray(display, 'Quit');
+    expect(await exitStatus(app)).toBe(0);
+    apps.splice(apps.indexOf(app), 1);
+
+    const next = await launch(display, home);
+    const g = await next.windowWhere('the restored window', (w) => w.decorated && w.width === 420);
+    expect([g.x, g.y]).toEqual([bar.x, bar.y]);
+  });
+
+  it('stores the place a window is moved to, once it rests, and the next start opens there', async () => {
+    const home = freshHome();
+    const app = await launch(display, home);
+    const w = await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && isNormal(g));
+    // Nothing is written for the first placement.
+    expect(existsSync(home.configFile)).toBe(false);
+    for (const [x, y] of [
+      [200, 150],
+      [260, 180],
+      [300, 200],
+    ])
+      await display.x('xdotool', 'windowmove', '--sync', w.id, String(x), String(y));
+    const moved = await app.windowWhere('the moved window', (g) => g.x !== 20 || g.y !== 20);
+    await waitFor('the position stored', async () =>
+      JSON.stringify(storedPosition(home)) === JSON.stringify([moved.x, moved.y]) ? true : undefined,
+    );
+    await app.kill();
+    apps.splice(apps.indexOf(app), 1);
+
+    const next = await launch(display, home);
+    const g = await next.windowWhere('the remembered place', (v) => v.x === moved.x && v.y === moved.y);
+    expect(isNormal(g)).toBe(true);
+  });
+
+  it('takes Ctrl+Shift+M and Ctrl+Shift+V while another window has the focus', async () => {
+    const app = await launch(display, freshHome());
+    await passWizard(app);
+    await app.windowWhere('the placed window', isNormal);
+    const other: ChildProcess = spawn('xmessage', ['-geometry', '+700+500', 'another application'], {
+      env: { ...process.env, DISPLAY: display.name },
+      stdio: 'ignore',
+    });
+    try {
+      const focusOther = async () => {
+        const id = await waitFor('the other window', async () =>
+          (await display.x('xdotool', 'search', '--onlyvisible', '--name', '^xmessage$')).trim().split(/\s+/)[0] || undefined,
+        );
+        await display.x('xdotool', 'windowactivate', '--sync', id);
+        expect((await display.x('xdotool', 'getactivewindow', 'getwindowname')).trim()).toBe('xmessage');
+      };
+
+      await focusOther();
+      await display.x('xdotool', 'key', 'ctrl+shift+m');
+      await app.page.waitForSelector(BAR);
+      await app.windowWhere('the bar', isBar);
+      await focusOther();
+      await display.x('xdotool', 'key', 'ctrl+shift+m');
+      await app.page.waitForSelector('.app');
+      await app.windowWhere('the normal window', isNormal);
+
+      // Idle: the toggle prepares the warm-up; while a session runs it stops it.
+      await focusOther();
+      await display.x('xdotool', 'key', 'ctrl+shift+v');
+      await app.page.waitForSelector('.warmup-section');
+      await app.page.click('.btn-start');
+      await app.page.waitForSelector('.btn-stop');
+      await focusOther();
+      await display.x('xdotool', 'key', 'ctrl+shift+v');
+      await app.page.waitForSelector('.btn-start', { timeout: 10_000 });
+      expect(await app.page.$('.btn-stop')).toBeNull();
+    } finally {
+      other.kill();
+    }
+  });
+
+  it('shows the mini bar idle, with its sponsor row, metering and at alert tier 3', async () => {
+    const shot = (app: App, name: string) => app.page.screenshot({ path: join(SHOTS, `${name}.png`) });
+    const app = await launch(display, freshHome());
+    await passWizard(app);
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForSelector(BAR);
+    // The sponsor row slides in a second after the bar appears and the window grows for it.
+    await app.page.waitForSelector('[class*="_sponsorRow_"]', { timeout: 5000 });
+    await app.windowWhere('the bar with its row', (g) => g.width === 280 && g.height === 84);
+    await sleep(400);
+    await shot(app, 'sponsor-row');
+    await app.page.click('[class*="_sponsorDismiss_"]');
+    await app.windowWhere('the bar alone', isBar);
+    await shot(app, 'idle');
+
+    // Start in the bar starts capture at once, without the warm-up.
+    await app.page.click('[class*="_toggleBtn_"]');
+    await app.page.waitForFunction(() => document.querySelector('[class*="_timer_"]')?.textContent === '0:03', {
+      timeout: 15_000,
+    });
+    await shot(app, 'metering');
+    await app.kill();
+    apps.splice(apps.indexOf(app), 1);
+
+    const loud = await launch(
+      display,
+      freshHome({
+        threshold: 30.0,
+        selected_mic: 'default',
+        mini_mode_default: false,
+        sound_alerts: false,
+        mini_position: 'top-right',
+        window_x: null,
+        window_y: null,
+      }),
+      audio.loud,
+    );
+    await passWizard(loud);
+    await loud.page.waitForFunction(() => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30');
+    await loud.page.keyboard.press('Escape');
+    await loud.page.waitForSelector(BAR);
+    await loud.page.click('[class*="_toggleBtn_"]');
+    await loud.page.waitForSelector('[class*="_alertTier3_"]', { timeout: 20_000 });
+    await sleep(1500);
+    await shot(loud, 'tier-3');
+  });
+});
+
+describe('the global-shortcut facility', () => {
+  let display: Display;
+  beforeAll(async () => {
+    display = await Display.start();
+  });
+  afterAll(async () => {
+    await display?.stop();
+  });
+
+  it('streams presses and releases, with CapsLock or NumLock on too, and refuses bad or taken shortcuts', async () => {
+    const app = await launch(display, freshHome());
+    // The page's own registrations (the two defaults) are in place once the shell has started.
+    await app.page.evaluate(() => {
+      const b = window.__murmeloBridge!;
+      const w = window as unknown as { __events: unknown[] };
+      w.__events = [];
+      const handler = new b.Channel((e) => w.__events.push(e));
+      return b.invoke('plugin:global-shortcut|register', { shortcuts: ['Shift+Alt+K'], handler });
+    });
+    const events = () => app.page.evaluate(() => (window as unknown as { __events: { state: string }[] }).__events.map((e) => e.state));
+
+    await display.x('xdotool', 'key', 'shift+alt+k');
+    await waitFor('one press and one release', async () => ((await events()).length === 2 ? true : undefined));
+    for (const lock of ['Caps_Lock', 'Num_Lock']) {
+      await display.x('xdotool', 'key', lock);
+      await display.x('xdotool', 'key', 'shift+alt+k');
+      await display.x('xdotool', 'key', lock);
+    }
+    await waitFor('the presses with a lock on', async () => ((await events()).length === 6 ? true : undefined));
+    // Held down, the key repeats (a release and a press each time): still one press and one release.
+    await display.x('xdotool', 'keydown', 'shift+alt+k');
+    await sleep(1500);
+    await display.x('xdotool', 'keyup', 'shift+alt+k');
+    await waitFor('the held key', async () => ((await events()).length >= 8 ? true : undefined));
+    await sleep(300);
+    expect(await events()).toEqual(['Pressed', 'Released', 'Pressed', 'Released', 'Pressed', 'Released', 'Pressed', 'Released']);
+    // The event names the shortcut as it was registered.
+    expect(await app.page.evaluate(() => (window as unknown as { __events: unknown[] }).__events[0])).toMatchObject({
+      shortcut: 'Shift+Alt+K',
+      state: 'Pressed',
+    });
+
+    const register = (text: string) =>
+      app.page.evaluate(
+        (t) =>
+          window.__murmeloBridge!.invoke('plugin:global-shortcut|register', {
+            shortcuts: [t],
+            handler: new (window.__murmeloBridge!.Channel)(),
+          }).then(
+            () => 'ok',
+            (e: unknown) => String(e),
+          ),
+        text,
+      );
+    expect(await register('Ctrl+Shift+Banana')).toBe('the accelerator `Ctrl+Shift+Banana` names an unknown key `Banana`');
+    expect(await register('alt+shift+k')).toBe('the shortcut `alt+shift+k` is already registered');
+
+    // After unregister_all the combination is free again and no longer reported.
+    expect((await app.invoke('plugin:global-shortcut|unregister_all')).ok).toBe(true);
+    await display.x('xdotool', 'key', 'shift+alt+k');
+    await sleep(500);
+    expect((await events()).length).toBe(8);
+    expect(await register('Shift+Alt+K')).toBe('ok');
+  });
+
+  it('refuses every shortcut where the display is not X11', async () => {
+    const app = await App.start(display, freshHome(), { QT_QPA_PLATFORM: 'offscreen' });
+    apps.push(app);
+    const answer = await app.page.evaluate(() =>
+      window.__murmeloBridge!.invoke('plugin:global-shortcut|register', {
+        shortcuts: ['Shift+Alt+K'],
+        handler: new (window.__murmeloBridge!.Channel)(),
+      }).then(
+        () => 'ok',
+        (e: unknown) => String(e),
+      ),
+    );
+    expect(answer).toBe('global shortcuts are not available on the display platform `offscreen`; they need X11');
+  });
+});
+
+describe('without a tray', () => {
+  let display: Display;
+  beforeAll(async () => {
+    display = await Display.start();
+  });
+  afterAll(async () => {
+    await display?.stop();
+  });
+
+  it('starts, and a close saves the position and ends the application with status 0', async () => {
+    const home = freshHome();
+    const app = await launch(display, home);
+    const w = await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && isNormal(g));
+    await closeWindow(app);
+    expect(await exitStatus(app)).toBe(0);
+    apps.splice(apps.indexOf(app), 1);
+    expect(storedPosition(home)).toEqual([w.x, w.y]);
+  });
+});
