@@ -59,7 +59,7 @@ async function launch(display: Display, home: Home, wav = audio.speech20): Promi
 }
 
 async function passWizard(app: App): Promise<void> {
-  const skip = await app.page.waitForSelector('[data-placeholder="CalibrationWizard"] button', { timeout: 15_000 });
+  const skip = await app.page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: 15_000 });
   await skip!.click();
   await app.page.waitForSelector('.app');
 }
