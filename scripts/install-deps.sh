@@ -12,6 +12,8 @@ APT_PACKAGES=(
   libxcb1-dev libx11-dev libx11-xcb-dev
   # run: opening links with the default handler
   xdg-utils
+  # run: colour glyphs for the sponsor icons
+  fonts-noto-color-emoji
   # tests: browser, display, tray host, window manager, window inspection, audio fixtures, signatures
   chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
   # tests: the update tests' TLS certificate

@@ -82,6 +82,9 @@ void ShellApp::create_windows() {
     profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     // "Copy Results" writes the clipboard; reading it stays off.
     profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    // The app origin is a local scheme, and a local document is denied the network outright; the sponsor
+    // feed is an ordinary cross-origin fetch that the feed's server still has to allow by CORS.
+    profile_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     save_downloads_to_user_folder(profile_, context_.origin);
     profile_->installUrlSchemeHandler(
         context_.origin.scheme.toUtf8(),

@@ -88,7 +88,7 @@ describe('main window', () => {
       await app.page.waitForSelector('[class*="_zoneBadge_"]');
       const bar = await waitFor('the mini bar window', async () => {
         const w = await app.window();
-        return w.width === 280 && w.height === 44 ? w : undefined;
+        return w.width === 280 && (w.height === 44 || w.height === 84) ? w : undefined; // 84 once the sponsor row shows
       });
       expect(bar.decorated).toBe(false);
       await toggle();

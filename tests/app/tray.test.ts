@@ -132,7 +132,8 @@ async function closeWindow(app: App): Promise<void> {
   await app.display.x('xdotool', 'key', 'alt+F4');
 }
 
-const isBar = (g: WindowGeometry) => g.width === 280 && g.height === 44 && !g.decorated;
+// The bar grows to 84 while its sponsor row shows.
+const isBar = (g: WindowGeometry) => g.width === 280 && (g.height === 44 || g.height === 84) && !g.decorated;
 const isNormal = (g: WindowGeometry) => g.width === 420 && g.height === 620 && g.decorated;
 
 describe('with a tray', () => {
@@ -276,7 +277,7 @@ describe('with a tray', () => {
     await sleep(400);
     await shot(app, 'sponsor-row');
     await app.page.click('[class*="_sponsorDismiss_"]');
-    await app.windowWhere('the bar alone', isBar);
+    await app.windowWhere('the bar alone', (g) => isBar(g) && g.height === 44);
     await shot(app, 'idle');
 
     // Start in the bar starts capture at once, without the warm-up.

@@ -172,7 +172,7 @@ describe('render process recovery', () => {
     await page.keyboard.press('Escape');
     await waitFor('the mini bar', async () => {
       const w = await app.window();
-      return w.width === 280 && w.height === 44 ? w : undefined;
+      return w.width === 280 && (w.height === 44 || w.height === 84) ? w : undefined; // 84 once the sponsor row shows
     });
 
     await killRenderer();

@@ -1,6 +1,6 @@
 // The review shown after a session stops: score and grade, comparison with the session before, zone shares,
 // advice, the limit and a challenge, and copyable results. Showing it logs the session.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
 import {
   appendSessionRecord,
   currentZoneTable,
@@ -23,6 +23,7 @@ import { scheduleSave } from '../views/LimitSlider';
 import { scoreColor, SCORE_COLORS } from './scoreColor';
 import { announceHistoryChanged } from './sessionLog';
 import { SponsorCard } from './SponsorCard';
+import { SponsorRotation } from './sponsors';
 
 export const SLIDER_MIN = 30;
 export const SLIDER_MAX = 100;
@@ -153,6 +154,10 @@ export function SessionSummary({ onClose }: SessionSummaryProps) {
   const [copied, setCopied] = useState(false);
   const copiedTimer = useRef<ReturnType<typeof setTimeout>>();
   const alive = useRef(true);
+  const rotation = useMemo(() => new SponsorRotation(), []);
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+
+  useEffect(() => rotation.subscribe(() => redraw(0)), []);
 
   useEffect(() => {
     // Announced after the first commit: the history panel that comes up beside the summary reads it again.
@@ -296,8 +301,7 @@ export function SessionSummary({ onClose }: SessionSummaryProps) {
           </div>
         )}
 
-        {/* The summary's sponsor, picked for sponsorContext(), goes here once rotations can pick by zone. */}
-        <SponsorCard sponsor={null} variant="inline" />
+        <SponsorCard sponsor={rotation.getContextual(sponsorContext(f.zoneTime, f.sessionSeconds))} variant="inline" />
 
         <div class={s.actions}>
           <button type="button" class={s.button} onClick={newSession}>

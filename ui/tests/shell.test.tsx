@@ -69,6 +69,7 @@ const micSelect = () => q('.app select')!;
 /** Names a row of the main view by what it holds. */
 function rowName(el: Element): string {
   if (el.matches('[data-placeholder]')) return el.getAttribute('data-placeholder')!;
+  if (el.matches('[data-sponsor]')) return 'SponsorCard';
   if (el.querySelector('svg[viewBox="0 0 200 40"]')) return 'SessionHistoryPanel';
   if (el.matches('input[type="range"]') || el.querySelector('input[type="range"]')) return 'LimitSlider';
   if (el.matches('select') || el.querySelector('select')) return 'MicSelector';
@@ -143,7 +144,7 @@ describe('main view', () => {
     const rows = [...(q('.app')?.children ?? [])].map(rowName);
     expect(rows).toEqual([
       'header', 'main-row', 'LevelBar', 'HistoryWaveform', 'LimitSlider', 'MicSelector', 'SessionHistoryPanel',
-      'controls', 'footer-row',
+      'SponsorCard', 'controls', 'footer-row',
     ]);
     expect([...document.querySelectorAll('.controls button')].map((b) => `${b.className}:${b.textContent}`)).toEqual([
       'btn btn-start:Start',

@@ -236,6 +236,35 @@ describe('sponsor row schedule', () => {
     expect(miniModeCalls()).toEqual([bar84, { ...bar44, position: 'top-left' }]);
   });
 
+  it('follows the remote feed that arrives while the row shows and opens its entry with medium mini', async () => {
+    vi.stubEnv('VITE_SPONSOR_FEED_ORIGIN', 'https://feed.test');
+    const entry = (id: string) => ({
+      id, brand: `Brand ${id}`, title: `Title ${id}`, description: 'd', url: `https://shop.test/${id}`,
+      icon: 'gear', category: 'gear', contextZones: ['SILENT'], priority: 1,
+    });
+    let answer: (r: Response) => void = () => undefined;
+    vi.stubGlobal('fetch', vi.fn(() => new Promise<Response>((resolve) => (answer = resolve))));
+    try {
+      render(<Face {...actions()} />);
+      advance(1000);
+      expect(q('.sponsorText')!.textContent).toContain('Calm Voice');
+      await act(async () => {
+        answer(new Response(JSON.stringify({ sponsors: [entry('r1'), entry('r2')], settings: { v: 1 } })));
+        await vi.advanceTimersByTimeAsync(0);
+      });
+      expect(q('.sponsorText')!.textContent).toBe('Brand r1 — Title r1');
+      advance(14_999);
+      expect(row()).not.toBeNull();
+      fireEvent.click(q('.sponsorText')!);
+      expect(calls().find((c) => c.name === 'plugin:shell|open')?.args).toEqual({
+        path: 'https://shop.test/r1?utm_source=murmelo&utm_medium=mini&utm_campaign=r1',
+      });
+    } finally {
+      vi.unstubAllEnvs();
+      localStorage.clear();
+    }
+  });
+
   it('a new bar starts from scratch: a sponsor one second after entering again', () => {
     render(<Face {...actions()} />);
     advance(2000);

@@ -1,8 +1,8 @@
 // The window's compact face in mini mode: session buttons, the level meter, zone badge and timer in one
 // 44 px bar, and a sponsor row that slides in under it on its own schedule while the window grows.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
 import { displayScale, now, sessionStore, shallowEqual, useSession, type SessionStore } from '../engine';
-import { BuiltInSponsorRotation, openSponsorLink, type BuiltInSponsor } from '../flows/builtInSponsors';
+import { openSponsorLink, SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
 import styles from '../styles/MiniBar.module.css';
 import { invokeCommand } from './invokeCommand';
@@ -85,8 +85,9 @@ const pickBarFields = (s: SessionStore) => ({
 
 /** The sponsor row's schedule: first showing a second after the bar appears, then every 300 s for 15 s. */
 function useSponsorRow() {
-  const rotation = useMemo(() => new BuiltInSponsorRotation(), []);
-  const [sponsor, setSponsor] = useState<BuiltInSponsor | null>(null);
+  const rotation = useMemo(() => new SponsorRotation(), []);
+  const [visible, setVisible] = useState(false);
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
   const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const cancelHide = () => {
@@ -95,34 +96,38 @@ function useSponsorRow() {
   };
   const hide = () => {
     cancelHide();
-    setSponsor(null);
+    setVisible(false);
     setBarHeight(BAR_HEIGHT);
   };
 
   useEffect(() => {
     let lastShowing = 0;
+    // The remote feed may arrive while the row shows: the row follows the new current sponsor.
+    const stopListening = rotation.subscribe(() => redraw(0));
     const showing = setInterval(() => {
       const t = now();
       if (t - lastShowing < SPONSOR_INTERVAL_MS) return;
       lastShowing = t;
       rotation.next(sessionStore.getState().zone.name);
-      setSponsor(rotation.current);
+      setVisible(true);
+      redraw(0);
       setBarHeight(BAR_WITH_SPONSOR_HEIGHT);
       cancelHide();
       hideTimer.current = setTimeout(() => {
         hideTimer.current = undefined;
-        setSponsor(null);
+        setVisible(false);
         setBarHeight(BAR_HEIGHT);
       }, SPONSOR_DISPLAY_MS);
     }, SCHEDULE_TICK_MS);
     // Leaving mini mode is the last word to the host: nothing of the schedule may follow it.
     return () => {
+      stopListening();
       clearInterval(showing);
       cancelHide();
     };
   }, []);
 
-  return { sponsor, hide };
+  return { sponsor: visible ? rotation.current : null, hide };
 }
 
 export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
