@@ -158,7 +158,8 @@ describe('with a tray', () => {
     await app.windowWhere('the bar', (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16);
     await chooseFromTray(display, 'Mini Mode');
     await app.page.waitForSelector('.app');
-    const normal = await app.windowWhere('the normal window', isNormal);
+    // Leaving ends with the window centred on the 1920 × 1080 screen, after the restore's steps.
+    const normal = await app.windowWhere('the normal window', (g) => isNormal(g) && g.x === 750 && g.y === 230);
 
     await closeWindow(app);
     await waitFor('the window hidden', async () => ((await app.geometry(normal.id)).viewable ? undefined : true));
