@@ -49,6 +49,33 @@ export async function serve(dir: string): Promise<{ url: string; close: () => Pr
   };
 }
 
+export interface ChromiumOptions {
+  /** A WAV file the fake microphone plays in a loop. */
+  wav?: string;
+  /** A fake microphone even without a file (it then plays a beep); the default is one only with `wav`. */
+  fakeDevice?: boolean;
+  /** false makes Chromium refuse the microphone as a user refusing the prompt would. */
+  grantMicrophone?: boolean;
+  lang?: string;
+}
+
+/** Flags for headless Chromium here: root needs no sandbox, and nothing may reach out to the network. */
+export function chromiumArgs({ wav, fakeDevice = wav !== undefined, grantMicrophone = true, lang }: ChromiumOptions = {}): string[] {
+  return [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    ...(fakeDevice ? ['--use-fake-device-for-media-stream'] : []),
+    ...(wav ? [`--use-file-for-fake-audio-capture=${wav}`] : []),
+    grantMicrophone ? '--use-fake-ui-for-media-stream' : '--deny-permission-prompts',
+    ...(lang ? [`--lang=${lang}`] : []),
+  ];
+}
+
 export interface TestBrowser {
   browser: Browser;
   page: Page;
@@ -69,17 +96,7 @@ export async function launchChromium(
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      ...(wav ? ['--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${wav}`] : []),
-      grantMicrophone ? '--use-fake-ui-for-media-stream' : '--deny-permission-prompts',
-    ],
+    args: chromiumArgs({ wav, grantMicrophone }),
     timeout: 120_000,
     protocolTimeout: 120_000,
   });

@@ -9,7 +9,7 @@ import puppeteer, { type Browser, type Page } from 'puppeteer-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BUILT_IN_FEED } from '../flows/sponsors';
-import { CHROMIUM, repoRoot, serve } from './chromium';
+import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
 
 const CONFIG = {
   threshold: 70,
@@ -80,18 +80,7 @@ beforeAll(async () => {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: join(workDir, 'profile'),
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      '--lang=en-US',
-    ],
+    args: chromiumArgs({ fakeDevice: true, lang: 'en-US' }),
   });
   downloads = join(workDir, 'downloads');
   const cdp = await browser.target().createCDPSession();

@@ -8,7 +8,7 @@ import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { SessionRecord } from '../engine';
 import { sessionsCsv, sponsorClicksCsv } from '../flows/csv';
-import { CHROMIUM, repoRoot, serve } from './chromium';
+import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
 import { makeAudioFixtures } from './fixtures';
 
 // The capture's automatic gain holds even the loud file under the default limit of 70.
@@ -39,19 +39,7 @@ beforeAll(async () => {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: join(workDir, 'profile'),
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${loud}`,
-      '--lang=en-US',
-    ],
+    args: chromiumArgs({ wav: loud, lang: 'en-US' }),
   });
   downloads = join(workDir, 'downloads');
   const cdp = await browser.target().createCDPSession();

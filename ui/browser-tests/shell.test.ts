@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import puppeteer, { type Browser, type Page } from 'puppeteer-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { CHROMIUM, repoRoot, serve } from './chromium';
+import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
 import { makeAudioFixtures, type AudioFixtures } from './fixtures';
 
 interface HostCall {
@@ -53,19 +53,7 @@ async function launch(wav: string): Promise<{ browser: Browser; close: () => Pro
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${wav}`,
-      '--lang=en-US',
-    ],
+    args: chromiumArgs({ wav, lang: 'en-US' }),
     // The machine is shared with other builds; give a slow start room.
     timeout: 120_000,
     protocolTimeout: 120_000,

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import puppeteer, { type Browser, type Page } from 'puppeteer-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { CHROMIUM, repoRoot, serve } from './chromium';
+import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
 import { makeAudioFixtures } from './fixtures';
 
 const WAIT = { timeout: 60_000, polling: 100 } as const;
@@ -25,18 +25,7 @@ beforeAll(async () => {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: join(workDir, 'profile'),
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${fixtures.speech20}`,
-      '--lang=en-US',
-    ],
+    args: chromiumArgs({ wav: fixtures.speech20, lang: 'en-US' }),
   });
 });
 
