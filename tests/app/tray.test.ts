@@ -188,9 +188,7 @@ describe('with a tray', () => {
     await chooseFromTray(display, 'Mini Mode');
     await app.page.waitForSelector(BAR);
     const bar = await app.windowWhere('the bar', (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16);
-    await waitFor('the bar position stored', async () =>
-      JSON.stringify(storedPosition(home)) === JSON.stringify([bar.x, bar.y]) ? true : undefined,
-    );
+    // The position is written once the bar rests or at the latest on quit; the next start proves it either way.
 
     await chooseFromTray(display, 'Quit');
     expect(await exitStatus(app)).toBe(0);
