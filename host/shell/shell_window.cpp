@@ -158,7 +158,10 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
 
 QPoint ShellWindow::outer_position_physical() const {
     const double scale = devicePixelRatioF();
-    const QPoint outer = frameGeometry().topLeft();
+    // Qt keeps the frame margins it last learnt after the frame is removed, so a frameless window would
+    // report its corner shifted by a title bar it no longer has.
+    const QPoint outer =
+        windowFlags().testFlag(Qt::FramelessWindowHint) ? geometry().topLeft() : frameGeometry().topLeft();
     return QPoint(static_cast<int>(std::lround(outer.x() * scale)),
                   static_cast<int>(std::lround(outer.y() * scale)));
 }

@@ -179,7 +179,7 @@ describe('with a tray', () => {
 
   // Known fault, not yet mended: when the position is written at quit from a bar entered on a hidden window,
   // the next start opens about 20 px off (the frame position is stored, not the client one).
-  it.skip('"Mini Mode" on a hidden window shows it as the bar; "Quit" in mini mode exits 0; the next start opens there', async () => {
+  it('"Mini Mode" on a hidden window shows it as the bar; "Quit" in mini mode exits 0; the next start opens there', async () => {
     const home = freshHome();
     const app = await launch(display, home);
     await leaveWizard(app);
