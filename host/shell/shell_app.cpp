@@ -163,6 +163,7 @@ int Builder::run(AppContext context, int argc, char** argv) {
     QCoreApplication::setApplicationName(context.profile_name);
     QCoreApplication::setApplicationVersion(context.version);
     QGuiApplication::setApplicationDisplayName(context.product_name);
+    QGuiApplication::setDesktopFileName(context.desktop_id);
 
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     ShellApp* app_ptr = nullptr;
