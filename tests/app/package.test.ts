@@ -26,16 +26,18 @@ let work: string;
 let deb: string;
 /** The package's files unpacked, as they land under / when installed. */
 let tree: string;
+/** Set once this test has asked apt to install a package that was not there before. */
 let installedByTest = false;
 
-async function installed(): Promise<boolean> {
+/** The package's state as dpkg records it: "install ok installed" when fully there, "" when unknown. */
+async function packageStatus(): Promise<string> {
   try {
-    const { stdout } = await run('dpkg-query', ['-W', '-f=${Status}', 'murmelo']);
-    return stdout.includes('install ok installed');
+    return (await run('dpkg-query', ['-W', '-f=${Status}', 'murmelo'])).stdout;
   } catch {
-    return false;
+    return '';
   }
 }
+const installed = async () => (await packageStatus()) === 'install ok installed';
 
 /** apt and dpkg wait for a lock another installer on the machine may hold, instead of failing at once. */
 const APT = ['-y', '-q', '-o', 'DPkg::Lock::Timeout=300'];
@@ -76,8 +78,10 @@ beforeAll(async () => {
 }, 900_000);
 
 afterAll(async () => {
-  // Whatever failed on the way, the machine is left without the package this test installed.
-  if (installedByTest && (await installed())) await removePackage();
+  // Whatever failed on the way, even a half-done install, the machine is left without the package this
+  // test installed.
+  const status = await packageStatus();
+  if (installedByTest && status !== '' && !status.includes('not-installed')) await removePackage();
   if (work) rmSync(work, { recursive: true, force: true });
 }, 600_000);
 
@@ -140,9 +144,8 @@ describe('the .deb', () => {
   it.skipIf(!isRoot)(
     'installs with apt, starts from its desktop entry to the wizard, and removes cleanly',
     async () => {
-      const wasInstalled = await installed();
+      installedByTest = !(await installed());
       await run('apt-get', [...APT, 'install', '--no-install-recommends', deb], { env: aptEnv, maxBuffer: 16 << 20 });
-      installedByTest = !wasInstalled;
       expect(await installed()).toBe(true);
 
       // The menu runs the entry's Exec through PATH.
