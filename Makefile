@@ -37,5 +37,10 @@ run: build
 test: build
 	@scripts/run-tests.sh
 
+# The Debian package of the built tree: $(BUILD_DIR)/package/murmelo_VERSION_ARCH.deb
+.PHONY: deb
+deb: build
+	cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)/package
+
 clean:
 	rm -rf $(BUILD_DIR)

@@ -18,6 +18,8 @@ APT_PACKAGES=(
   chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
   # tests: the update tests' TLS certificate
   openssl
+  # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

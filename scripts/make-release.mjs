@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // The maker's release tool: from an installed bundle (the folder `cmake --install build --prefix DIR`
-// fills: bin/murmelo, share/murmelo/version) it makes the gzip tar, signs it with minisign and writes the
-// release description the update check reads.
+// fills: bin/murmelo, share/murmelo/version, and the desktop entry, icons and metainfo under share/) it
+// makes the gzip tar, signs it with minisign and writes the release description the update check reads.
 //
 //   node scripts/make-release.mjs --tree DIR --key minisign.key --url-base https://host/downloads --out OUT
 //        [--notes TEXT] [--os linux] [--arch x86_64]
@@ -56,6 +56,20 @@ try {
   if (!(lstatSync(join(tree, 'bin/murmelo')).mode & 0o111)) fail('bin/murmelo is not executable');
 } catch {
   fail(`${tree} has no bin/murmelo`);
+}
+
+// The updater replaces only a folder that holds these names alone (installed_bundle in
+// host/src/update/bundle_install_linux.cpp): a tree with anything else would install once and never update.
+const OWN = { '.': ['bin', 'share'], bin: ['murmelo'], share: ['murmelo', 'applications', 'icons', 'metainfo'] };
+for (const [dir, names] of Object.entries(OWN)) {
+  let found = [];
+  try {
+    found = readdirSync(join(tree, dir));
+  } catch {
+    /* an absent share/ is checked by the version file above */
+  }
+  const foreign = found.filter((name) => !names.includes(name));
+  if (foreign.length) fail(`${join(tree, dir)} holds ${foreign.join(', ')}: only ${names.join(', ')} belong in a bundle`);
 }
 
 // The installer takes files and folders only; anything else would make every user's update fail.

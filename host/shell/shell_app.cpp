@@ -43,6 +43,10 @@ ShellApp::ShellApp(AppContext context, SingleInstance& instance)
                               [this](const CallContext&, const nlohmann::json&, Respond respond) {
                                   respond(true, context_.version.toStdString());
                               });
+    dispatcher_.add_operation("plugin:app|identifier",
+                              [this](const CallContext&, const nlohmann::json&, Respond respond) {
+                                  respond(true, context_.identifier.toStdString());
+                              });
     dispatcher_.add_operation("plugin:resources|close", [this](const CallContext&, const nlohmann::json& args,
                                                                Respond respond) {
         auto rid = args.find("rid");
@@ -163,6 +167,7 @@ int Builder::run(AppContext context, int argc, char** argv) {
     QCoreApplication::setApplicationName(context.profile_name);
     QCoreApplication::setApplicationVersion(context.version);
     QGuiApplication::setApplicationDisplayName(context.product_name);
+    QGuiApplication::setDesktopFileName(context.identifier);
 
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     ShellApp* app_ptr = nullptr;

@@ -32,6 +32,7 @@ struct AppContext {
     QString resource_root; // Qt resource folder holding the UI document
     QString entry;         // the document's entry file
     QString profile_name;  // persistent web profile
+    QString identifier;    // reverse-DNS id: the desktop entry's name without ".desktop", Wayland's app id
     WindowSpec main_window;
     Dispatcher::Permission permission;
 };

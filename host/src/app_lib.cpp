@@ -33,6 +33,7 @@ shell::AppContext build_context() {
     c.resource_root = ":/ui";
     c.entry = QString::fromStdString(w.entry);
     c.profile_name = "murmelo";
+    c.identifier = QString::fromStdString(id.identifier);
     if (!QFile::exists(c.resource_root + "/" + c.entry))
         throw std::runtime_error("the embedded UI document has no " + w.entry);
     c.main_window = shell::WindowSpec{

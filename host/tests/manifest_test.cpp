@@ -1,7 +1,11 @@
-// The manifest as data: main window, permission table and the link-opening scope.
+// The manifest as data: main window, permission table, the link-opening scope, and the macOS bundle's
+// template stating the same microphone text.
 #include "manifest.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace manifest = murmelo::manifest;
 
@@ -42,4 +46,15 @@ TEST(Manifest, LinkScope) {
                                 "ftp://x.org", " https://example.org", "HTTPS://example.org",
                                 "https://\nexample.org", "data:text/html,x", "murmelo://app/index.html"})
         EXPECT_FALSE(manifest::link_in_scope(refused)) << refused;
+}
+
+// The system shows the bundle's text, not the executable's: both must say the same.
+TEST(Manifest, MacBundleTemplateStatesTheMicrophoneText) {
+    std::ifstream in(MURMELO_SOURCE_DIR "/host/macos/Info.plist.in");
+    ASSERT_TRUE(in) << "no Info.plist template";
+    std::stringstream plist;
+    plist << in.rdbuf();
+    EXPECT_NE(plist.str().find(std::string("<key>NSMicrophoneUsageDescription</key>\n  <string>") +
+                               manifest::microphone_usage_text() + "</string>"),
+              std::string::npos);
 }

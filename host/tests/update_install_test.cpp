@@ -1,11 +1,14 @@
 // Download, signature check and install against the real HTTPS server with keys and signatures made by
 // minisign: a good update replaces the installed folder; a wrong key, a changed byte, a changed trusted
-// comment, a version the archive does not hold and hostile archives change nothing on disk.
+// comment, a version the archive does not hold and hostile archives change nothing on disk; only a folder
+// of Murmelo's own counts as an installed bundle.
 #include "release_server.h"
 #include "update/bundle_archive.h"
 #include "update/bundle_install.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace update_test;
 using murmelo::Status;
@@ -239,6 +242,45 @@ TEST(SwapFolders, MovesAsideAndRollsBackWhenTheNewFolderCannotMoveIn) {
     ASSERT_TRUE(exchanged.is_ok()) << exchanged.error();
     EXPECT_EQ(read_file(bundle / "share/murmelo/version"), "1.0.0\n");
     EXPECT_EQ(read_file(aside / "share/murmelo/version"), "1.1.0\n");
+}
+
+// Only a folder that the install tree alone fills is an installed bundle: swapping a shared prefix such as
+// /usr (where the .deb puts Murmelo) or /usr/local would take every other program with it.
+TEST(InstalledBundle, OnlyAFolderOfMurmelosOwnIsSwappable) {
+    const std::string desktop = "share/applications/com.quillfen.murmelo.desktop";
+    const std::string icon = "share/icons/hicolor/48x48/apps/com.quillfen.murmelo.png";
+    const std::string metainfo = "share/metainfo/com.quillfen.murmelo.metainfo.xml";
+    const std::vector<std::string> own = {"bin/murmelo", "share/murmelo/version", desktop, icon, metainfo};
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        std::vector<std::string> left_out;
+        bool swappable;
+    };
+    const std::vector<Case> cases = {
+        {"the full install tree", {}, {}, true},
+        {"the executable and its version only", {}, {desktop, icon, metainfo}, true},
+        {"another program beside it", {"bin/ls"}, {}, false},
+        {"a prefix with libraries", {"lib/libc.so.6"}, {}, false},
+        {"a prefix with other shared data", {"share/doc/base-files/README"}, {}, false},
+        {"no version file (a build folder)", {}, {"share/murmelo/version"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path root = dir.path / "prefix";
+        for (const std::string& name : own)
+            if (std::find(c.left_out.begin(), c.left_out.end(), name) == c.left_out.end())
+                write_file(root / name, "x");
+        for (const std::string& name : c.extra)
+            write_file(root / name, "x");
+        const fs::path found = murmelo::update::installed_bundle(root / "bin/murmelo");
+        EXPECT_EQ(found, c.swappable ? root : fs::path());
+    }
+    TempDir dir;
+    write_file(dir.path / "build/murmelo", "x");
+    write_file(dir.path / "share/murmelo/version", "1.0.0\n");
+    EXPECT_EQ(murmelo::update::installed_bundle(dir.path / "build/murmelo"), fs::path());
 }
 
 } // namespace

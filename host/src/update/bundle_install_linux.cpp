@@ -2,12 +2,14 @@
 // one in a single rename, or moved aside and restored if the second rename fails.
 #include "bundle_install.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <initializer_list>
 #include <system_error>
 
 namespace murmelo::update {
@@ -26,13 +28,31 @@ struct StagingFolder {
     }
 };
 
+// True when `dir` holds nothing but entries named in `allowed`; an unreadable folder is not ours either.
+bool holds_only(const fs::path& dir, std::initializer_list<std::string_view> allowed) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+            return false;
+    }
+    return !ec;
+}
+
 } // namespace
 
 fs::path installed_bundle(const fs::path& executable) {
     const fs::path dir = executable.parent_path();
-    if (dir.filename() != "bin" || !fs::is_regular_file(dir.parent_path() / "share/murmelo/version"))
+    const fs::path root = dir.parent_path();
+    if (dir.filename() != "bin" || !fs::is_regular_file(root / "share/murmelo/version"))
         return {};
-    return dir.parent_path();
+    // An update swaps the whole folder, so it must be one that only Murmelo's install tree fills: installed
+    // into a shared prefix (/usr by the .deb, /usr/local, ~/.local) it would take every other program
+    // with it. Keep these names in step with the install rules.
+    if (!holds_only(root, {"bin", "share"}) || !holds_only(dir, {"murmelo"}) ||
+        !holds_only(root / "share", {"murmelo", "applications", "icons", "metainfo"}))
+        return {};
+    return root;
 }
 
 std::optional<std::string> bundle_version(const fs::path& bundle) {
