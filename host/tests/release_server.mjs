@@ -36,7 +36,8 @@ const server = createServer({ cert: readFileSync(cert), key: readFileSync(key) }
   const next = () => {
     if (at >= body.length) return void res.end();
     res.write(body.subarray(at, (at += piece)));
-    setTimeout(next, 15);
+    // Long enough apart that a busy client still reads them as separate pieces.
+    setTimeout(next, 250);
   };
   next();
 });
