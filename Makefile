@@ -9,7 +9,7 @@ MURMELO_RELEASE_ENDPOINT ?=
 MURMELO_UPDATE_PUBKEY ?=
 MURMELO_SPONSOR_FEED_ORIGIN ?=
 
-.PHONY: all deps ui host build run test clean
+.PHONY: all deps ui host build run test fuzz clean
 
 all: build
 
@@ -36,6 +36,10 @@ run: build
 
 test: build
 	@scripts/run-tests.sh
+
+# libFuzzer targets of the decoders (clang, sanitizers), FUZZ_SECONDS each (default 60).
+fuzz:
+	@scripts/run-fuzz.sh
 
 clean:
 	rm -rf $(BUILD_DIR)
