@@ -9,7 +9,7 @@ MURMELO_RELEASE_ENDPOINT ?=
 MURMELO_UPDATE_PUBKEY ?=
 MURMELO_SPONSOR_FEED_ORIGIN ?=
 
-.PHONY: all deps ui host build run test clean
+.PHONY: all deps ui host build run test fuzz clean
 
 all: build
 
@@ -41,6 +41,10 @@ test: build
 .PHONY: deb
 deb: build
 	cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)/package
+
+# libFuzzer targets of the decoders (clang, sanitizers), FUZZ_SECONDS each (default 60).
+fuzz:
+	@scripts/run-fuzz.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

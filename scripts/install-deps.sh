@@ -8,7 +8,7 @@ APT_PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config clang clang-format
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
-  qt6-svg-dev libsodium-dev libarchive-dev nlohmann-json3-dev libgtest-dev libgmock-dev
+  qt6-svg-dev libsodium-dev libarchive-dev nlohmann-json3-dev libgtest-dev libgmock-dev zlib1g-dev
   libxcb1-dev libx11-dev libx11-xcb-dev
   # run: opening links with the default handler
   xdg-utils
@@ -21,6 +21,8 @@ APT_PACKAGES=(
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo
   dpkg-dev desktop-file-utils appstream
 )
+# Only for `make fuzz`: clang's libFuzzer and sanitizer runtimes.
+if [ "${MURMELO_FUZZ_DEPS:-}" = 1 ]; then APT_PACKAGES+=(libclang-rt-14-dev); fi
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

@@ -8,6 +8,17 @@
 
 namespace murmelo::update {
 
+namespace {
+
+// libarchive may fail without a message (a damaged header can answer ARCHIVE_RETRY or FATAL with none);
+// a null pointer must never reach a std::string.
+std::string error_text(archive* a) {
+    const char* text = archive_error_string(a);
+    return text && *text ? text : "unknown error";
+}
+
+} // namespace
+
 std::string entry_name_problem(std::string_view name) {
     if (name.empty())
         return "the archive holds an entry without a name";
@@ -36,8 +47,7 @@ Status unpack_tar_gz(std::string_view bytes, const std::filesystem::path& dest) 
                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_PERM |
                                                   ARCHIVE_EXTRACT_TIME);
     if (archive_read_open_memory(in.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
-        return Status::fail(std::string("the update archive cannot be read: ") +
-                            archive_error_string(in.get()));
+        return Status::fail("the update archive cannot be read: " + error_text(in.get()));
 
     archive_entry* entry = nullptr;
     while (true) {
@@ -45,8 +55,7 @@ Status unpack_tar_gz(std::string_view bytes, const std::filesystem::path& dest) 
         if (r == ARCHIVE_EOF)
             break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-            return Status::fail(std::string("the update archive is damaged: ") +
-                                archive_error_string(in.get()));
+            return Status::fail("the update archive is damaged: " + error_text(in.get()));
         const char* raw = archive_entry_pathname(entry);
         std::string_view name = raw ? raw : "";
         while (name.substr(0, 2) == "./")
@@ -65,25 +74,21 @@ Status unpack_tar_gz(std::string_view bytes, const std::filesystem::path& dest) 
         archive_entry_set_pathname(entry, target.c_str());
 
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK)
-            return Status::fail(std::string("the update cannot be unpacked: ") +
-                                archive_error_string(out.get()));
+            return Status::fail("the update cannot be unpacked: " + error_text(out.get()));
         const void* block;
         size_t size;
         la_int64_t offset;
         while ((r = archive_read_data_block(in.get(), &block, &size, &offset)) == ARCHIVE_OK) {
             if (archive_write_data_block(out.get(), block, size, offset) != ARCHIVE_OK)
-                return Status::fail(std::string("the update cannot be unpacked: ") +
-                                    archive_error_string(out.get()));
+                return Status::fail("the update cannot be unpacked: " + error_text(out.get()));
         }
         if (r != ARCHIVE_EOF)
-            return Status::fail(std::string("the update archive is damaged: ") +
-                                archive_error_string(in.get()));
+            return Status::fail("the update archive is damaged: " + error_text(in.get()));
         if (archive_write_finish_entry(out.get()) != ARCHIVE_OK)
-            return Status::fail(std::string("the update cannot be unpacked: ") +
-                                archive_error_string(out.get()));
+            return Status::fail("the update cannot be unpacked: " + error_text(out.get()));
     }
     if (archive_write_close(out.get()) != ARCHIVE_OK)
-        return Status::fail(std::string("the update cannot be unpacked: ") + archive_error_string(out.get()));
+        return Status::fail("the update cannot be unpacked: " + error_text(out.get()));
     return Status::ok();
 }
 

@@ -1,0 +1,35 @@
+// Fuzzes the argument decoders of the host commands with the text a page sends over the bridge: every
+// command either answers the contract's rejection or decoded values that hold what it promised.
+#include "commands_args.h"
+#include "fuzz_support.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace murmelo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The bridge parses arguments the same way: no exceptions, anything that is not JSON is refused.
+    const nlohmann::json args = nlohmann::json::parse(fuzz::as_text(data, size), nullptr, false);
+    if (args.is_discarded())
+        return 0;
+    const std::string prefix = "invalid args `";
+
+    auto save = commands::decode_save_config(args);
+    if (save.is_ok()) {
+        fuzz::require(config::encode_file(save.value().config).is_ok(), "a saved config can be written");
+    } else {
+        fuzz::require(save.error().rfind(prefix, 0) == 0, "save_config refusals name the argument");
+    }
+
+    auto on_top = commands::decode_set_always_on_top(args);
+    fuzz::require(on_top.is_ok() || on_top.error().rfind(prefix, 0) == 0,
+                  "set_always_on_top refusals name the argument");
+
+    auto mini = commands::decode_set_mini_mode(args);
+    if (mini.is_ok()) {
+        fuzz::require(args.is_object() && args["active"].is_boolean(), "set_mini_mode needs `active`");
+    } else {
+        fuzz::require(mini.error().rfind(prefix, 0) == 0, "set_mini_mode refusals name the argument");
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+// Fuzzes the reading of the release server's answer: any body yields no update, an offer whose fields
+// hold what the updater relies on, or an error text; the date and version checks run on their own too.
+#include "fuzz_support.h"
+#include "update/release.h"
+#include "update/semver.h"
+
+using namespace murmelo;
+using namespace murmelo::update;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string body(fuzz::as_text(data, size));
+    const Target target{"linux", "x86_64", "tar", "1.0.4"};
+
+    auto answer = read_release_answer(200, body, target);
+    if (!answer.is_ok()) {
+        fuzz::require(!answer.error().empty(), "a refused description names its problem");
+    } else if (const auto& offer = answer.value()) {
+        auto offered = parse_semver(offer->version);
+        auto current = parse_semver(target.current_version);
+        fuzz::require(offered && compare(*offered, *current) > 0, "only a newer version is offered");
+        fuzz::require(offer->raw.is_object(), "the offer keeps the description as received");
+    }
+
+    fuzz::require(rfc3339_problem(body).size() < 64, "a date problem is a short reason");
+    if (auto version = parse_semver(body)) {
+        auto again = parse_semver(version->text());
+        fuzz::require(again && compare(*again, *version) == 0 && again->build == version->build,
+                      "a version's text reads back to the same version");
+    }
+    fill_endpoint(body, target);
+    return 0;
+}
