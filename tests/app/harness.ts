@@ -90,11 +90,22 @@ export class Display {
     });
     const display = new Display(`:${number}`, [xvfb]);
     const env = { ...process.env, DISPLAY: display.name };
-    display.procs.push(track(spawn('openbox', [], { env, stdio: 'ignore', detached: true })));
-    await waitFor('the window manager', async () => {
-      const { stdout } = await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
-      return stdout.includes('window id') ? true : undefined;
-    });
+    const startWm = () => {
+      const wm = track(spawn('openbox', [], { env, stdio: 'ignore', detached: true }));
+      display.procs.push(wm);
+      return wm;
+    };
+    let wm = startWm();
+    // On a loaded machine openbox can give up on a display that is still settling; start it again then.
+    await waitFor(
+      'the window manager',
+      async () => {
+        if (wm.exitCode !== null || wm.signalCode !== null) wm = startWm();
+        const { stdout } = await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
+        return stdout.includes('window id') ? true : undefined;
+      },
+      30_000,
+    );
     if (opts.tray) display.procs.push(track(spawn('trayer', ['--expand', 'false'], { env, stdio: 'ignore', detached: true })));
     return display;
   }
