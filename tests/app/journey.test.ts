@@ -116,8 +116,12 @@ async function press(page: Page, step: string, label: string): Promise<void> {
 
 /** Start, skip the breathing warm-up, and answer when the capture runs (the timeline's zero). */
 async function startSession(page: Page): Promise<number> {
-  await page.click('.btn-start');
-  await page.waitForSelector('.warmup-section');
+  // A click while a closing overlay still covers the button is lost: press again until the warm-up shows.
+  await waitFor('the warm-up', async () => {
+    if (await page.$('.warmup-section')) return true;
+    await page.click('.btn-start');
+    return (await page.waitForSelector('.warmup-section', { timeout: 3000 }).catch(() => null)) ? true : undefined;
+  }, WAIT.timeout);
   const skip = await page.waitForSelector('.warmup-section ::-p-text(Skip)');
   await skip!.click();
   await page.waitForSelector('.btn-stop', WAIT);
