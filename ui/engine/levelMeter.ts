@@ -201,7 +201,9 @@ export class LevelMeter {
   // Idle while frames come; meters at the frame cadence once they have stopped. The pending frame
   // request stays, so the first frame after the window shows again takes over.
   private readonly onFallback = (): void => {
-    if (now() - this.lastFrameAt < FRAMES_STOPPED_MS) return;
+    const sinceFrame = now() - this.lastFrameAt;
+    // A wall clock set back must not pass for a recent frame.
+    if (sinceFrame >= 0 && sinceFrame < FRAMES_STOPPED_MS) return;
     this.sample();
   };
 }

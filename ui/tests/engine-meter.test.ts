@@ -228,6 +228,14 @@ describe('a window that gets no display frames', () => {
     expect(state().sessionSeconds).toBe(1);
   });
 
+  it('keeps metering from the timer when the wall clock is set back while frames are stopped', () => {
+    vi.advanceTimersByTime(500);
+    vi.setSystemTime(Date.now() - 3600_000);
+    const before = levels.length;
+    vi.advanceTimersByTime(500);
+    expect(levels.length - before).toBeGreaterThan(25);
+  });
+
   it('pause and stop end the timer metering too', () => {
     vi.advanceTimersByTime(500);
     meter.pause();
