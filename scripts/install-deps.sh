@@ -37,6 +37,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# Vite needs Node.js 20.19+ or 22.12+; Debian 12's own is 18. Say so rather than fail deep inside the build.
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number);
+  process.exit((a === 20 && b >= 19) || (a === 22 && b >= 12) || a > 22 ? 0 : 1)'; then
+  echo "Node.js $(node --version) is too old for the UI build: install Node.js 20.19+ or 22.12+ first." >&2
+  exit 1
+fi
+
 # npm ci only when the lock changed since the last install.
 stamp=node_modules/.murmelo-lock
 if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then

@@ -1,5 +1,6 @@
 // The desktop shell's application.
 #include "shell_app.h"
+#include "background_switches.h"
 
 #include "browser_habits.h"
 #include "downloads.h"
@@ -162,6 +163,7 @@ void ShellApp::exit(int status) {
 
 int Builder::run(AppContext context, int argc, char** argv) {
     register_app_scheme(context.origin);
+    keep_page_running_in_background();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(context.profile_name);

@@ -8,9 +8,9 @@ import { dirname, join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 import { App, Display, Home, sleep, waitFor, type WindowGeometry, leaveWizard } from './harness';
+import { chooseFromTray, closeWindow, trayIcon } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/mini-bar');
-const MENU = ['Open', 'Mini Mode', 'Quit'] as const;
 const BAR = '[class*="_zoneBadge_"]';
 
 let audioDir: string;
@@ -75,61 +75,6 @@ function storedPosition(home: Home): [unknown, unknown] | undefined {
   if (!existsSync(home.configFile)) return undefined;
   const c = JSON.parse(readFileSync(home.configFile, 'utf8')) as Record<string, unknown>;
   return [c['window_x'], c['window_y']];
-}
-
-/** The app's icon window inside trayer's panel, or undefined while it is not embedded. */
-async function trayIcon(display: Display): Promise<string | undefined> {
-  const lines = (await display.x('xwininfo', '-root', '-tree')).split('\n');
-  const panel = lines.findIndex((l) => l.includes('("panel" "trayer")'));
-  if (panel < 0) return undefined;
-  const depth = (l: string) => l.length - l.trimStart().length;
-  for (let i = panel + 1; i < lines.length && depth(lines[i]!) > depth(lines[panel]!); i++) {
-    const m = /^\s*(0x[0-9a-f]+) "Murmelo"/.exec(lines[i]!);
-    if (m) return m[1];
-  }
-  return undefined;
-}
-
-/** The open tray menu: an override-redirect window straight under the root. */
-async function openMenu(display: Display): Promise<{ id: string; x: number; y: number; w: number; h: number } | undefined> {
-  const tree = await display.x('xwininfo', '-root', '-children');
-  for (const [, id] of tree.matchAll(/^\s*(0x[0-9a-f]+) "Murmelo"/gm)) {
-    const info = await display.x('xwininfo', '-id', id!);
-    if (!/Override Redirect State:\s+yes/.test(info) || !/Map State:\s+IsViewable/.test(info)) continue;
-    const num = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);
-    return { id: id!, x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
-  }
-  return undefined;
-}
-
-/** Opens the tray menu with a right click on the icon and picks the item with a left click on it. */
-async function chooseFromTray(display: Display, item: (typeof MENU)[number]): Promise<void> {
-  const icon = await waitFor('the tray icon', () => trayIcon(display));
-  // A right click just after the main window was hidden now and then opens no menu here: click again.
-  let menu: Awaited<ReturnType<typeof openMenu>>;
-  for (let attempt = 0; !menu && attempt < 3; attempt++) {
-    await display.x('xdotool', 'mousemove', '--window', icon, '8', '8', 'click', '3');
-    menu = await waitFor('the tray menu', () => openMenu(display), 3000).catch(() => undefined);
-  }
-  if (!menu) throw new Error('the tray menu did not open');
-  // The three items share the menu's height.
-  const row = MENU.indexOf(item);
-  const x = Math.round(menu.x + menu.w / 2);
-  const y = Math.round(menu.y + (menu.h * (row + 0.5)) / MENU.length);
-  await display.x('xdotool', 'mousemove', String(x), String(y));
-  await sleep(150);
-  await display.x('xdotool', 'click', '1');
-  await waitFor('the menu to close', async () => {
-    const info = await display.x('xwininfo', '-id', menu.id).catch(() => 'IsUnMapped');
-    return info.includes('IsUnMapped') ? true : undefined;
-  });
-}
-
-/** Closes the window as its title bar's close button would (openbox's Alt+F4 on the active window). */
-async function closeWindow(app: App): Promise<void> {
-  const w = await app.window();
-  await app.display.x('xdotool', 'windowactivate', '--sync', w.id);
-  await app.display.x('xdotool', 'key', 'alt+F4');
 }
 
 // The bar grows to 84 while its sponsor row shows.

@@ -1,6 +1,7 @@
 // The live meter: opens the microphone, reads one A-weighted level per display frame into the store
 // and ticks the session clock once a second.
 import type { StoreApi } from 'zustand/vanilla';
+import { now } from './clock';
 import { computeLevel, ExponentialSmoother } from './level';
 import { sessionStore, type SessionStore } from './store';
 
@@ -8,6 +9,12 @@ export const FFT_SIZE = 256;
 export const ANALYSER_SMOOTHING = 0.65;
 export const TICK_MS = 1000;
 export const SMOOTHER_ALPHA = 0.3;
+/** The cadence of levels when no display frames come (hidden or covered window): a common refresh rate. */
+export const FALLBACK_FRAME_MS = 1000 / 60;
+/** Frames count as stopped once none has come for this long (three missed refreshes). */
+export const FRAMES_STOPPED_MS = 3 * FALLBACK_FRAME_MS;
+/** Seconds a late tick may make up at once; a longer gap is a clock jump or a sleeping machine. */
+export const MAX_CATCH_UP_TICKS = 60;
 
 /** The capture request: the exact device asked for, or the system default for "default" or "". */
 export function captureConstraints(deviceId: string): MediaStreamConstraints {
@@ -45,7 +52,13 @@ export class LevelMeter {
   private buffer = new Uint8Array(0);
   private sampleRate = 0;
   private frameRequest = 0;
-  private tickTimer: ReturnType<typeof setInterval> | undefined;
+  private tickTimer: ReturnType<typeof setTimeout> | undefined;
+  // The tick counts whole seconds from the loop's start, so a late timer catches up instead of losing time.
+  private loopStartedAt = 0;
+  private ticksCounted = 0;
+  // A hidden window gets no display frames: this timer meters instead until frames come back.
+  private fallbackTimer: ReturnType<typeof setInterval> | undefined;
+  private lastFrameAt = 0;
   // Bumped by stop so a start still waiting for the microphone knows it was called off.
   private generation = 0;
 
@@ -115,17 +128,57 @@ export class LevelMeter {
     const analyser = this.analyser;
     if (!this.context || !analyser) return;
     this.stopLoop(); // never two loops at once
-    this.tickTimer = setInterval(() => this.store.getState().incrementSessionTime(), TICK_MS);
+    this.loopStartedAt = now();
+    this.ticksCounted = 0;
+    this.scheduleTick();
     this.sampleRate = this.context.sampleRate;
     this.buffer = new Uint8Array(analyser.frequencyBinCount);
+    this.lastFrameAt = this.loopStartedAt;
     this.frameRequest = requestAnimationFrame(this.onFrame);
+    this.fallbackTimer = setInterval(this.onFallback, FALLBACK_FRAME_MS);
   }
 
   private stopLoop(): void {
     if (this.frameRequest) cancelAnimationFrame(this.frameRequest);
     this.frameRequest = 0;
-    if (this.tickTimer !== undefined) clearInterval(this.tickTimer);
+    if (this.tickTimer !== undefined) clearTimeout(this.tickTimer);
     this.tickTimer = undefined;
+    if (this.fallbackTimer !== undefined) clearInterval(this.fallbackTimer);
+    this.fallbackTimer = undefined;
+  }
+
+  // Aimed at the next whole second since the loop started rather than repeated every 1000 ms, so
+  // timer lateness never accumulates.
+  private scheduleTick(): void {
+    const due = this.loopStartedAt + (this.ticksCounted + 1) * TICK_MS;
+    this.tickTimer = setTimeout(this.onTick, Math.max(0, due - now()));
+  }
+
+  private readonly onTick = (): void => {
+    const t = now();
+    let due = Math.floor((t - this.loopStartedAt) / TICK_MS) - this.ticksCounted;
+    if (t < this.loopStartedAt + this.ticksCounted * TICK_MS || due > MAX_CATCH_UP_TICKS) {
+      // The wall clock jumped or the machine slept: that gap is no session time. Count this tick
+      // and measure the next seconds from here.
+      this.loopStartedAt = t - TICK_MS;
+      this.ticksCounted = 0;
+      due = 1;
+    }
+    const s = this.store.getState();
+    // A timer the system held back still counts every second that passed.
+    for (let i = Math.max(1, due); i > 0; i--) {
+      this.ticksCounted++;
+      s.incrementSessionTime();
+    }
+    this.scheduleTick();
+  };
+
+  private sample(): void {
+    const analyser = this.analyser;
+    if (!analyser) return;
+    analyser.getByteFrequencyData(this.buffer);
+    const level = this.smoother.update(computeLevel(this.buffer, this.sampleRate));
+    this.store.getState().setLevel(level);
   }
 
   private release(): void {
@@ -139,11 +192,18 @@ export class LevelMeter {
 
   // Created once so the per-frame path allocates nothing but the store's history array.
   private readonly onFrame = (): void => {
-    const analyser = this.analyser;
-    if (!analyser) return;
-    analyser.getByteFrequencyData(this.buffer);
-    const level = this.smoother.update(computeLevel(this.buffer, this.sampleRate));
-    this.store.getState().setLevel(level);
+    if (!this.analyser) return;
+    this.lastFrameAt = now();
+    this.sample();
     this.frameRequest = requestAnimationFrame(this.onFrame);
+  };
+
+  // Idle while frames come; meters at the frame cadence once they have stopped. The pending frame
+  // request stays, so the first frame after the window shows again takes over.
+  private readonly onFallback = (): void => {
+    const sinceFrame = now() - this.lastFrameAt;
+    // A wall clock set back must not pass for a recent frame.
+    if (sinceFrame >= 0 && sinceFrame < FRAMES_STOPPED_MS) return;
+    this.sample();
   };
 }

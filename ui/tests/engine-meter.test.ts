@@ -52,7 +52,7 @@ let meter: LevelMeter;
 const state = (): SessionStore => store.getState();
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout'] });
+  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'Date'] });
   spectrumByte = 128;
   buffersSeen = new Set();
   frames = new Map();
@@ -147,12 +147,12 @@ describe('pause, resume and stop', () => {
     spectrumByte = 0;
     meter.resume();
     expect(state().isPaused).toBe(false);
+    frame();
+    expect(state().level).toBe(70); // 0.7 * 100: the pre-pause average carries on
     vi.advanceTimersByTime(999);
     expect(state().sessionSeconds).toBe(1);
     vi.advanceTimersByTime(1);
     expect(state().sessionSeconds).toBe(2);
-    frame();
-    expect(state().level).toBe(70); // 0.7 * 100: the pre-pause average carries on
   });
 
   it('stop releases the microphone, appends one 0 and keeps the counters', () => {
@@ -190,6 +190,94 @@ describe('pause, resume and stop', () => {
     expect(frames.size).toBe(1);
     vi.advanceTimersByTime(1000);
     expect(state().sessionSeconds).toBe(1);
+  });
+});
+
+describe('a window that gets no display frames', () => {
+  let levels: number[];
+  beforeEach(async () => {
+    await meter.start('default');
+    levels = [];
+    store.subscribe((s, prev) => {
+      if (s.history !== prev.history) levels.push(s.level);
+    });
+  });
+
+  it('meters from a timer about 60 times a second while frames stop, and hands back when they return', () => {
+    frame();
+    expect(levels).toEqual([50]);
+    // A few missed refreshes are jank, not a hidden window.
+    vi.advanceTimersByTime(40);
+    expect(levels).toHaveLength(1);
+    vi.advanceTimersByTime(960);
+    expect(levels.length).toBeGreaterThanOrEqual(55);
+    expect(levels.length).toBeLessThanOrEqual(62);
+    spectrumByte = 255;
+    vi.advanceTimersByTime(100);
+    // The timer's levels take the same road as the frames': smoothed, 50 rising towards 100.
+    expect(levels.at(-1)).toBeGreaterThan(90);
+    expect(levels.slice(1, 5)).toEqual([50, 50, 50, 50]);
+
+    // Frames are back: only they meter.
+    const before = levels.length;
+    for (let i = 0; i < 10; i++) {
+      frame();
+      vi.advanceTimersByTime(16);
+    }
+    expect(levels.length - before).toBe(10);
+    expect(state().sessionSeconds).toBe(1);
+  });
+
+  it('keeps metering from the timer when the wall clock is set back while frames are stopped', () => {
+    vi.advanceTimersByTime(500);
+    vi.setSystemTime(Date.now() - 3600_000);
+    const before = levels.length;
+    vi.advanceTimersByTime(500);
+    expect(levels.length - before).toBeGreaterThan(25);
+  });
+
+  it('pause and stop end the timer metering too', () => {
+    vi.advanceTimersByTime(500);
+    meter.pause();
+    const paused = levels.length;
+    vi.advanceTimersByTime(2000);
+    expect(levels.length).toBe(paused);
+    meter.resume();
+    vi.advanceTimersByTime(500);
+    expect(levels.length).toBeGreaterThan(paused + 20);
+    meter.stop();
+    const stopped = levels.length;
+    vi.advanceTimersByTime(2000);
+    expect([levels.length, state().level]).toEqual([stopped, 0]);
+  });
+});
+
+describe('the session clock', () => {
+  beforeEach(async () => {
+    await meter.start('default');
+  });
+
+  it('makes up the seconds of a tick the system held back, and keeps its beat', () => {
+    vi.setSystemTime(Date.now() + 3500); // the page slept through three ticks
+    vi.advanceTimersByTime(1000);
+    expect(state().sessionSeconds).toBe(4);
+    // The next tick comes at the next whole second from the start, not 1000 ms after the late one.
+    vi.advanceTimersByTime(499);
+    expect(state().sessionSeconds).toBe(4);
+    vi.advanceTimersByTime(1);
+    expect(state().sessionSeconds).toBe(5);
+  });
+
+  it.each([
+    ['forward by two hours', 2 * 3600_000],
+    ['backward by an hour', -3600_000],
+  ])('counts one second when the wall clock jumps %s, then ticks on every second', (_, jump) => {
+    vi.advanceTimersByTime(1000);
+    vi.setSystemTime(Date.now() + jump);
+    vi.advanceTimersByTime(1000);
+    expect(state().sessionSeconds).toBe(2);
+    vi.advanceTimersByTime(3000);
+    expect(state().sessionSeconds).toBe(5);
   });
 });
 
