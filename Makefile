@@ -9,7 +9,7 @@ MURMELO_RELEASE_ENDPOINT ?=
 MURMELO_UPDATE_PUBKEY ?=
 MURMELO_SPONSOR_FEED_ORIGIN ?=
 
-.PHONY: all deps ui host build run test clean
+.PHONY: all deps ui host build run test bench clean
 
 all: build
 
@@ -36,6 +36,12 @@ run: build
 
 test: build
 	@scripts/run-tests.sh
+
+# Measures speed and cost (not part of `make test`); the table lands in bench/results/.
+bench: build
+	cmake --build $(BUILD_DIR) -j2 --target murmelo_bench_page
+	rm -f bench/results/current.json
+	npx vitest run --config bench/vitest.config.ts; status=$$?; node bench/report.mjs; exit $$status
 
 clean:
 	rm -rf $(BUILD_DIR)
