@@ -73,12 +73,23 @@ function instrument(threshold: number): void {
       return Promise.reject(`Command ${name} not found`);
     },
   };
-  const bench = { recording: false, frames: [] as number[], mutations: 0, loudAt: [] as number[], alertAt: [] as number[] };
+  const bench = {
+    recording: false,
+    frames: [] as number[],
+    mutations: 0,
+    loudAt: [] as number[],
+    alertAt: [] as number[],
+    // Display frames so far, to tell a latency of many frames from one of few slow frames.
+    count: 0,
+    loudFrame: [] as number[],
+    alertFrame: [] as number[],
+  };
   w['__bench'] = bench;
   const raf = window.requestAnimationFrame.bind(window);
   let frameTs = -1;
   window.requestAnimationFrame = (callback) =>
     raf((ts) => {
+      bench.count++;
       if (!bench.recording) return callback(ts);
       const t0 = performance.now();
       callback(ts);
@@ -96,7 +107,10 @@ function instrument(threshold: number): void {
   let lastAlert = false;
   new MutationObserver(() => {
     const alert = document.querySelector('.app')?.className.includes('alert-tier-') ?? false;
-    if (alert && !lastAlert) bench.alertAt.push(performance.now());
+    if (alert && !lastAlert) {
+      bench.alertAt.push(performance.now());
+      bench.alertFrame.push(bench.count);
+    }
     lastAlert = alert;
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'], childList: true });
 
@@ -119,7 +133,10 @@ function instrument(threshold: number): void {
     const context = new AudioContext();
     await context.audioWorklet.addModule(URL.createObjectURL(new Blob([worklet], { type: 'text/javascript' })));
     const tap = new AudioWorkletNode(context, 'tap');
-    tap.port.onmessage = () => bench.loudAt.push(performance.now());
+    tap.port.onmessage = () => {
+      bench.loudAt.push(performance.now());
+      bench.loudFrame.push(bench.count);
+    };
     context.createMediaStreamSource(stream).connect(tap);
     return stream;
   };
@@ -241,18 +258,23 @@ describe('alert latency', () => {
         { timeout: (cycles + 1) * 15_000, polling: 250 },
         cycles,
       );
-      const { loudAt, alertAt } = await page.evaluate(() => (window as unknown as { __bench: { loudAt: number[]; alertAt: number[] } }).__bench);
-      const latencies = loudAt
-        .map((t) => (alertAt.find((a) => a >= t) ?? NaN) - t)
-        .filter((x) => Number.isFinite(x) && x < 5000);
-      const q = quantiles(latencies);
+      type Marks = { loudAt: number[]; alertAt: number[]; loudFrame: number[]; alertFrame: number[] };
+      const m = await page.evaluate(() => (window as unknown as { __bench: Marks }).__bench);
+      const pairs = m.loudAt
+        .map((t, i) => {
+          const j = m.alertAt.findIndex((at) => at >= t);
+          return j < 0 ? null : { seconds: m.alertAt[j] - t, frames: m.alertFrame[j] - m.loudFrame[i] };
+        })
+        .filter((p): p is { seconds: number; frames: number } => p !== null && p.seconds < 5000);
+      const q = quantiles(pairs.map((p) => p.seconds));
       record({
         section: 'latency',
         case: 'quiet → loud step',
-        steps: latencies.length,
+        steps: pairs.length,
         medianS: round(q.median / 1000),
-        maxS: round(Math.max(...latencies) / 1000),
-        all: latencies.map((x) => round(x / 1000)).join(' '),
+        maxS: round(Math.max(...pairs.map((p) => p.seconds)) / 1000),
+        all: pairs.map((p) => round(p.seconds / 1000)).join(' '),
+        frames: pairs.map((p) => p.frames).join(' '),
       });
     } finally {
       await close();
