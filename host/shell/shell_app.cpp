@@ -8,7 +8,6 @@
 #include "link_opener.h"
 #include "quit_on_terminate.h"
 #include "render_recovery.h"
-#include "render_switches.h"
 #include "shell_page.h"
 #include "single_instance.h"
 
@@ -158,10 +157,6 @@ void ShellApp::exit(int status) {
 }
 
 int Builder::run(AppContext context, int argc, char** argv) {
-    // Without a GPU the engine would emulate GL on the CPU: its own software compositor costs far less.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            QByteArray::fromStdString(murmelo::with_software_rendering(
-                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(), murmelo::gpu_present())));
     register_app_scheme(context.origin);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
