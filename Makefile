@@ -9,7 +9,7 @@ MURMELO_RELEASE_ENDPOINT ?=
 MURMELO_UPDATE_PUBKEY ?=
 MURMELO_SPONSOR_FEED_ORIGIN ?=
 
-.PHONY: all deps ui host build run test fuzz clean
+.PHONY: all deps ui host build run test fuzz bench clean
 
 all: build
 
@@ -45,6 +45,12 @@ deb: build
 # libFuzzer targets of the decoders (clang, sanitizers), FUZZ_SECONDS each (default 60).
 fuzz:
 	@scripts/run-fuzz.sh
+
+# Measures speed and cost (not part of `make test`); the table lands in bench/results/.
+bench: build
+	cmake --build $(BUILD_DIR) -j2 --target murmelo_bench_page
+	rm -f bench/results/current.json
+	npx vitest run --config bench/vitest.config.ts; status=$$?; node bench/report.mjs; exit $$status
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -6,6 +6,7 @@ import * as engine from '../engine';
 import { buildZoneTable, sessionStore } from '../engine';
 import { HistoryWaveform } from '../views/HistoryWaveform';
 import { LevelBar } from '../views/LevelBar';
+import { LevelGauge } from '../views/LevelGauge';
 import { resetSessionStore, update } from './viewStore';
 
 vi.mock('../engine', async (original) => {
@@ -135,5 +136,39 @@ describe('HistoryWaveform', () => {
     expect(build).not.toHaveBeenCalled();
     update((st) => st.setThreshold(55));
     expect(build).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the meters frame by frame', () => {
+  /** DOM changes the meters make while `frames` runs store actions. */
+  function mutationsDuring(frames: () => void, before?: () => void): number {
+    const view = render(
+      <div>
+        <LevelGauge />
+        <LevelBar />
+        <HistoryWaveform />
+      </div>,
+    );
+    before?.();
+    let count = 0;
+    const observer = new MutationObserver((records) => (count += records.length));
+    observer.observe(view.container, { subtree: true, childList: true, attributes: true, characterData: true });
+    frames();
+    count += observer.takeRecords().length;
+    observer.disconnect();
+    return count;
+  }
+
+  it('write nothing to the document for frames whose values did not change', () => {
+    update((st) => st.setActive(true));
+    // Silence: each frame hands the views a new history array of the same zeros (the first frame may
+    // still change the zone record the store started with).
+    const silence = () => update((st) => st.setLevel(0));
+    expect(mutationsDuring(() => [1, 2, 3, 4, 5].forEach(silence), silence)).toBe(0);
+  });
+
+  it('still redraw for a frame that changes the level', () => {
+    update((st) => st.setActive(true));
+    expect(mutationsDuring(() => update((st) => st.setLevel(40)))).toBeGreaterThan(0);
   });
 });

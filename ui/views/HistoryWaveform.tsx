@@ -18,6 +18,34 @@ const HEIGHT = 72;
 
 const yOf = (level: number): number => HEIGHT - (level / 100) * HEIGHT;
 
+// Number-to-text conversions of the 120 points are most of a frame's script here; the texts of whole levels
+// at the 120 fixed positions are made once and shared by every frame.
+const SAMPLES = 120;
+const LEVELS = 101;
+const yTexts: string[] = [];
+const pointTexts: string[][] = [];
+
+function yText(level: number): string {
+  if (Number.isInteger(level) && level >= 0 && level < LEVELS) return (yTexts[level] ??= String(yOf(level)));
+  return String(yOf(level));
+}
+
+function pointText(i: number, x: number, level: number): string {
+  if (Number.isInteger(level) && level >= 0 && level < LEVELS) {
+    const row = (pointTexts[i] ??= []);
+    return (row[level] ??= `${x},${yOf(level)}`);
+  }
+  return `${x},${yOf(level)}`;
+}
+
+/** Same levels in the same order: a new history array that draws the same picture needs no redraw. */
+export function sameLevels(a: readonly number[], b: readonly number[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (!Object.is(a[i], b[i])) return false;
+  return true;
+}
+
 // Never redrawn: the same nodes every frame let the renderer skip them.
 const GRID = [25, 50, 75].map((level) => (
   <line key={level} x1={0} y1={yOf(level)} x2={WIDTH} y2={yOf(level)} stroke="#ffffff08" stroke-width={1} />
@@ -46,19 +74,24 @@ function buildTrace(history: readonly number[], zones: readonly Zone[], headColo
   const segments: VNode[] = [];
   let px = 0;
   let py = 0;
+  // The shared texts hold only for the store's 120 positions.
+  const shared = n === SAMPLES;
+  let pyText = '';
   for (let i = 0; i < n; i++) {
     const x = xOf(i);
     const y = yOf(history[i]);
-    points += i === 0 ? `${x},${y}` : ` ${x},${y}`;
+    const point = shared ? pointText(i, x, history[i]) : `${x},${y}`;
+    points += i === 0 ? point : ` ${point}`;
+    const yt = yText(history[i]);
     if (i > 0) {
       const color = colorOf((history[i - 1] + history[i]) / 2, zones);
       segments.push(
         <line
           key={i}
           x1={px}
-          y1={py}
+          y1={pyText}
           x2={x}
-          y2={y}
+          y2={yt}
           fill="none"
           stroke={color}
           stroke-width={1.5}
@@ -68,6 +101,7 @@ function buildTrace(history: readonly number[], zones: readonly Zone[], headColo
     }
     px = x;
     py = y;
+    pyText = yt;
   }
   const area = n >= 2 ? `${points} ${xOf(n - 1)},${HEIGHT} ${xOf(0)},${HEIGHT}` : '';
   const head: [number, number] = n > 0 ? [px, py] : [WIDTH, HEIGHT];
@@ -76,7 +110,11 @@ function buildTrace(history: readonly number[], zones: readonly Zone[], headColo
 
 export function HistoryWaveform(props: HistoryWaveformProps) {
   const { t } = useText();
-  const history = useSession((st) => props.history ?? st.history);
+  // Compared by content: in silence every frame brings a new array of zeros, and none of them may repaint.
+  const history = useSession((st) => props.history ?? st.history, sameLevels);
+  // The head's colour is the store's zone for the store's history, so a new zone redraws it even when the
+  // levels did not change.
+  const zone = useSession((st) => (props.history ? null : st.zone));
   const threshold = useSession((st) => props.threshold ?? st.threshold);
 
   const zones = useMemo(() => buildZoneTable(threshold), [threshold]);
@@ -84,7 +122,7 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
   // call with that level leaves the classifier where it is.
   const headColor = useMemo(
     () => (history.length > 0 ? classifyZone(history[history.length - 1]).color : zones[0].color),
-    [history],
+    [history, zone],
   );
   const trace = useMemo(() => buildTrace(history, zones, headColor), [history, zones, headColor]);
 

@@ -1,0 +1,283 @@
+// Per-frame main-thread cost and alert latency of the built UI document in headless Chromium, whose
+// fake microphone plays a WAV file: the page's own timing around each display-frame callback.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, it } from 'vitest';
+import { CHROMIUM, chromiumArgs, repoRoot, serve } from '../ui/browser-tests/chromium';
+import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
+import { quantiles, record, round } from './record';
+
+const FRAMES = Number(process.env.BENCH_FRAMES ?? 1500);
+
+let workDir: string;
+let audio: AudioFixtures;
+let step: string;
+let site: { url: string; close: () => Promise<void> };
+
+beforeAll(async () => {
+  workDir = mkdtempSync(join(tmpdir(), 'murmelo-bench-'));
+  audio = makeAudioFixtures(join(workDir, 'audio'));
+  // 12 s of silence, then 2 s loud: the cooldown after one alert has ended before the next step comes.
+  const format = ['-r', '48000', '-c', '1', '-b', '16', '-e', 'signed-integer'];
+  const quiet = join(workDir, 'quiet.wav');
+  const loud = join(workDir, 'loud2.wav');
+  step = join(workDir, 'step.wav');
+  execFileSync('sox', ['-n', ...format, quiet, 'trim', '0', '12']);
+  execFileSync('sox', ['-n', ...format, loud, 'synth', '2', 'whitenoise', 'synth', '2', 'sine', 'amod', '3', '80', 'gain', '-n', '-3']);
+  execFileSync('sox', [quiet, loud, step]);
+  const outDir = join(repoRoot, 'build', 'bench-ui');
+  await build({ configFile: join(repoRoot, 'ui', 'vite.config.ts'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+  site = await serve(outDir);
+});
+
+afterAll(async () => {
+  await site?.close();
+  rmSync(workDir, { recursive: true, force: true });
+});
+
+async function launch(wav: string): Promise<{ browser: Browser; close: () => Promise<void> }> {
+  const profile = mkdtempSync(join(workDir, 'profile-'));
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: chromiumArgs({ wav, lang: 'en-US' }),
+    timeout: 120_000,
+    protocolTimeout: 300_000,
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close().catch(() => undefined);
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Installed before the page's scripts: a host stand-in, a wrapper that times every display-frame callback
+ * together with the renders it queued (a microtask queued after the callback runs after theirs), a count
+ * of DOM mutations, and a tap on the microphone that notes when the first loud sample after a quiet spell
+ * reaches the page, with the times the window's alert classes appear.
+ */
+function instrument(threshold: number): void {
+  const w = window as unknown as Record<string, unknown>;
+  w['__MURMELO_TEST_TRANSPORT__'] = {
+    call(name: string) {
+      if (name === 'get_config') return Promise.resolve({ threshold, selected_mic: 'default' });
+      if (name === 'save_config' || name === 'set_mini_mode') return Promise.resolve(null);
+      return Promise.reject(`Command ${name} not found`);
+    },
+  };
+  const bench = {
+    recording: false,
+    frames: [] as number[],
+    mutations: 0,
+    loudAt: [] as number[],
+    alertAt: [] as number[],
+    // Display frames so far, to tell a latency of many frames from one of few slow frames.
+    count: 0,
+    loudFrame: [] as number[],
+    alertFrame: [] as number[],
+  };
+  w['__bench'] = bench;
+  const raf = window.requestAnimationFrame.bind(window);
+  let frameTs = -1;
+  window.requestAnimationFrame = (callback) =>
+    raf((ts) => {
+      bench.count++;
+      if (!bench.recording) return callback(ts);
+      const t0 = performance.now();
+      callback(ts);
+      queueMicrotask(() => {
+        const spent = performance.now() - t0;
+        // Several callbacks of one frame add up to that frame's cost.
+        if (ts === frameTs) bench.frames[bench.frames.length - 1] += spent;
+        else bench.frames.push(spent);
+        frameTs = ts;
+      });
+    });
+  new MutationObserver((records) => {
+    if (bench.recording) bench.mutations += records.length;
+  }).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  let lastAlert = false;
+  new MutationObserver(() => {
+    const alert = document.querySelector('.app')?.className.includes('alert-tier-') ?? false;
+    if (alert && !lastAlert) {
+      bench.alertAt.push(performance.now());
+      bench.alertFrame.push(bench.count);
+    }
+    lastAlert = alert;
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'], childList: true });
+
+  const worklet = `registerProcessor('tap', class extends AudioWorkletProcessor {
+    constructor() { super(); this.quiet = 0; }
+    process(inputs) {
+      const ch = inputs[0] && inputs[0][0];
+      if (ch) {
+        let peak = 0;
+        for (let i = 0; i < ch.length; i++) peak = Math.max(peak, Math.abs(ch[i]));
+        if (peak > 0.02) { if (this.quiet > sampleRate) this.port.postMessage(0); this.quiet = 0; }
+        else this.quiet += ch.length;
+      }
+      return true;
+    }
+  });`;
+  const getUserMedia = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+  navigator.mediaDevices.getUserMedia = async (constraints) => {
+    const stream = await getUserMedia(constraints);
+    const context = new AudioContext();
+    await context.audioWorklet.addModule(URL.createObjectURL(new Blob([worklet], { type: 'text/javascript' })));
+    const tap = new AudioWorkletNode(context, 'tap');
+    tap.port.onmessage = () => {
+      bench.loudAt.push(performance.now());
+      bench.loudFrame.push(bench.count);
+    };
+    context.createMediaStreamSource(stream).connect(tap);
+    return stream;
+  };
+}
+
+/**
+ * The main view metering from Start on. The loud fixture meters about 50 here, so the alert cases use a
+ * stored limit of 30 to stay over it.
+ */
+async function openApp(browser: Browser, threshold = 70): Promise<Page> {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 420, height: 620 });
+  await page.evaluateOnNewDocument(instrument, threshold);
+  await page.goto(site.url);
+  const skip = await page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)');
+  await skip!.click();
+  await page.waitForSelector('.app');
+  await page.click('.btn-start');
+  await page.waitForSelector('.warmup-section');
+  await page.click('.btn-start');
+  await page.waitForSelector('.btn-stop');
+  return page;
+}
+
+type Metrics = Record<string, number>;
+async function metrics(page: Page): Promise<Metrics> {
+  const m = await page.metrics();
+  return m as Metrics;
+}
+
+/** Records `FRAMES` frames and the main thread's task, script, style and layout time over them. */
+async function frameCost(page: Page, name: string): Promise<void> {
+  await new Promise((r) => setTimeout(r, 2000));
+  const before = await metrics(page);
+  await page.evaluate(() => {
+    const b = (window as unknown as { __bench: { recording: boolean; frames: number[]; mutations: number } }).__bench;
+    b.frames.length = 0;
+    b.mutations = 0;
+    b.recording = true;
+  });
+  await page.waitForFunction((n: number) => (window as unknown as { __bench: { frames: number[] } }).__bench.frames.length >= n, {
+    timeout: 600_000,
+    polling: 500,
+  }, FRAMES);
+  const after = await metrics(page);
+  const { frames, mutations } = await page.evaluate(() => {
+    const b = (window as unknown as { __bench: { recording: boolean; frames: number[]; mutations: number } }).__bench;
+    b.recording = false;
+    return { frames: b.frames.slice(), mutations: b.mutations };
+  });
+  const q = quantiles(frames);
+  const per = (k: string) => round(((after[k] ?? 0) - (before[k] ?? 0)) * 1000 / frames.length);
+  record({
+    section: 'frame',
+    case: name,
+    frames: frames.length,
+    medianMs: round(q.median),
+    p99Ms: round(q.p99),
+    meanMs: round(q.mean),
+    mutationsPerFrame: round(mutations / frames.length, 2),
+    taskMsPerFrame: per('TaskDuration'),
+    scriptMsPerFrame: per('ScriptDuration'),
+    styleMsPerFrame: per('RecalcStyleDuration'),
+    layoutMsPerFrame: per('LayoutDuration'),
+  });
+}
+
+describe('per-frame main-thread cost', () => {
+  it('main view, speech', async () => {
+    const { browser, close } = await launch(audio.speech20);
+    try {
+      await frameCost(await openApp(browser), 'main view, speech');
+    } finally {
+      await close();
+    }
+  });
+
+  it('main view, silence', async () => {
+    const { browser, close } = await launch(audio.silence);
+    try {
+      await frameCost(await openApp(browser), 'main view, silence');
+    } finally {
+      await close();
+    }
+  });
+
+  it('mini bar, speech', async () => {
+    const { browser, close } = await launch(audio.speech20);
+    try {
+      const page = await openApp(browser);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('[class*="_zoneBadge_"]');
+      await frameCost(page, 'mini bar, speech');
+    } finally {
+      await close();
+    }
+  });
+
+  it('main view, tier-3 alert', async () => {
+    const { browser, close } = await launch(audio.loud);
+    try {
+      const page = await openApp(browser, 30);
+      await page.waitForSelector('.app.alert-tier-3', { timeout: 60_000 });
+      await frameCost(page, 'main view, tier-3 alert');
+    } finally {
+      await close();
+    }
+  });
+});
+
+describe('alert latency', () => {
+  it('from the first loud sample to the first alert class', async () => {
+    const { browser, close } = await launch(step);
+    try {
+      const page = await openApp(browser, 30);
+      const cycles = Number(process.env.BENCH_ALERT_CYCLES ?? 4);
+      await page.waitForFunction(
+        (n: number) => (window as unknown as { __bench: { alertAt: number[] } }).__bench.alertAt.length >= n,
+        { timeout: (cycles + 1) * 15_000, polling: 250 },
+        cycles,
+      );
+      type Marks = { loudAt: number[]; alertAt: number[]; loudFrame: number[]; alertFrame: number[] };
+      const m = await page.evaluate(() => (window as unknown as { __bench: Marks }).__bench);
+      const pairs = m.loudAt
+        .map((t, i) => {
+          const j = m.alertAt.findIndex((at) => at >= t);
+          return j < 0 ? null : { seconds: m.alertAt[j] - t, frames: m.alertFrame[j] - m.loudFrame[i] };
+        })
+        .filter((p): p is { seconds: number; frames: number } => p !== null && p.seconds < 5000);
+      const q = quantiles(pairs.map((p) => p.seconds));
+      record({
+        section: 'latency',
+        case: 'quiet → loud step',
+        steps: pairs.length,
+        medianS: round(q.median / 1000),
+        maxS: round(Math.max(...pairs.map((p) => p.seconds)) / 1000),
+        all: pairs.map((p) => round(p.seconds / 1000)).join(' '),
+        frames: pairs.map((p) => p.frames).join(' '),
+      });
+    } finally {
+      await close();
+    }
+  });
+});

@@ -1,0 +1,77 @@
+// CPU time and memory of a whole process group (the host and all its web engine processes) from /proc.
+import { readdirSync, readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+
+const TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
+
+function read(path: string): string | undefined {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return undefined; // the process ended between listing and reading
+  }
+}
+
+/** Pids whose process group is `group`. */
+function members(group: number): number[] {
+  const pids: number[] = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const stat = read(`/proc/${name}/stat`);
+    if (!stat) continue;
+    // The command name may hold blanks and parentheses: fields start after the last ')'.
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (Number(fields[2]) === group) pids.push(Number(name));
+  }
+  return pids;
+}
+
+/** Seconds of CPU (user + system) each member of the group has used so far. */
+function cpuSeconds(group: number): Map<number, number> {
+  const out = new Map<number, number>();
+  for (const pid of members(group)) {
+    const stat = read(`/proc/${pid}/stat`);
+    if (!stat) continue;
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    out.set(pid, (Number(fields[11]) + Number(fields[12])) / TICKS);
+  }
+  return out;
+}
+
+/** Total RSS and PSS of the group in MiB. */
+export function memory(group: number): { rss: number; pss: number } {
+  let rss = 0;
+  let pss = 0;
+  for (const pid of members(group)) {
+    const rollup = read(`/proc/${pid}/smaps_rollup`) ?? '';
+    rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+    pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+  }
+  return { rss: rss / 1024, pss: pss / 1024 };
+}
+
+export interface Usage {
+  /** Percent of one core over the window. */
+  cpu: number;
+  rssMiB: number;
+  pssMiB: number;
+  processes: number;
+}
+
+/** CPU over `seconds` of wall time, and memory sampled every 5 s and averaged. */
+export async function measure(group: number, seconds: number): Promise<Usage> {
+  const before = cpuSeconds(group);
+  const start = performance.now();
+  const samples: { rss: number; pss: number }[] = [];
+  const end = start + seconds * 1000;
+  while (performance.now() < end) {
+    await new Promise((r) => setTimeout(r, Math.min(5000, end - performance.now())));
+    samples.push(memory(group));
+  }
+  const after = cpuSeconds(group);
+  const wall = (performance.now() - start) / 1000;
+  let used = 0;
+  for (const [pid, t] of after) used += t - (before.get(pid) ?? 0);
+  const avg = (k: 'rss' | 'pss') => samples.reduce((a, s) => a + s[k], 0) / Math.max(1, samples.length);
+  return { cpu: (100 * used) / wall, rssMiB: avg('rss'), pssMiB: avg('pss'), processes: after.size };
+}
