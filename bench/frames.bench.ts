@@ -4,10 +4,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+import type { Browser, Page } from 'puppeteer-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, it } from 'vitest';
-import { CHROMIUM, chromiumArgs, repoRoot, serve } from '../ui/browser-tests/chromium';
+import { launchBrowser, repoRoot, serve } from '../ui/browser-tests/chromium';
 import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
 import { quantiles, record, round } from './record';
 
@@ -38,25 +38,6 @@ afterAll(async () => {
   await site?.close();
   rmSync(workDir, { recursive: true, force: true });
 });
-
-async function launch(wav: string): Promise<{ browser: Browser; close: () => Promise<void> }> {
-  const profile = mkdtempSync(join(workDir, 'profile-'));
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: chromiumArgs({ wav, lang: 'en-US' }),
-    timeout: 120_000,
-    protocolTimeout: 300_000,
-  });
-  return {
-    browser,
-    close: async () => {
-      await browser.close().catch(() => undefined);
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
-}
 
 /**
  * Installed before the page's scripts: a host stand-in, a wrapper that times every display-frame callback
@@ -206,7 +187,7 @@ async function frameCost(page: Page, name: string): Promise<void> {
 
 describe('per-frame main-thread cost', () => {
   it('main view, speech', async () => {
-    const { browser, close } = await launch(audio.speech20);
+    const { browser, close } = await launchBrowser({ wav: audio.speech20, lang: 'en-US' }, 300_000);
     try {
       await frameCost(await openApp(browser), 'main view, speech');
     } finally {
@@ -215,7 +196,7 @@ describe('per-frame main-thread cost', () => {
   });
 
   it('main view, silence', async () => {
-    const { browser, close } = await launch(audio.silence);
+    const { browser, close } = await launchBrowser({ wav: audio.silence, lang: 'en-US' }, 300_000);
     try {
       await frameCost(await openApp(browser), 'main view, silence');
     } finally {
@@ -224,7 +205,7 @@ describe('per-frame main-thread cost', () => {
   });
 
   it('mini bar, speech', async () => {
-    const { browser, close } = await launch(audio.speech20);
+    const { browser, close } = await launchBrowser({ wav: audio.speech20, lang: 'en-US' }, 300_000);
     try {
       const page = await openApp(browser);
       await page.keyboard.press('Escape');
@@ -236,7 +217,7 @@ describe('per-frame main-thread cost', () => {
   });
 
   it('main view, tier-3 alert', async () => {
-    const { browser, close } = await launch(audio.loud);
+    const { browser, close } = await launchBrowser({ wav: audio.loud, lang: 'en-US' }, 300_000);
     try {
       const page = await openApp(browser, 30);
       await page.waitForSelector('.app.alert-tier-3', { timeout: 60_000 });
@@ -249,7 +230,7 @@ describe('per-frame main-thread cost', () => {
 
 describe('alert latency', () => {
   it('from the first loud sample to the first alert class', async () => {
-    const { browser, close } = await launch(step);
+    const { browser, close } = await launchBrowser({ wav: step, lang: 'en-US' }, 300_000);
     try {
       const page = await openApp(browser, 30);
       const cycles = Number(process.env.BENCH_ALERT_CYCLES ?? 4);

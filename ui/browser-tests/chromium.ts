@@ -82,6 +82,30 @@ export interface TestBrowser {
   close(): Promise<void>;
 }
 
+/** Headless Chromium in a fresh profile that `close` removes again; chromiumArgs's options pick the microphone. */
+export async function launchBrowser(
+  options: ChromiumOptions = {},
+  protocolTimeout = 120_000,
+): Promise<{ browser: Browser; close: () => Promise<void> }> {
+  const profile = mkdtempSync(join(tmpdir(), 'murmelo-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: chromiumArgs(options),
+    // The machine is shared with other builds; give a slow start room.
+    timeout: 120_000,
+    protocolTimeout,
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close().catch(() => undefined);
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
 /**
  * Headless Chromium with the harness page open. With `wav`, its only microphone plays that file in a
  * loop; without, it sees whatever capture devices the machine has (none on a CI machine).
@@ -91,24 +115,9 @@ export async function launchChromium(
   url: string,
   { wav, grantMicrophone = true }: { wav?: string; grantMicrophone?: boolean } = {},
 ): Promise<TestBrowser> {
-  const profile = mkdtempSync(join(tmpdir(), 'murmelo-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: chromiumArgs({ wav, grantMicrophone }),
-    timeout: 120_000,
-    protocolTimeout: 120_000,
-  });
+  const { browser, close } = await launchBrowser({ wav, grantMicrophone });
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitForFunction(() => 'engine' in window, { timeout: 60_000 });
-  return {
-    browser,
-    page,
-    async close() {
-      await browser.close().catch(() => undefined);
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
+  return { browser, page, close };
 }

@@ -3,10 +3,10 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+import type { Browser, Page } from 'puppeteer-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
+import { launchBrowser, repoRoot, serve } from './chromium';
 import { makeAudioFixtures, type AudioFixtures } from './fixtures';
 
 interface HostCall {
@@ -45,27 +45,6 @@ afterAll(async () => {
   await site?.close();
   rmSync(workDir, { recursive: true, force: true });
 });
-
-/** Headless Chromium whose microphone plays `wav` in a loop, in a fresh profile. */
-async function launch(wav: string): Promise<{ browser: Browser; close: () => Promise<void> }> {
-  const profile = mkdtempSync(join(workDir, 'profile-'));
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: chromiumArgs({ wav, lang: 'en-US' }),
-    // The machine is shared with other builds; give a slow start room.
-    timeout: 120_000,
-    protocolTimeout: 120_000,
-  });
-  return {
-    browser,
-    close: async () => {
-      await browser.close().catch(() => undefined);
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
-}
 
 /**
  * Opens the document at the window's size with a recording host transport installed before any script of
@@ -115,7 +94,7 @@ async function startSession(page: Page): Promise<void> {
 describe('speech from the fake microphone', () => {
   let browser: Browser;
   let close: () => Promise<void>;
-  beforeAll(async () => ({ browser, close } = await launch(fixtures.speech20)));
+  beforeAll(async () => ({ browser, close } = await launchBrowser({ wav: fixtures.speech20, lang: 'en-US' })));
   afterAll(async () => close());
 
   it('goes from Start through the warm-up to metering, and the gauge follows the voice', async () => {
@@ -248,7 +227,7 @@ describe('speech from the fake microphone', () => {
 describe('a loud voice from the fake microphone', () => {
   let browser: Browser;
   let close: () => Promise<void>;
-  beforeAll(async () => ({ browser, close } = await launch(fixtures.loud)));
+  beforeAll(async () => ({ browser, close } = await launchBrowser({ wav: fixtures.loud, lang: 'en-US' })));
   afterAll(async () => close());
 
   it('raises the alert classes on the main view tier by tier', async () => {
