@@ -5,6 +5,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "scene_renderer.h"
+
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PAGE.html\n", argv[0]);
         return 2;
     }
+    shell::draw_scene_in_software_without_gpu();
     QWebEngineView view;
     QWebEnginePage* page = view.page();
     // Only the page this program was told to open is granted the microphone, and nothing else.

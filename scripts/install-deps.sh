@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config clang clang-format
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+  qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-svg-dev libsodium-dev libarchive-dev nlohmann-json3-dev libgtest-dev libgmock-dev zlib1g-dev
   libxcb1-dev libx11-dev libx11-xcb-dev
   # run: opening links with the default handler

@@ -9,6 +9,7 @@
 #include "link_opener.h"
 #include "quit_on_terminate.h"
 #include "render_recovery.h"
+#include "scene_renderer.h"
 #include "shell_page.h"
 #include "single_instance.h"
 
@@ -170,6 +171,7 @@ int Builder::run(AppContext context, int argc, char** argv) {
     QCoreApplication::setApplicationVersion(context.version);
     QGuiApplication::setApplicationDisplayName(context.product_name);
     QGuiApplication::setDesktopFileName(context.identifier);
+    draw_scene_in_software_without_gpu();
 
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     ShellApp* app_ptr = nullptr;
