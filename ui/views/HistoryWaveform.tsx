@@ -1,8 +1,7 @@
 // Plot of the last 120 levels under the gauge, with the limit drawn across it and a trace coloured by zone.
 
-import type { VNode } from 'preact';
-import { useMemo } from 'preact/hooks';
-import { buildZoneTable, classifyZone, useSession, type Zone } from '../engine';
+import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
+import { buildZoneTable, classifyZone, sessionStore, useSession, type Zone } from '../engine';
 import s from '../styles/HistoryWaveform.module.css';
 import { useText } from '../text';
 
@@ -57,83 +56,132 @@ function colorOf(value: number, zones: readonly Zone[]): string {
   return zones[zones.length - 1].color;
 }
 
-interface Trace {
-  /** "x,y" per point, joined by blanks. */
-  points: string;
-  area: string;
-  segments: VNode[];
-  head: [number, number];
-  headColor: string;
-}
+/** The nodes whose attributes follow the history, and the values last written to them. */
+class TracePainter {
+  private ys: string[] = [];
+  private strokes: string[] = [];
+  private drawn: readonly number[] | null = null;
+  private drawnHead = '';
 
-function buildTrace(history: readonly number[], zones: readonly Zone[], headColor: string): Trace {
-  const n = history.length;
-  // A single sample stands at the right edge, where the newest one always is.
-  const xOf = (i: number): number => (n > 1 ? (i / (n - 1)) * WIDTH : WIDTH);
-  let points = '';
-  const segments: VNode[] = [];
-  let px = 0;
-  let py = 0;
-  // The shared texts hold only for the store's 120 positions.
-  const shared = n === SAMPLES;
-  let pyText = '';
-  for (let i = 0; i < n; i++) {
-    const x = xOf(i);
-    const y = yOf(history[i]);
-    const point = shared ? pointText(i, x, history[i]) : `${x},${y}`;
-    points += i === 0 ? point : ` ${point}`;
-    const yt = yText(history[i]);
-    if (i > 0) {
-      const color = colorOf((history[i - 1] + history[i]) / 2, zones);
-      segments.push(
-        <line
-          key={i}
-          x1={px}
-          y1={pyText}
-          x2={x}
-          y2={yt}
-          fill="none"
-          stroke={color}
-          stroke-width={1.5}
-          stroke-opacity={0.85}
-        />,
-      );
+  constructor(
+    private readonly lines: SVGLineElement[],
+    private readonly area: SVGPolygonElement | null,
+    private readonly sheen: SVGPolylineElement,
+    private readonly head: SVGCircleElement,
+    private readonly fillStops: SVGStopElement[],
+  ) {}
+
+  /**
+   * Writes only what differs from the last frame: one level shifts every y, but the colours and the head
+   * mostly stay, and a history with the same levels writes nothing at all.
+   */
+  draw(history: readonly number[], zones: readonly Zone[], headColor: string): void {
+    if (this.drawn && sameLevels(this.drawn, history) && headColor === this.drawnHead) return;
+    const n = history.length;
+    // A single sample stands at the right edge, where the newest one always is.
+    const xOf = (i: number): number => (n > 1 ? (i / (n - 1)) * WIDTH : WIDTH);
+    const shared = n === SAMPLES;
+    let points = '';
+    for (let i = 0; i < n; i++) {
+      const point = shared ? pointText(i, xOf(i), history[i]) : `${xOf(i)},${yOf(history[i])}`;
+      points += i === 0 ? point : ` ${point}`;
+      const y = yText(history[i]);
+      if (this.ys[i] !== y) {
+        this.ys[i] = y;
+        if (i > 0) this.lines[i - 1].setAttribute('y2', y);
+        if (i < n - 1) this.lines[i].setAttribute('y1', y);
+      }
+      if (i > 0) {
+        const color = colorOf((history[i - 1] + history[i]) / 2, zones);
+        if (this.strokes[i - 1] !== color) {
+          this.strokes[i - 1] = color;
+          this.lines[i - 1].setAttribute('stroke', color);
+        }
+      }
     }
-    px = x;
-    py = y;
-    pyText = yt;
+    this.sheen.setAttribute('points', points);
+    this.area?.setAttribute('points', `${points} ${xOf(n - 1)},${HEIGHT} ${xOf(0)},${HEIGHT}`);
+    const [hx, hy] = n > 0 ? [xOf(n - 1), yOf(history[n - 1])] : [WIDTH, HEIGHT];
+    this.head.setAttribute('cx', String(hx));
+    this.head.setAttribute('cy', String(hy));
+    if (headColor !== this.drawnHead) {
+      this.head.setAttribute('fill', headColor);
+      for (const stop of this.fillStops) stop.setAttribute('stop-color', headColor);
+    }
+    this.drawn = history;
+    this.drawnHead = headColor;
   }
-  const area = n >= 2 ? `${points} ${xOf(n - 1)},${HEIGHT} ${xOf(0)},${HEIGHT}` : '';
-  const head: [number, number] = n > 0 ? [px, py] : [WIDTH, HEIGHT];
-  return { points, area, segments, head, headColor };
 }
 
 export function HistoryWaveform(props: HistoryWaveformProps) {
   const { t } = useText();
-  // Compared by content: in silence every frame brings a new array of zeros, and none of them may repaint.
-  const history = useSession((st) => props.history ?? st.history, sameLevels);
-  // The head's colour is the store's zone for the store's history, so a new zone redraws it even when the
-  // levels did not change.
-  const zone = useSession((st) => (props.history ? null : st.zone));
   const threshold = useSession((st) => props.threshold ?? st.threshold);
-
+  // Only the number of samples shapes the nodes; the levels themselves are written straight into them.
+  const count = useSession((st) => (props.history ?? st.history).length);
   const zones = useMemo(() => buildZoneTable(threshold), [threshold]);
-  // The shared classifier gives the head the zone the store has just given the same newest level; a repeat
-  // call with that level leaves the classifier where it is.
-  const headColor = useMemo(
-    () => (history.length > 0 ? classifyZone(history[history.length - 1]).color : zones[0].color),
-    [history, zone],
-  );
-  const trace = useMemo(() => buildTrace(history, zones, headColor), [history, zones, headColor]);
+  const svgRef = useRef<SVGSVGElement>(null);
+  const head = useRef<{ history: readonly number[]; zone: Zone | null; color: string } | null>(null);
 
+  // Every frame brings a new history. Drawing it through a render would rebuild and compare 119 line
+  // elements per frame, most of a frame's script; instead the fixed nodes get the changed attributes.
+  useLayoutEffect(() => {
+    const svg = svgRef.current!;
+    const painter = new TracePainter(
+      [...svg.querySelectorAll<SVGLineElement>('line[data-step]')],
+      svg.querySelector('polygon'),
+      svg.querySelector('polyline')!,
+      svg.querySelector('circle')!,
+      [...svg.querySelectorAll<SVGStopElement>('#waveFillGrad stop')],
+    );
+    // The shared classifier gives the head the zone the store has just given the same newest level; a
+    // repeat call with that level leaves the classifier where it is. Only new levels or a new zone ask
+    // again: a new limit alone does not reclassify.
+    const headColorOf = (history: readonly number[], zone: Zone | null) => {
+      const last = head.current;
+      if (last && last.history === history && last.zone === zone) return last.color;
+      const color = history.length > 0 ? classifyZone(history[history.length - 1]).color : zones[0].color;
+      head.current = { history, zone, color };
+      return color;
+    };
+    if (props.history) {
+      painter.draw(props.history, zones, headColorOf(props.history, null));
+      return undefined;
+    }
+    let history = sessionStore.getState().history;
+    painter.draw(history, zones, headColorOf(history, sessionStore.getState().zone));
+    return sessionStore.subscribe((st, prev) => {
+      // Compared by content: in silence every frame brings a new array of zeros, and none may repaint.
+      // The head's colour is the store's zone, so a new zone redraws it even when the levels did not change.
+      const moved = !sameLevels(st.history, history);
+      if (!moved && st.zone === prev.zone) return;
+      if (moved) history = st.history;
+      painter.draw(history, zones, headColorOf(history, st.zone));
+    });
+  }, [props.history, zones, count]);
+
+  const xOf = (i: number): number => (count > 1 ? (i / (count - 1)) * WIDTH : WIDTH);
+  const steps = [];
+  for (let i = 1; i < count; i++) {
+    steps.push(
+      <line
+        key={i}
+        data-step={i}
+        x1={xOf(i - 1)}
+        x2={xOf(i)}
+        fill="none"
+        stroke-width={1.5}
+        stroke-opacity={0.85}
+      />,
+    );
+  }
   const limitY = yOf(threshold);
   return (
     <div class={s.container}>
-      <svg class={s.svg} viewBox={`0 0 ${WIDTH} ${HEIGHT}`} preserveAspectRatio="none" overflow="visible">
+      <svg ref={svgRef} class={s.svg} viewBox={`0 0 ${WIDTH} ${HEIGHT}`} preserveAspectRatio="none" overflow="visible">
         <defs>
           <linearGradient id="waveFillGrad" x1="0" y1="0" x2="0" y2="1">
-            <stop offset="0%" stop-color={trace.headColor} stop-opacity="0.25" />
-            <stop offset="100%" stop-color={trace.headColor} stop-opacity="0.02" />
+            <stop offset="0%" stop-opacity="0.25" />
+            <stop offset="100%" stop-opacity="0.02" />
           </linearGradient>
           <linearGradient id="waveGrad" x1="0" y1="0" x2="1" y2="0">
             <stop offset="0%" stop-color="#e2e8f0" stop-opacity="0" />
@@ -154,10 +202,10 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
         <text class={s.limitLabel} x={WIDTH - 4} y={limitY - 3} text-anchor="end">
           {t('wave.limit')}
         </text>
-        {trace.area && <polygon points={trace.area} fill="url(#waveFillGrad)" />}
-        {trace.segments}
-        <polyline points={trace.points} fill="none" stroke="url(#waveGrad)" stroke-width={0.5} />
-        <circle cx={trace.head[0]} cy={trace.head[1]} r={3} fill={trace.headColor} />
+        {count >= 2 && <polygon fill="url(#waveFillGrad)" />}
+        {steps}
+        <polyline fill="none" stroke="url(#waveGrad)" stroke-width={0.5} />
+        <circle r={3} />
       </svg>
     </div>
   );

@@ -126,7 +126,9 @@ export function LevelGauge(props: LevelGaugeProps) {
     <div class={wrapperClass}>
       <svg class={s.svg} width={SIZE} height={SIZE} viewBox={`0 0 ${SIZE} ${SIZE}`} overflow="visible">
         <defs>
-          <filter id="arcGlow">
+          {/* Blended in sRGB like CSS shadows: the default linear-light blend converts every pixel of the
+              glow twice per frame and was the largest single cost of metering on a machine without a GPU. */}
+          <filter id="arcGlow" color-interpolation-filters="sRGB">
             <feGaussianBlur in="SourceGraphic" stdDeviation={blur} result="blur" />
             <feMerge>
               <feMergeNode in="blur" />
