@@ -7,7 +7,7 @@ import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
-import { APP, App, Display, Home, freePort, leaveWizard, sleep, waitFor } from '../tests/app/harness';
+import { APP, App, Display, Home, freePort, leaveWizard, pressUntilShown, sleep, waitFor } from '../tests/app/harness';
 import { measure, type Usage } from './procstat';
 import { quantiles, record, round } from './record';
 
@@ -55,8 +55,7 @@ async function appRun(wav: string, rendering = true): Promise<Usage> {
   const app = await App.start(display, home, engineFlags(wav, rendering), APP_EXE);
   try {
     await leaveWizard(app);
-    await app.page.click('.btn-start');
-    await app.page.waitForSelector('.warmup-section');
+    await pressUntilShown(app.page, '.btn-start', '.warmup-section');
     await app.page.click('.btn-start');
     await app.page.waitForSelector('.btn-stop');
     await sleep(3000);
@@ -121,6 +120,9 @@ describe('whole-app CPU and memory against the floors', () => {
         case: name,
         cpuPct: round(mean(name, 'cpu'), 1),
         cpuSpread: spread(runs[name].map((u) => u.cpu)),
+        hostPct: round(mean(name, 'cpuHost'), 1),
+        rendererPct: round(mean(name, 'cpuRenderer'), 1),
+        otherPct: round(mean(name, 'cpuOther'), 1),
         rssMiB: round(mean(name, 'rssMiB'), 1),
         pssMiB: round(mean(name, 'pssMiB'), 1),
         processes: runs[name][0].processes,
@@ -139,7 +141,7 @@ describe('whole-app CPU and memory against the floors', () => {
 describe('the app with no rendering switches given', () => {
   it('meters speech with the switches the program picks itself', async () => {
     const u = await appRun(audio.speech20, false);
-    record({ section: 'cpu', case: 'app, speech, no switches given', cpuPct: round(u.cpu, 1), cpuSpread: '', rssMiB: round(u.rssMiB, 1), pssMiB: round(u.pssMiB, 1), processes: u.processes });
+    record({ section: 'cpu', case: 'app, speech, no switches given', cpuPct: round(u.cpu, 1), cpuSpread: '', hostPct: round(u.cpuHost, 1), rendererPct: round(u.cpuRenderer, 1), otherPct: round(u.cpuOther, 1), rssMiB: round(u.rssMiB, 1), pssMiB: round(u.pssMiB, 1), processes: u.processes });
   });
 });
 

@@ -26,14 +26,20 @@ function members(group: number): number[] {
   return pids;
 }
 
-/** Seconds of CPU (user + system) each member of the group has used so far. */
-function cpuSeconds(group: number): Map<number, number> {
-  const out = new Map<number, number>();
+/** The part a process plays: the host, or the web engine's process type (renderers are forked by the zygote). */
+function kindOf(pid: number): string {
+  const type = /--type=([a-z-]+)/.exec(read(`/proc/${pid}/cmdline`) ?? '')?.[1];
+  return type === undefined ? 'host' : type === 'zygote' || type === 'renderer' ? 'renderer' : 'other';
+}
+
+/** Seconds of CPU (user + system) each member of the group has used so far, with its part. */
+function cpuSeconds(group: number): Map<number, { seconds: number; kind: string }> {
+  const out = new Map<number, { seconds: number; kind: string }>();
   for (const pid of members(group)) {
     const stat = read(`/proc/${pid}/stat`);
     if (!stat) continue;
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    out.set(pid, (Number(fields[11]) + Number(fields[12])) / TICKS);
+    out.set(pid, { seconds: (Number(fields[11]) + Number(fields[12])) / TICKS, kind: kindOf(pid) });
   }
   return out;
 }
@@ -53,6 +59,10 @@ export function memory(group: number): { rss: number; pss: number } {
 export interface Usage {
   /** Percent of one core over the window. */
   cpu: number;
+  /** The same split into the host process, the renderers and the engine's other processes. */
+  cpuHost: number;
+  cpuRenderer: number;
+  cpuOther: number;
   rssMiB: number;
   pssMiB: number;
   processes: number;
@@ -70,8 +80,17 @@ export async function measure(group: number, seconds: number): Promise<Usage> {
   }
   const after = cpuSeconds(group);
   const wall = (performance.now() - start) / 1000;
-  let used = 0;
-  for (const [pid, t] of after) used += t - (before.get(pid) ?? 0);
+  const used: Record<string, number> = { host: 0, renderer: 0, other: 0 };
+  for (const [pid, t] of after) used[t.kind] += t.seconds - (before.get(pid)?.seconds ?? 0);
+  const pct = (seconds: number) => (100 * seconds) / wall;
   const avg = (k: 'rss' | 'pss') => samples.reduce((a, s) => a + s[k], 0) / Math.max(1, samples.length);
-  return { cpu: (100 * used) / wall, rssMiB: avg('rss'), pssMiB: avg('pss'), processes: after.size };
+  return {
+    cpu: pct(used.host + used.renderer + used.other),
+    cpuHost: pct(used.host),
+    cpuRenderer: pct(used.renderer),
+    cpuOther: pct(used.other),
+    rssMiB: avg('rss'),
+    pssMiB: avg('pss'),
+    processes: after.size,
+  };
 }

@@ -330,6 +330,21 @@ export async function launchOnce(display: Display, home: Home, timeoutMs = 30_00
   return code;
 }
 
+/**
+ * Clicks `button` until `shown` appears: a click while a closing overlay still covers the button is lost.
+ */
+export async function pressUntilShown(page: Page, button: string, shown: string, timeoutMs = 30_000): Promise<void> {
+  await waitFor(
+    `${shown} after ${button}`,
+    async () => {
+      if (await page.$(shown)) return true;
+      await page.click(button);
+      return (await page.waitForSelector(shown, { timeout: 3000 }).catch(() => null)) ? true : undefined;
+    },
+    timeoutMs,
+  );
+}
+
 /** Leaves the calibration wizard that greets every start with "Skip Setup" and waits for the main view. */
 export async function leaveWizard(app: App, timeoutMs = 20_000): Promise<void> {
   const skip = await app.page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: timeoutMs });

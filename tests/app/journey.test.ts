@@ -9,7 +9,7 @@ import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
 import { makeAudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, sleep, waitFor, type WindowGeometry } from './harness';
+import { App, Display, Home, pressUntilShown, sleep, waitFor, type WindowGeometry } from './harness';
 import { chooseFromTray, closeWindow } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/journey');
@@ -116,12 +116,7 @@ async function press(page: Page, step: string, label: string): Promise<void> {
 
 /** Start, skip the breathing warm-up, and answer when the capture runs (the timeline's zero). */
 async function startSession(page: Page): Promise<number> {
-  // A click while a closing overlay still covers the button is lost: press again until the warm-up shows.
-  await waitFor('the warm-up', async () => {
-    if (await page.$('.warmup-section')) return true;
-    await page.click('.btn-start');
-    return (await page.waitForSelector('.warmup-section', { timeout: 3000 }).catch(() => null)) ? true : undefined;
-  }, WAIT.timeout);
+  await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
   const skip = await page.waitForSelector('.warmup-section ::-p-text(Skip)');
   await skip!.click();
   await page.waitForSelector('.btn-stop', WAIT);

@@ -1,7 +1,7 @@
 // The application shell: faces, keys, alert classes, start-up configuration, host calls and the crash screen.
 import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetZoneClassifier, sessionStore, setZoneThreshold, tooLoudAverage, type SessionStore } from '../engine';
+import { buildZoneTable, resetZoneClassifier, sessionStore, setZoneThreshold, tooLoudAverage, type SessionStore } from '../engine';
 import { initText } from '../text';
 import { AppShell, type MeterControl } from '../views/AppShell';
 import { CrashScreen } from '../views/CrashScreen';
@@ -171,6 +171,21 @@ describe('main view', () => {
     act(() => store().setPaused(false));
     act(() => sessionStore.setState({ sessionSeconds: 6005 }));
     expect(q('.timer')?.textContent).toBe('100:05');
+  });
+
+  it('follows the zone with the background, also after mini mode, and clears it when the session ends', () => {
+    const [, quiet, , , tooLoud] = buildZoneTable(70);
+    renderShell({ isCalibrated: true, isActive: true, zone: quiet });
+    const bg = () => (q('.app') as HTMLElement).style.backgroundColor;
+    const css = (color: string) => Object.assign(document.createElement('div').style, { backgroundColor: color }).backgroundColor;
+    expect(bg()).toBe(css(quiet.bg));
+    act(() => sessionStore.setState({ zone: tooLoud }));
+    expect(bg()).toBe(css(tooLoud.bg));
+    act(() => sessionStore.setState({ isMiniMode: true }));
+    act(() => sessionStore.setState({ isMiniMode: false }));
+    expect(bg()).toBe(css(tooLoud.bg));
+    act(() => sessionStore.setState({ isActive: false }));
+    expect(bg()).toBe('');
   });
 
   it.each([

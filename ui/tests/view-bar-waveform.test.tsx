@@ -128,6 +128,22 @@ describe('HistoryWaveform', () => {
     expect(head.getAttribute('fill')).toBe(GOOD);
   });
 
+  it('after many frames and a limit change draws exactly what a fresh view of the same history draws', () => {
+    // Frames only write the attributes that changed; a value skipped by mistake would survive here.
+    const live = render(<HistoryWaveform />);
+    const levels = [0, 12, 35, 35, 60, 88, 100, 41, 7, 0, 55, 72, 72, 30];
+    for (let f = 0; f < 150; f++) update((st) => st.setLevel(levels[f % levels.length] + (f % 3) * 0.5));
+    update((st) => st.setThreshold(45));
+    for (let f = 0; f < 20; f++) update((st) => st.setLevel(levels[(f * 5) % levels.length]));
+    const st = sessionStore.getState();
+    const fresh = render(<HistoryWaveform history={st.history.slice()} threshold={st.threshold} />);
+    const drawing = (c: Element) =>
+      [...c.querySelectorAll('svg > line, polygon, polyline, circle, #waveFillGrad stop')].map((n) =>
+        [...n.attributes].map((a) => `${a.name}=${a.value}`).sort().join(' '),
+      );
+    expect(drawing(live.container)).toEqual(drawing(fresh.container));
+  });
+
   it('builds its zone table per limit, not per level', () => {
     const build = vi.mocked(buildZoneTable);
     render(<HistoryWaveform />);

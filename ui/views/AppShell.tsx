@@ -1,6 +1,6 @@
 // The root view: picks the window's face, runs the session flow around the level meter, the in-window keys
 // and the start-up work (configuration, update check, global shortcuts).
-import { useEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
 import { LevelMeter, sessionStore, shallowEqual, useSession, type SessionStore } from '../engine';
 import { BreathingExercise } from '../flows/BreathingExercise';
 import { CalibrationWizard } from '../flows/CalibrationWizard';
@@ -74,13 +74,27 @@ const pickShellFields = (s: SessionStore) => ({
   isPaused: s.isPaused,
   isMiniMode: s.isMiniMode,
   isCalibrated: s.isCalibrated,
-  sessionSeconds: s.sessionSeconds,
+  // Whether the clock has started, not its seconds: the shell itself need not redraw every second.
+  counted: s.sessionSeconds > 0,
   selectedMic: s.selectedMic,
-  zone: s.zone,
   effectiveTier: s.effectiveTier,
   isCoolingDown: s.isCoolingDown,
   showMicroRest: s.showMicroRest,
 });
+
+// The same elements on every render: the shell redraws on a new alert tier or pause, and Preact passes
+// over an unchanged element instead of redrawing these views, which follow the store on their own.
+const GAUGE = <LevelGauge />;
+const STATS = <SessionStatsPanel />;
+const BAR = <LevelBar />;
+const WAVEFORM = <HistoryWaveform />;
+const SLIDER = <LimitSlider />;
+
+/** The session clock in the header: the one part of the main view that changes every second. */
+function SessionClock({ paused }: { paused: boolean }) {
+  const seconds = useSession((st) => st.sessionSeconds);
+  return <span class={paused ? 'timer timer-paused' : 'timer'}>{formatClock(seconds)}</span>;
+}
 
 function alertClass(tier: number): string {
   if (tier >= 3) return 'alert-tier-3';
@@ -102,6 +116,22 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   const view = useSession(pickShellFields, shallowEqual);
   const text = useText();
   const starting = useRef(false);
+  const appRef = useRef<HTMLDivElement>(null);
+
+  // The zone's background follows the level many times a minute; written straight to the window's root,
+  // it does not redraw the whole main view each time.
+  useLayoutEffect(() => {
+    let shown: string | null = null;
+    const paint = (st: SessionStore) => {
+      const root = appRef.current;
+      const bg = st.isActive ? st.zone.bg : '';
+      if (!root || bg === shown) return;
+      root.style.backgroundColor = bg;
+      shown = bg;
+    };
+    paint(store());
+    return sessionStore.subscribe(paint);
+  });
 
   // The operations touch only the store, the meter and state setters, so one set serves every render.
   const ops = useMemo(() => {
@@ -151,8 +181,8 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   }, []);
 
   // Keys act on the flags of the latest render.
-  const keyFlags = useRef({ warmingUp, isActive: view.isActive, isPaused: view.isPaused, sessionSeconds: view.sessionSeconds });
-  keyFlags.current = { warmingUp, isActive: view.isActive, isPaused: view.isPaused, sessionSeconds: view.sessionSeconds };
+  const keyFlags = useRef({ warmingUp, isActive: view.isActive, isPaused: view.isPaused, sessionSeconds: Number(view.counted) });
+  keyFlags.current = { warmingUp, isActive: view.isActive, isPaused: view.isPaused, sessionSeconds: Number(view.counted) };
 
   useEffect(() => {
     const keyActions: Record<ShellKeyAction, () => unknown> = {
@@ -215,21 +245,21 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   const appClass = ['app', active ? alertClass(view.effectiveTier) : ''].filter(Boolean).join(' ');
 
   return (
-    <div class={appClass} style={active ? { backgroundColor: view.zone.bg } : undefined}>
+    <div ref={appRef} class={appClass}>
       {updateVersion !== null && <UpdateNotice version={updateVersion} onDismiss={() => setUpdateVersion(null)} />}
       <header class="header">
         <h1 class="title">{t('app.title')}</h1>
-        {active && <span class={view.isPaused ? 'timer timer-paused' : 'timer'}>{formatClock(view.sessionSeconds)}</span>}
+        {active && <SessionClock paused={view.isPaused} />}
       </header>
       {/* The meters bind the store's level, limit, zone and history themselves, so the frame-by-frame
           redraws stay inside them instead of re-rendering the whole shell. */}
       <div class="main-row">
-        <LevelGauge />
-        <SessionStatsPanel />
+        {GAUGE}
+        {STATS}
       </div>
-      <LevelBar />
-      <HistoryWaveform />
-      <LimitSlider />
+      {BAR}
+      {WAVEFORM}
+      {SLIDER}
       {idle && <MicSelector selectedId={view.selectedMic} onSelect={ops.chooseMicrophone} disabled={active} />}
       {active && view.isCoolingDown && <BreathingExercise />}
       {active && view.showMicroRest && <MicroRestBanner onDismiss={store().dismissMicroRest} />}
