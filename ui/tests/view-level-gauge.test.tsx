@@ -128,6 +128,21 @@ describe('level arc', () => {
     expect(view.container.querySelector('path.filledArc')).toBe(arc);
     expect(arc.getAttribute('stroke-dashoffset')).toBe(String(T - 0.8 * T));
     expect(view.container.querySelector('.levelText')!.textContent).toBe('64');
+    // A redraw for a new limit keeps the values the frames wrote; an arc that comes back gets its offset.
+    update((st) => st.setThreshold(40));
+    expect([arc.getAttribute('stroke-dashoffset'), view.container.querySelector('.levelText')!.textContent]).toEqual([
+      String(T - 0.8 * T),
+      '64',
+    ]);
+    update((st) => st.setLevel(0));
+    expect(view.container.querySelector('path.filledArc')).toBeNull();
+    update((st) => st.setLevel(25));
+    const back = view.container.querySelector('path.filledArc')!;
+    expect([back.getAttribute('stroke-dashoffset'), view.container.querySelector('feGaussianBlur')!.getAttribute('stdDeviation')]).toEqual([
+      String(T - 0.5 * T),
+      '3',
+    ]);
+    expect(view.container.querySelector('.levelText')!.textContent).toBe('25');
   });
 
   it('builds the limit parts once per limit, not per level', () => {

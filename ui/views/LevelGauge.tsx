@@ -1,7 +1,7 @@
 // The large dial of the main view: zone bands of the limit, the level arc, the limit marker and the texts.
 
-import { useMemo } from 'preact/hooks';
-import { buildZoneTable, displayScale, roundHalfUp, useSession, type Zone } from '../engine';
+import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
+import { buildZoneTable, displayScale, roundHalfUp, sessionStore, useSession, type Zone } from '../engine';
 import s from '../styles/LevelGauge.module.css';
 import { useText } from '../text';
 import {
@@ -105,31 +105,65 @@ function limitParts(threshold: number, limitText: string) {
   return { gradient, bands: <>{bands}</>, overlay };
 }
 
+/** The dash offset and blur deviation of a level, as attribute texts. */
+function arcValues(level: number): { offset: string; blur: string } {
+  const shown = displayScale(level);
+  return {
+    offset: String(TRACK_LENGTH - (shown / 100) * TRACK_LENGTH),
+    blur: String(Math.max(2, roundHalfUp((shown / 100) * 6))),
+  };
+}
+
 export function LevelGauge(props: LevelGaugeProps) {
   const { t, language } = useText();
-  // A given prop makes the selector constant, so the store then causes no redraw for that field.
-  const level = useSession((st) => props.level ?? st.level);
+  // A given prop makes the selector constant, so the store then causes no redraw for that field. The level
+  // itself redraws nothing: only whether there is an arc at all does.
+  const hasArc = useSession((st) => (props.level ?? st.level) > 0);
   const threshold = useSession((st) => props.threshold ?? st.threshold);
   const zone = useSession((st) => props.zone ?? st.zone);
   const isActive = useSession((st) => st.isActive);
   const streak = useSession((st) => (st.isActive ? st.streakSeconds : 0));
+  const svgRef = useRef<SVGSVGElement>(null);
 
   // Rebuilt only when the limit (or the language of "LIMIT") changes; the same nodes let the renderer skip them.
   const parts = useMemo(() => limitParts(threshold, t('wave.limit')), [threshold, language]);
 
-  const shown = displayScale(level);
-  const blur = Math.max(2, roundHalfUp((shown / 100) * 6));
+  // The dash offset, the blur deviation and the number change every frame: written straight into their
+  // nodes, they cost a few attribute writes instead of a render of the whole dial.
+  useLayoutEffect(() => {
+    const svg = svgRef.current!;
+    const arc = svg.querySelector<SVGPathElement>(`.${s.filledArc}`);
+    const blur = svg.querySelector('feGaussianBlur')!;
+    const number = svg.querySelector<SVGTextElement>(`.${s.levelText}`)!;
+    let shown = { offset: '', blur: '', number: '' };
+    const write = (level: number) => {
+      const next = { ...arcValues(level), number: String(roundHalfUp(level)) };
+      if (arc && next.offset !== shown.offset) arc.setAttribute('stroke-dashoffset', next.offset);
+      if (next.blur !== shown.blur) blur.setAttribute('stdDeviation', next.blur);
+      if (next.number !== shown.number) number.textContent = next.number;
+      shown = next;
+    };
+    if (props.level !== undefined) {
+      write(props.level);
+      return undefined;
+    }
+    write(sessionStore.getState().level);
+    return sessionStore.subscribe((st, prev) => {
+      if (st.level !== prev.level) write(st.level);
+    });
+  }, [props.level, hasArc]);
+
   const wrapperClass =
     zone.name === 'TOO_LOUD' ? `${s.wrapper} ${s.shake}` : zone.name === 'GOOD' && isActive ? `${s.wrapper} ${s.pulse}` : s.wrapper;
 
   return (
     <div class={wrapperClass}>
-      <svg class={s.svg} width={SIZE} height={SIZE} viewBox={`0 0 ${SIZE} ${SIZE}`} overflow="visible">
+      <svg ref={svgRef} class={s.svg} width={SIZE} height={SIZE} viewBox={`0 0 ${SIZE} ${SIZE}`} overflow="visible">
         <defs>
           {/* Blended in sRGB like CSS shadows: the default linear-light blend converts every pixel of the
               glow twice per frame and was the largest single cost of metering on a machine without a GPU. */}
           <filter id="arcGlow" color-interpolation-filters="sRGB">
-            <feGaussianBlur in="SourceGraphic" stdDeviation={blur} result="blur" />
+            <feGaussianBlur in="SourceGraphic" result="blur" />
             <feMerge>
               <feMergeNode in="blur" />
               <feMergeNode in="SourceGraphic" />
@@ -138,7 +172,7 @@ export function LevelGauge(props: LevelGaugeProps) {
           {parts.gradient}
         </defs>
         {parts.bands}
-        {level > 0 && (
+        {hasArc && (
           <path
             class={s.filledArc}
             d={TRACK_PATH}
@@ -147,14 +181,11 @@ export function LevelGauge(props: LevelGaugeProps) {
             stroke-width={STROKE_WIDTH}
             stroke-linecap="round"
             stroke-dasharray={DASH_ARRAY}
-            stroke-dashoffset={TRACK_LENGTH - (shown / 100) * TRACK_LENGTH}
             filter="url(#arcGlow)"
           />
         )}
         {parts.overlay}
-        <text class={s.levelText} x={110} y={100} text-anchor="middle" fill={zone.color}>
-          {roundHalfUp(level)}
-        </text>
+        <text class={s.levelText} x={110} y={100} text-anchor="middle" fill={zone.color} />
         <text class={s.zoneText} x={110} y={120} text-anchor="middle" fill={zone.color}>
           {t(`zones.${zone.name}`)}
         </text>
