@@ -62,6 +62,7 @@ class TracePainter {
   private strokes: string[] = [];
   private drawn: readonly number[] | null = null;
   private drawnHead = '';
+  private headAt: [string, string] = ['', ''];
 
   constructor(
     private readonly lines: SVGLineElement[],
@@ -101,9 +102,10 @@ class TracePainter {
     }
     this.sheen.setAttribute('points', points);
     this.area?.setAttribute('points', `${points} ${xOf(n - 1)},${HEIGHT} ${xOf(0)},${HEIGHT}`);
-    const [hx, hy] = n > 0 ? [xOf(n - 1), yOf(history[n - 1])] : [WIDTH, HEIGHT];
-    this.head.setAttribute('cx', String(hx));
-    this.head.setAttribute('cy', String(hy));
+    const [hx, hy] = n > 0 ? [String(xOf(n - 1)), yText(history[n - 1])] : [String(WIDTH), String(HEIGHT)];
+    if (hx !== this.headAt[0]) this.head.setAttribute('cx', hx);
+    if (hy !== this.headAt[1]) this.head.setAttribute('cy', hy);
+    this.headAt = [hx, hy];
     if (headColor !== this.drawnHead) {
       this.head.setAttribute('fill', headColor);
       for (const stop of this.fillStops) stop.setAttribute('stop-color', headColor);
