@@ -10,7 +10,7 @@ import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
 import { makeAudioFixtures } from '../../ui/browser-tests/fixtures';
 import { App, Display, Home, pressUntilShown, sleep, waitFor, type WindowGeometry } from './harness';
-import { chooseFromTray, closeWindow } from './trayHost';
+import { chooseFromTray, closeWindow, exitStatus } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/journey');
 // A loaded two-core machine may take many seconds for what normally takes one.
@@ -140,18 +140,6 @@ async function stopSession(page: Page, shot: string): Promise<number> {
 
 const storedRecords = (page: Page) =>
   page.evaluate(() => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { score: number; threshold: number }[]);
-
-function exitStatus(app: App, timeoutMs = 15_000): Promise<number | null> {
-  const child = app.process;
-  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode);
-  return new Promise((res, rej) => {
-    const timer = setTimeout(() => rej(new Error('the app did not exit')), timeoutMs);
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      res(code);
-    });
-  });
-}
 
 const isNormal = (g: WindowGeometry) => g.width === 420 && g.height === 620 && g.decorated;
 // The bar grows to 84 while its sponsor row shows.

@@ -8,7 +8,7 @@ import { dirname, join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 import { App, Display, Home, sleep, waitFor, type WindowGeometry, leaveWizard } from './harness';
-import { chooseFromTray, closeWindow, trayIcon } from './trayHost';
+import { chooseFromTray, closeWindow, exitStatus, trayIcon } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/mini-bar');
 const BAR = '[class*="_zoneBadge_"]';
@@ -56,19 +56,6 @@ async function launch(display: Display, home: Home, wav = audio.speech20): Promi
   });
   apps.push(app);
   return app;
-}
-
-
-function exitStatus(app: App, timeoutMs = 15_000): Promise<number | null> {
-  const child = app.process;
-  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode);
-  return new Promise((res, rej) => {
-    const timer = setTimeout(() => rej(new Error('the app did not exit')), timeoutMs);
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      res(code);
-    });
-  });
 }
 
 function storedPosition(home: Home): [unknown, unknown] | undefined {

@@ -58,3 +58,16 @@ export async function closeWindow(app: App): Promise<void> {
   await app.display.x('xdotool', 'windowactivate', '--sync', w.id);
   await app.display.x('xdotool', 'key', 'alt+F4');
 }
+
+/** The app's exit code once it has exited; rejects if it is still running after `timeoutMs`. */
+export function exitStatus(app: App, timeoutMs = 15_000): Promise<number | null> {
+  const child = app.process;
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode);
+  return new Promise((res, rej) => {
+    const timer = setTimeout(() => rej(new Error('the app did not exit')), timeoutMs);
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      res(code);
+    });
+  });
+}
