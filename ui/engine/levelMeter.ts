@@ -13,6 +13,8 @@ export const SMOOTHER_ALPHA = 0.3;
 export const FALLBACK_FRAME_MS = 1000 / 60;
 /** Frames count as stopped once none has come for this long (three missed refreshes). */
 export const FRAMES_STOPPED_MS = 3 * FALLBACK_FRAME_MS;
+/** How often a window that gets frames checks that they still come. */
+export const FRAME_WATCH_MS = 100;
 /** Seconds a late tick may make up at once; a longer gap is a clock jump or a sleeping machine. */
 export const MAX_CATCH_UP_TICKS = 60;
 
@@ -56,8 +58,10 @@ export class LevelMeter {
   // The tick counts whole seconds from the loop's start, so a late timer catches up instead of losing time.
   private loopStartedAt = 0;
   private ticksCounted = 0;
-  // A hidden window gets no display frames: this timer meters instead until frames come back.
+  // A hidden window gets no display frames: this timer meters instead until frames come back. While
+  // frames come it only checks now and then that they still do, so it does not wake the page every frame.
   private fallbackTimer: ReturnType<typeof setInterval> | undefined;
+  private fallbackMetering = false;
   private lastFrameAt = 0;
   // Bumped by stop so a start still waiting for the microphone knows it was called off.
   private generation = 0;
@@ -135,6 +139,19 @@ export class LevelMeter {
     this.buffer = new Uint8Array(analyser.frequencyBinCount);
     this.lastFrameAt = this.loopStartedAt;
     this.frameRequest = requestAnimationFrame(this.onFrame);
+    this.watchFrames();
+    if (typeof document !== 'undefined') document.addEventListener('visibilitychange', this.onVisibility);
+  }
+
+  private watchFrames(): void {
+    if (this.fallbackTimer !== undefined) clearInterval(this.fallbackTimer);
+    this.fallbackMetering = false;
+    this.fallbackTimer = setInterval(this.onWatch, FRAME_WATCH_MS);
+  }
+
+  private meterFromTimer(): void {
+    if (this.fallbackTimer !== undefined) clearInterval(this.fallbackTimer);
+    this.fallbackMetering = true;
     this.fallbackTimer = setInterval(this.onFallback, FALLBACK_FRAME_MS);
   }
 
@@ -145,6 +162,8 @@ export class LevelMeter {
     this.tickTimer = undefined;
     if (this.fallbackTimer !== undefined) clearInterval(this.fallbackTimer);
     this.fallbackTimer = undefined;
+    this.fallbackMetering = false;
+    if (typeof document !== 'undefined') document.removeEventListener('visibilitychange', this.onVisibility);
   }
 
   // Aimed at the next whole second since the loop started rather than repeated every 1000 ms, so
@@ -194,16 +213,31 @@ export class LevelMeter {
   private readonly onFrame = (): void => {
     if (!this.analyser) return;
     this.lastFrameAt = now();
+    if (this.fallbackMetering) this.watchFrames();
     this.sample();
     this.frameRequest = requestAnimationFrame(this.onFrame);
   };
 
-  // Idle while frames come; meters at the frame cadence once they have stopped. The pending frame
-  // request stays, so the first frame after the window shows again takes over.
-  private readonly onFallback = (): void => {
+  private framesStopped(): boolean {
     const sinceFrame = now() - this.lastFrameAt;
     // A wall clock set back must not pass for a recent frame.
-    if (sinceFrame >= 0 && sinceFrame < FRAMES_STOPPED_MS) return;
+    return sinceFrame < 0 || sinceFrame >= FRAMES_STOPPED_MS;
+  }
+
+  // The pending frame request stays while the timer meters, so the first frame after the window shows
+  // again takes over.
+  private readonly onWatch = (): void => {
+    if (!this.framesStopped()) return;
+    this.meterFromTimer();
     this.sample();
+  };
+
+  private readonly onFallback = (): void => this.sample();
+
+  // A hidden page gets no frames from now on: no need to wait for the check to notice.
+  private readonly onVisibility = (): void => {
+    if (document.visibilityState !== 'hidden' || this.fallbackMetering || this.fallbackTimer === undefined) return;
+    this.lastFrameAt = -Infinity;
+    this.meterFromTimer();
   };
 }

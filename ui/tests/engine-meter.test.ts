@@ -74,6 +74,7 @@ beforeEach(() => {
   meter = new LevelMeter(store);
 });
 afterEach(() => {
+  meter.stop();
   vi.useRealTimers();
   vi.unstubAllGlobals();
 });
@@ -209,8 +210,11 @@ describe('a window that gets no display frames', () => {
     // A few missed refreshes are jank, not a hidden window.
     vi.advanceTimersByTime(40);
     expect(levels).toHaveLength(1);
-    vi.advanceTimersByTime(960);
-    expect(levels.length).toBeGreaterThanOrEqual(55);
+    // Noticed within a tenth of a second, then a level every refresh.
+    vi.advanceTimersByTime(110);
+    expect(levels.length).toBeGreaterThanOrEqual(3);
+    vi.advanceTimersByTime(850);
+    expect(levels.length).toBeGreaterThanOrEqual(53);
     expect(levels.length).toBeLessThanOrEqual(62);
     spectrumByte = 255;
     vi.advanceTimersByTime(100);
@@ -226,6 +230,22 @@ describe('a window that gets no display frames', () => {
     }
     expect(levels.length - before).toBe(10);
     expect(state().sessionSeconds).toBe(1);
+  });
+
+  it('takes over at once when the page is hidden', () => {
+    frame();
+    vi.advanceTimersByTime(10);
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    document.dispatchEvent(new Event('visibilitychange'));
+    vi.advanceTimersByTime(20);
+    expect(levels).toHaveLength(2);
+    visibility.mockRestore();
+    frame();
+    const shown = levels.length;
+    vi.advanceTimersByTime(16);
+    frame();
+    vi.advanceTimersByTime(16);
+    expect(levels.length - shown).toBe(1);
   });
 
   it('keeps metering from the timer when the wall clock is set back while frames are stopped', () => {
