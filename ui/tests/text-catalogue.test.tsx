@@ -2,7 +2,7 @@
 
 import { render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LANGUAGE_CACHE_KEY, currentLanguage, en, es, initText, richText, t, useText } from '../text';
+import { LANGUAGE_CACHE_KEY, currentLanguage, en, es, initText, richText, t, textLayer, useText } from '../text';
 
 type Tree = { readonly [group: string]: { readonly [key: string]: string } };
 
@@ -81,6 +81,13 @@ describe('lookups', () => {
   ])('chooses the plural form for count %i', (count, text) => {
     startWith(['en-US']);
     expect(t('breathing.cyclesLeft', { count })).toBe(text);
+  });
+
+  it('answers in the new language once the language changes', async () => {
+    startWith(['en-US']);
+    expect(t('app.start')).toBe('Start');
+    await textLayer().changeLanguage('es');
+    expect(t('app.start')).toBe('Iniciar');
   });
 
   it('serves every count from a key without a plural form', () => {

@@ -10,6 +10,9 @@ import { es } from './es';
 export const LANGUAGE_CACHE_KEY = 'murmelo_language';
 
 let instance: I18n | undefined;
+// Views look the same fixed texts up on every render; a lookup through the layer costs more than a frame's
+// drawing, so texts without values are kept per language.
+const plainTexts = new Map<string, string>();
 const listeners = new Set<(language: string) => void>();
 
 /**
@@ -32,7 +35,11 @@ export function initText(): I18n {
       lookupLocalStorage: LANGUAGE_CACHE_KEY,
     },
   });
-  next.on('languageChanged', (language) => listeners.forEach((listener) => listener(language)));
+  next.on('languageChanged', (language) => {
+    plainTexts.clear();
+    listeners.forEach((listener) => listener(language));
+  });
+  plainTexts.clear();
   instance = next;
   return next;
 }
@@ -44,7 +51,13 @@ export function textLayer(): I18n {
 
 /** The text for a key with its named values filled in; `count` selects the "_other" form where there is one. */
 export function t(key: TextKey, values?: TextValues): string {
-  return textLayer().t(key, { replace: values ?? {}, count: values?.count }) as string;
+  if (values === undefined) {
+    const known = plainTexts.get(key);
+    if (known !== undefined) return known;
+  }
+  const text = textLayer().t(key, { replace: values ?? {}, count: values?.count }) as string;
+  if (values === undefined) plainTexts.set(key, text);
+  return text;
 }
 
 /** The language code in use as detected (for example "es-MX"), for locale-aware formatting. */
