@@ -148,9 +148,45 @@ async function metrics(page: Page): Promise<Metrics> {
   return m as Metrics;
 }
 
+interface TraceEvent {
+  name: string;
+  ph: string;
+  pid: number;
+  tid: number;
+  ts: number;
+  dur?: number;
+  tdur?: number;
+  args?: { name?: string };
+}
+
+/**
+ * The main thread's own CPU time in each frame's display-frame callbacks, from the trace's thread clock.
+ * The page's wall-clock timing also counts the time the thread waited for a core, which on a busy machine
+ * makes most of its slowest frames.
+ */
+function callbackCpuMs(events: TraceEvent[]): number[] {
+  const main = new Set(
+    events.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`),
+  );
+  const calls = events
+    .filter((e) => e.ph === 'X' && e.name === 'FireAnimationFrame' && main.has(`${e.pid}:${e.tid}`))
+    .sort((a, b) => a.ts - b.ts);
+  const frames: number[] = [];
+  let end = -Infinity;
+  for (const e of calls) {
+    const cpu = (e.tdur ?? e.dur ?? 0) / 1000;
+    // Callbacks of one frame run back to back.
+    if (e.ts - end < 200) frames[frames.length - 1] += cpu;
+    else frames.push(cpu);
+    end = e.ts + (e.dur ?? 0);
+  }
+  return frames;
+}
+
 /** Records `FRAMES` frames and the main thread's task, script, style and layout time over them. */
 async function frameCost(page: Page, name: string): Promise<void> {
   await new Promise((r) => setTimeout(r, 2000));
+  await page.tracing.start({ categories: ['devtools.timeline'] });
   const before = await metrics(page);
   await page.evaluate(() => {
     const b = (window as unknown as { __bench: { recording: boolean; frames: number[]; mutations: number } }).__bench;
@@ -163,6 +199,8 @@ async function frameCost(page: Page, name: string): Promise<void> {
     polling: 500,
   }, FRAMES);
   const after = await metrics(page);
+  const trace = JSON.parse(Buffer.from((await page.tracing.stop())!).toString()) as { traceEvents: TraceEvent[] };
+  const cpu = quantiles(callbackCpuMs(trace.traceEvents));
   const { frames, mutations } = await page.evaluate(() => {
     const b = (window as unknown as { __bench: { recording: boolean; frames: number[]; mutations: number } }).__bench;
     b.recording = false;
@@ -177,6 +215,8 @@ async function frameCost(page: Page, name: string): Promise<void> {
     medianMs: round(q.median),
     p99Ms: round(q.p99),
     meanMs: round(q.mean),
+    cpuMedianMs: round(cpu.median),
+    cpuP99Ms: round(cpu.p99),
     mutationsPerFrame: round(mutations / frames.length, 2),
     taskMsPerFrame: per('TaskDuration'),
     scriptMsPerFrame: per('ScriptDuration'),
