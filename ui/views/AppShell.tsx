@@ -181,8 +181,8 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   }, []);
 
   // Keys act on the flags of the latest render.
-  const keyFlags = useRef({ warmingUp, isActive: view.isActive, isPaused: view.isPaused, sessionSeconds: Number(view.counted) });
-  keyFlags.current = { warmingUp, isActive: view.isActive, isPaused: view.isPaused, sessionSeconds: Number(view.counted) };
+  const keyFlags = useRef({ warmingUp, isActive: view.isActive, isPaused: view.isPaused, counted: view.counted });
+  keyFlags.current = { warmingUp, isActive: view.isActive, isPaused: view.isPaused, counted: view.counted };
 
   useEffect(() => {
     const keyActions: Record<ShellKeyAction, () => unknown> = {

@@ -6,7 +6,8 @@ export interface ShellKeyFlags {
   warmingUp: boolean;
   isActive: boolean;
   isPaused: boolean;
-  sessionSeconds: number;
+  /** The clock has counted seconds, so a finished session has something to reset. */
+  counted: boolean;
 }
 
 export interface ShellKeyDecision {
@@ -27,7 +28,7 @@ export function decideShellKey(key: string, f: ShellKeyFlags): ShellKeyDecision 
     case 'Escape':
       return { action: 'switchMiniMode', suppress: true };
     case 'r':
-      return !f.isActive && f.sessionSeconds > 0 ? { action: 'reset', suppress: false } : NOTHING;
+      return !f.isActive && f.counted ? { action: 'reset', suppress: false } : NOTHING;
     default:
       return NOTHING;
   }
