@@ -62,7 +62,8 @@ class TracePainter {
   private strokes: string[] = [];
   private drawn: readonly number[] | null = null;
   private drawnHead = '';
-  private headAt: [string, string] = ['', ''];
+  private headX = '';
+  private headY = '';
 
   constructor(
     private readonly lines: SVGLineElement[],
@@ -102,10 +103,10 @@ class TracePainter {
     }
     this.sheen.setAttribute('points', points);
     this.area?.setAttribute('points', `${points} ${xOf(n - 1)},${HEIGHT} ${xOf(0)},${HEIGHT}`);
-    const [hx, hy] = n > 0 ? [String(xOf(n - 1)), yText(history[n - 1])] : [String(WIDTH), String(HEIGHT)];
-    if (hx !== this.headAt[0]) this.head.setAttribute('cx', hx);
-    if (hy !== this.headAt[1]) this.head.setAttribute('cy', hy);
-    this.headAt = [hx, hy];
+    const hx = n > 0 ? String(xOf(n - 1)) : String(WIDTH);
+    const hy = n > 0 ? yText(history[n - 1]) : String(HEIGHT);
+    if (hx !== this.headX) this.head.setAttribute('cx', (this.headX = hx));
+    if (hy !== this.headY) this.head.setAttribute('cy', (this.headY = hy));
     if (headColor !== this.drawnHead) {
       this.head.setAttribute('fill', headColor);
       for (const stop of this.fillStops) stop.setAttribute('stop-color', headColor);

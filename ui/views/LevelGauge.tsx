@@ -105,15 +105,6 @@ function limitParts(threshold: number, limitText: string) {
   return { gradient, bands: <>{bands}</>, overlay };
 }
 
-/** The dash offset and blur deviation of a level, as attribute texts. */
-function arcValues(level: number): { offset: string; blur: string } {
-  const shown = displayScale(level);
-  return {
-    offset: String(TRACK_LENGTH - (shown / 100) * TRACK_LENGTH),
-    blur: String(Math.max(2, roundHalfUp((shown / 100) * 6))),
-  };
-}
-
 export function LevelGauge(props: LevelGaugeProps) {
   const { t, language } = useText();
   // A given prop makes the selector constant, so the store then causes no redraw for that field. The level
@@ -135,13 +126,21 @@ export function LevelGauge(props: LevelGaugeProps) {
     const arc = svg.querySelector<SVGPathElement>(`.${s.filledArc}`);
     const blur = svg.querySelector('feGaussianBlur')!;
     const number = svg.querySelector<SVGTextElement>(`.${s.levelText}`)!;
-    let shown = { offset: '', blur: '', number: '' };
+    // Compared as numbers: a frame whose values did not change converts and writes nothing.
+    let shownOffset = NaN;
+    let shownBlur = NaN;
+    let shownNumber = NaN;
     const write = (level: number) => {
-      const next = { ...arcValues(level), number: String(roundHalfUp(level)) };
-      if (arc && next.offset !== shown.offset) arc.setAttribute('stroke-dashoffset', next.offset);
-      if (next.blur !== shown.blur) blur.setAttribute('stdDeviation', next.blur);
-      if (next.number !== shown.number) number.textContent = next.number;
-      shown = next;
+      const scaled = displayScale(level) / 100;
+      const offset = TRACK_LENGTH - scaled * TRACK_LENGTH;
+      const deviation = Math.max(2, roundHalfUp(scaled * 6));
+      const rounded = roundHalfUp(level);
+      if (arc && offset !== shownOffset) arc.setAttribute('stroke-dashoffset', String(offset));
+      if (deviation !== shownBlur) blur.setAttribute('stdDeviation', String(deviation));
+      if (rounded !== shownNumber) number.textContent = String(rounded);
+      shownOffset = offset;
+      shownBlur = deviation;
+      shownNumber = rounded;
     };
     if (props.level !== undefined) {
       write(props.level);
