@@ -6,14 +6,18 @@ export const SESSIONS_HEADER = 'Date,Score,Duration,Best Streak,Threshold';
 export const SPONSOR_CLICKS_HEADER = 'Sponsor ID,Clicks';
 
 const NEEDS_QUOTES = /[",\r\n]/;
+// Spreadsheet programs run a cell that starts with one of these as a formula.
+const FORMULA_START = /^[=+\-@\t\r]/;
 
 /**
  * One field as written. Sponsor ids come from a remote feed and the stored date is whatever local storage
  * holds, so a comma, quote or line break inside a field is quoted the RFC 4180 way instead of splitting
- * the line; every other field stays bare.
+ * the line, and a text that a spreadsheet would run as a formula is quoted behind a leading apostrophe;
+ * every other field stays bare. Numbers are written as they are: a negative one is data, not a formula.
  */
 export function csvField(value: string | number): string {
   const text = String(value);
+  if (typeof value === 'string' && FORMULA_START.test(text)) return `"'${text.replace(/"/g, '""')}"`;
   return NEEDS_QUOTES.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 

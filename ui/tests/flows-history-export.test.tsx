@@ -182,8 +182,26 @@ describe('CSV text', () => {
     ['cr\rhere', '"cr\rhere"'],
     ['', ''],
     [12, '12'],
+    [-3, '-3'],
+    // Texts a spreadsheet would run as a formula keep a leading apostrophe inside quotes.
+    ['=HYPERLINK("http://x","y")', '"\'=HYPERLINK(""http://x"",""y"")"'],
+    ['+1+1', '"\'+1+1"'],
+    ['-2+3', '"\'-2+3"'],
+    ['@SUM(A1)', '"\'@SUM(A1)"'],
+    ['\t=1', '"\'\t=1"'],
+    ['\r=1', '"\'\r=1"'],
+    ['=a,b', '"\'=a,b"'],
+    ['mid=dle', 'mid=dle'],
+    [' =lead-blank', ' =lead-blank'],
+    ['2025-01-30T09:00:00.000Z', '2025-01-30T09:00:00.000Z'],
   ])('field %j is written as %j', (value, written) => {
     expect(csvField(value)).toBe(written);
+  });
+
+  it('neutralises a formula id in the clicks file and leaves every other byte as it was', () => {
+    expect(sponsorClicksCsv({ mic: 2, '=cmd|"/c calc"!A1': 5, '-cable': 1 })).toBe(
+      'Sponsor ID,Clicks\n"\'=cmd|""/c calc""!A1",5\nmic,2\n"\'-cable",1',
+    );
   });
 
   /** A reader that follows RFC 4180, to show the written file reads back as it was meant. */
