@@ -21,7 +21,7 @@ import { useText, type TextKey } from '../text';
 import { formatClock } from '../views/clockText';
 import { scheduleSave } from '../views/LimitSlider';
 import { scoreColor, SCORE_COLORS } from './scoreColor';
-import { announceHistoryChanged } from './sessionLog';
+import { announceHistoryChanged, logOncePerSession } from './sessionLog';
 import { SponsorCard } from './SponsorCard';
 import { SponsorRotation } from './sponsors';
 
@@ -32,6 +32,8 @@ export const TARGET_PERCENT = 80;
 
 export interface SessionSummaryProps {
   onClose: () => void;
+  /** Which stopped session this is (`newSummaryKey`); a summary shown again for the same key logs nothing. */
+  sessionKey?: number;
 }
 
 /** The store fields a summary is made of. */
@@ -115,19 +117,19 @@ export function summaryClipboardText(v: {
 }
 
 /**
- * Logs the session shown (when it counted any time) and answers the history including it. Runs once per
- * summary, on its first display, so the comparison is there from the start.
+ * Logs the session shown (when it counted any time and was not logged yet) and answers the history including
+ * it. Runs on a summary's first display, so the comparison is there from the start.
  */
-function logSession(): SessionRecord[] {
+function logSession(sessionKey: number | undefined): SessionRecord[] {
   const st = sessionStore.getState();
   if (st.sessionSeconds !== 0) {
-    appendSessionRecord({
+    logOncePerSession(sessionKey, () => appendSessionRecord({
       date: new Date(now()).toISOString(),
       score: sessionScore(st.zoneTime, st.sessionSeconds),
       durationSeconds: st.sessionSeconds,
       bestStreak: st.bestStreak,
       threshold: st.threshold,
-    });
+    }));
   }
   return loadSessionHistory();
 }
@@ -146,10 +148,10 @@ function Figure(props: { value: string | number; label: string; delta?: { text: 
   );
 }
 
-export function SessionSummary({ onClose }: SessionSummaryProps) {
+export function SessionSummary({ onClose, sessionKey }: SessionSummaryProps) {
   const { t, richText } = useText();
   const f = useSession(pickFields, shallowEqual);
-  const [history] = useState(logSession);
+  const [history] = useState(() => logSession(sessionKey));
   const [sliderValue, setSliderValue] = useState(() => sessionStore.getState().threshold);
   const [copied, setCopied] = useState(false);
   const copiedTimer = useRef<ReturnType<typeof setTimeout>>();

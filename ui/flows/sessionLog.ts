@@ -4,6 +4,24 @@ import { loadSessionHistory, type SessionRecord } from '../engine';
 
 const listeners = new Set<() => void>();
 
+let lastSummaryKey = 0;
+let loggedKey: number | undefined;
+
+/** A new key for each stop that opens a summary; keys never repeat within the document's life. */
+export function newSummaryKey(): number {
+  return ++lastSummaryKey;
+}
+
+/**
+ * Runs `append` unless the session of `key` was logged already: a summary taken down by mini mode and shown
+ * again is the same session. Without a key every call appends.
+ */
+export function logOncePerSession(key: number | undefined, append: () => void): void {
+  if (key !== undefined && key === loggedKey) return;
+  loggedKey = key;
+  append();
+}
+
 /** Tells every open history view to read the log again, after a session was appended to it. */
 export function announceHistoryChanged(): void {
   listeners.forEach((listener) => listener());

@@ -217,6 +217,22 @@ describe('main view', () => {
     expect(store().sessionSeconds).toBe(3);
   });
 
+  it('logs a stopped session once, however often mini mode takes its summary down', () => {
+    const logged = () => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]').length;
+    renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 5 });
+    fireEvent.click(q('.btn-stop')!);
+    for (let i = 0; i < 4; i++) act(() => window.__toggleMiniMode!());
+    expect(q(SUMMARY)).not.toBeNull();
+    expect(logged()).toBe(1);
+    // A later stop is another session, also when it ran from the mini bar.
+    act(() => store().setActive(true));
+    act(() => window.__toggleMiniMode!());
+    fireEvent.click(q('.toggleBtn')!);
+    act(() => window.__toggleMiniMode!());
+    expect(q(SUMMARY)).not.toBeNull();
+    expect(logged()).toBe(2);
+  });
+
   it('shows the microphone error until the next start clears it', async () => {
     renderShell(undefined, fakeMeter(true));
     press(' ');
@@ -320,32 +336,64 @@ describe('keys', () => {
     expect(callsOf('set_mini_mode')).toEqual([{ active: true, position: 'top-right' }]);
   });
 
-  it('closes the summary on "r" and keeps listening on every face', () => {
-    renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 5 });
-    press(' ');
-    expect(q(SUMMARY)).not.toBeNull();
-    press('r');
-    expect(q(SUMMARY)).toBeNull();
-    expect(store().sessionSeconds).toBe(0);
-    act(() => sessionStore.setState({ isCalibrated: false }));
-    press(' ');
-    act(() => sessionStore.setState({ isCalibrated: true }));
-    expect(q('.warmup-section')).not.toBeNull();
-  });
+  type Overlay = 'wizard' | 'settings' | 'privacy' | 'summary';
+  /** Brings up the overlay over an idle shell whose last session counted 12 seconds. */
+  function showOverlay(overlay: Overlay) {
+    renderShell({ isCalibrated: overlay !== 'wizard', sessionSeconds: 12 });
+    if (overlay === 'settings' || overlay === 'privacy') {
+      fireEvent.click(document.querySelectorAll('.privacy-link')[overlay === 'settings' ? 0 : 1]!);
+    }
+    if (overlay === 'summary') {
+      act(() => store().setActive(true));
+      fireEvent.click(q('.btn-stop')!);
+    }
+    expect(q('[aria-modal="true"]')).not.toBeNull();
+  }
+  const shownOverlay = () => q('[aria-modal][data-step]') ? 'wizard' : q(SETTINGS) ? 'settings' : q('#privacy-title') ? 'privacy' : q(SUMMARY) ? 'summary' : null;
+  const insideCard = () => q('[aria-modal="true"] button')!;
 
-  it('switches to mini mode from inside an open dialog and finds it open on return', async () => {
-    renderShell();
-    fireEvent.click(document.querySelectorAll('.privacy-link')[0]!);
-    expect(q(SETTINGS)).not.toBeNull();
+  it.each([
+    { overlay: 'wizard', key: 'Escape', on: 'window', kept: true, closes: false },
+    { overlay: 'wizard', key: ' ', on: 'button', kept: true, closes: false },
+    { overlay: 'wizard', key: 'Enter', on: 'button', kept: true, closes: false },
+    { overlay: 'wizard', key: ' ', on: 'window', kept: false, closes: false },
+    { overlay: 'wizard', key: 'r', on: 'window', kept: true, closes: false },
+    { overlay: 'settings', key: 'Escape', on: 'button', kept: false, closes: true },
+    { overlay: 'settings', key: ' ', on: 'button', kept: true, closes: false },
+    { overlay: 'settings', key: ' ', on: 'window', kept: false, closes: false },
+    { overlay: 'privacy', key: 'Escape', on: 'window', kept: false, closes: true },
+    { overlay: 'privacy', key: 'Enter', on: 'window', kept: false, closes: false },
+    { overlay: 'summary', key: 'Escape', on: 'window', kept: false, closes: true },
+    { overlay: 'summary', key: ' ', on: 'button', kept: true, closes: false },
+    { overlay: 'summary', key: ' ', on: 'window', kept: false, closes: false },
+    { overlay: 'summary', key: 'r', on: 'window', kept: true, closes: false },
+    { overlay: 'summary', key: 'p', on: 'window', kept: true, closes: false },
+  ] satisfies { overlay: Overlay; key: string; on: 'window' | 'button'; kept: boolean; closes: boolean }[])(
+    '"$key" on the $on of the $overlay acts on that overlay only',
+    ({ overlay, key, on, kept, closes }) => {
+      showOverlay(overlay);
+      const started = meter.start.mock.calls.length;
+      expect(press(key, on === 'window' ? window : insideCard())).toBe(kept);
+      expect(shownOverlay()).toBe(closes ? null : overlay);
+      // Nothing behind the overlay moved: no mini mode, no warm-up queued, the counters kept.
+      expect(store().isMiniMode).toBe(false);
+      expect(store().sessionSeconds).toBe(12);
+      expect(meter.start.mock.calls.length).toBe(started);
+      act(() => sessionStore.setState({ isCalibrated: true }));
+      expect(q('.warmup-section')).toBeNull();
+    },
+  );
+
+  it('keeps the normal window while the wizard shows, whoever asks for mini mode', async () => {
+    renderShell({ isCalibrated: false });
     press('Escape');
-    expect(q('.zoneBadge')).not.toBeNull();
-    press('Escape');
-    expect(q(SETTINGS)).not.toBeNull();
+    act(() => window.__toggleMiniMode?.());
+    expect(store().isMiniMode).toBe(false);
     await settle();
-    expect(callsOf('set_mini_mode')).toEqual([
-      { active: true, position: 'top-right' },
-      { active: false, position: 'top-right' },
-    ]);
+    expect(callsOf('set_mini_mode')).toEqual([]);
+    fireEvent.click(document.querySelector('[data-step="intro"] button:last-child')!);
+    press('Escape');
+    expect(store().isMiniMode).toBe(true);
   });
 });
 
@@ -432,9 +480,25 @@ describe('host calls', () => {
     await waitFor(() => expect(callsOf('get_config')).toHaveLength(1));
     await settle();
     expect(store()).toMatchObject(expected);
-    expect(callsOf('set_mini_mode')).toEqual(miniCalls);
-    // The wizard comes first even when the configuration asks for mini mode.
+    // The wizard comes first, in the normal window, even when the configuration asks for mini mode; the bar
+    // comes when it ends.
     expect(q('[data-step="intro"]')).not.toBeNull();
+    expect(callsOf('set_mini_mode')).toEqual([]);
+    fireEvent.click(document.querySelector('[data-step="intro"] button:last-child')!);
+    await settle();
+    expect(callsOf('set_mini_mode')).toEqual(miniCalls);
+    expect(q('.zoneBadge') !== null).toBe(miniCalls.length > 0);
+  });
+
+  it('enters the configured mini mode at once when the wizard has already ended', async () => {
+    let answer!: (config: unknown) => void;
+    host.answers['get_config'] = new Promise((resolve) => (answer = resolve));
+    renderShell({ isCalibrated: false });
+    fireEvent.click(document.querySelector('[data-step="intro"] button:last-child')!);
+    await act(async () => answer({ ...defaults, mini_position: 'top-left', mini_mode_default: true }));
+    await settle();
+    expect(callsOf('set_mini_mode')).toEqual([{ active: true, position: 'top-left' }]);
+    expect(q('.zoneBadge')).not.toBeNull();
   });
 });
 
@@ -505,10 +569,7 @@ describe('accessible names', () => {
       fireEvent.click(document.querySelectorAll('.privacy-link')[link]!);
       expect(unnamed()).toEqual([]);
       press('Escape');
-      expect(unnamed()).toEqual([]);
-      press('Escape');
-      cleanup();
-      renderShell();
+      expect(q('[aria-modal="true"]')).toBeNull();
     }
 
     act(() => sessionStore.setState({ isActive: true, sessionSeconds: 3, showMicroRest: true }));

@@ -11,6 +11,7 @@ import { SessionHistoryPanel } from '../flows/SessionHistoryPanel';
 import { SessionSummary } from '../flows/SessionSummary';
 import { SettingsDialog } from '../flows/SettingsDialog';
 import { SponsorCard } from '../flows/SponsorCard';
+import { newSummaryKey } from '../flows/sessionLog';
 import { SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
 import { formatClock } from './clockText';
@@ -24,7 +25,7 @@ import { LimitSlider } from './LimitSlider';
 import { MicSelector } from './MicSelector';
 import { MiniBar } from './MiniBar';
 import { SessionStatsPanel } from './SessionStatsPanel';
-import { decideShellKey, isFormControlTarget, type ShellKeyAction } from './shellKeys';
+import { decideOverlayKey, decideShellKey, isFormControlTarget, type ShellKeyAction, type ShellOverlay } from './shellKeys';
 import { UpdateNotice } from './UpdateNotice';
 import { checkForUpdate } from './updates';
 
@@ -49,6 +50,10 @@ export interface AppShellProps {
 
 const store = (): SessionStore => sessionStore.getState();
 
+// The corner a configuration's mini mode asked for while the wizard still showed: the wizard keeps the normal
+// window, and the bar comes when it ends.
+let miniCornerAfterWizard: string | null = null;
+
 /** Puts the host's configuration record into the store, key by key in a fixed order. */
 export function applyConfig(config: unknown): void {
   if (typeof config !== 'object' || config === null) return;
@@ -64,7 +69,8 @@ export function applyConfig(config: unknown): void {
     s.setMiniMode(true);
     // The corner goes to the host as read; the host itself treats anything but "top-left" as the right corner.
     const corner = typeof position === 'string' && position !== '' ? position : 'top-right';
-    void invokeCommand('set_mini_mode', { active: true, position: corner });
+    if (s.isCalibrated) void invokeCommand('set_mini_mode', { active: true, position: corner });
+    else miniCornerAfterWizard = corner;
   }
 }
 
@@ -116,6 +122,8 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   const view = useSession(pickShellFields, shallowEqual);
   const text = useText();
   const starting = useRef(false);
+  // Which stop the summary is for: shown again after mini mode, it must not log that session a second time.
+  const summaryKey = useRef(0);
   const appRef = useRef<HTMLDivElement>(null);
 
   // The zone's background follows the level many times a minute; written straight to the window's root,
@@ -155,11 +163,16 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       // Read before stopping: the summary is for a session that counted at least one second.
       const counted = store().sessionSeconds > 0;
       meter.stop();
-      if (counted) setSummaryOpen(true);
+      if (counted) {
+        summaryKey.current = newSummaryKey();
+        setSummaryOpen(true);
+      }
     };
     const pause = () => meter.pause();
     const resume = () => meter.resume();
     const switchMiniMode = () => {
+      // The wizard always keeps the normal window.
+      if (!store().isCalibrated) return;
       const next = !store().isMiniMode;
       store().toggleMiniMode();
       void invokeCommand('set_mini_mode', { active: next, position: store().miniPosition });
@@ -180,9 +193,24 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
     return { beginWarmUp, startCapture, stopSession, pause, resume, switchMiniMode, chooseMicrophone, resetSession, toggleSession };
   }, []);
 
+  // The overlay over the window, if any; while one shows, the window's keys are its own. Settings is drawn
+  // above Privacy, and both above the summary.
+  const overlay: ShellOverlay = !view.isCalibrated
+    ? 'wizard'
+    : view.isMiniMode
+      ? null
+      : settingsOpen
+        ? 'settings'
+        : privacyOpen
+          ? 'privacy'
+          : summaryOpen && !view.isActive
+            ? 'summary'
+            : null;
+
   // Keys act on the flags of the latest render.
-  const keyFlags = useRef({ warmingUp, isActive: view.isActive, isPaused: view.isPaused, counted: view.counted });
-  keyFlags.current = { warmingUp, isActive: view.isActive, isPaused: view.isPaused, counted: view.counted };
+  const flags = { warmingUp, isActive: view.isActive, isPaused: view.isPaused, counted: view.counted, overlay };
+  const keyFlags = useRef(flags);
+  keyFlags.current = flags;
 
   useEffect(() => {
     const keyActions: Record<ShellKeyAction, () => unknown> = {
@@ -194,8 +222,25 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       switchMiniMode: ops.switchMiniMode,
       reset: ops.resetSession,
     };
+    const closeOverlay: Record<Exclude<ShellOverlay, 'wizard' | null>, () => void> = {
+      settings: () => setSettingsOpen(false),
+      privacy: () => setPrivacyOpen(false),
+      summary: () => setSummaryOpen(false),
+    };
+    const onOverlayKey = (event: KeyboardEvent, shown: Exclude<ShellOverlay, null>) => {
+      const card = document.querySelector('[aria-modal="true"]');
+      const inside = card !== null && event.target instanceof Node && card.contains(event.target);
+      const { close, suppress } = decideOverlayKey(event.key, shown, inside);
+      if (suppress) event.preventDefault();
+      if (close && shown !== 'wizard' && !event.repeat) closeOverlay[shown]();
+    };
     const onKey = (event: KeyboardEvent) => {
       if (isFormControlTarget(event.target)) return;
+      const shown = keyFlags.current.overlay;
+      if (shown !== null) {
+        onOverlayKey(event, shown);
+        return;
+      }
       const { action, suppress } = decideShellKey(event.key, keyFlags.current);
       if (suppress) event.preventDefault();
       // A held key repeats its press; acting on each repeat would flip the session or the window on and off.
@@ -234,6 +279,14 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
     window.__toggleMiniMode = ops.switchMiniMode;
   });
 
+  // Mini mode asked for at start applies once the wizard has ended.
+  useEffect(() => {
+    if (!view.isCalibrated || miniCornerAfterWizard === null) return;
+    const corner = miniCornerAfterWizard;
+    miniCornerAfterWizard = null;
+    if (store().isMiniMode) void invokeCommand('set_mini_mode', { active: true, position: corner });
+  }, [view.isCalibrated]);
+
   if (!view.isCalibrated) return <CalibrationWizard onComplete={() => undefined} />;
   if (view.isMiniMode) {
     return <MiniBar onStart={ops.startCapture} onStop={ops.stopSession} onPause={ops.pause} onResume={ops.resume} />;
@@ -244,69 +297,75 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   const idle = !active;
   const appClass = ['app', active ? alertClass(view.effectiveTier) : ''].filter(Boolean).join(' ');
 
+  // The overlays stand beside the main view, not inside it: its tier-3 shake moves it, and a moved (or
+  // scrolled) parent would carry a fixed overlay along.
   return (
-    <div ref={appRef} class={appClass}>
-      {updateVersion !== null && <UpdateNotice version={updateVersion} onDismiss={() => setUpdateVersion(null)} />}
-      <header class="header">
-        <h1 class="title">{t('app.title')}</h1>
-        {active && <SessionClock paused={view.isPaused} />}
-      </header>
-      {/* The meters bind the store's level, limit, zone and history themselves, so the frame-by-frame
-          redraws stay inside them instead of re-rendering the whole shell. */}
-      <div class="main-row">
-        {GAUGE}
-        {STATS}
-      </div>
-      {BAR}
-      {WAVEFORM}
-      {SLIDER}
-      {idle && <MicSelector selectedId={view.selectedMic} onSelect={ops.chooseMicrophone} disabled={active} />}
-      {active && view.isCoolingDown && <BreathingExercise />}
-      {active && view.showMicroRest && <MicroRestBanner onDismiss={store().dismissMicroRest} />}
-      {idle && !warmingUp && <SessionHistoryPanel />}
-      {idle && !warmingUp && <SponsorCard sponsor={rotation.current} variant="card" />}
-      {warmingUp && idle && (
-        <section class="warmup-section">
-          <h2 class="warmup-title">{t('app.warmupTitle')}</h2>
-          <p class="warmup-text">{t('app.warmupText')}</p>
-          <BreathingExercise cycles={3} onComplete={ops.startCapture} onSkip={ops.startCapture} />
-        </section>
+    <>
+      <div ref={appRef} class={appClass}>
+        {updateVersion !== null && <UpdateNotice version={updateVersion} onDismiss={() => setUpdateVersion(null)} />}
+        <header class="header">
+          <h1 class="title">{t('app.title')}</h1>
+          {active && <SessionClock paused={view.isPaused} />}
+        </header>
+        {/* The meters bind the store's level, limit, zone and history themselves, so the frame-by-frame
+            redraws stay inside them instead of re-rendering the whole shell. */}
+        <div class="main-row">
+          {GAUGE}
+          {STATS}
+        </div>
+        {BAR}
+        {WAVEFORM}
+        {SLIDER}
+        {idle && <MicSelector selectedId={view.selectedMic} onSelect={ops.chooseMicrophone} disabled={active} />}
+        {active && view.isCoolingDown && <BreathingExercise />}
+        {active && view.showMicroRest && <MicroRestBanner onDismiss={store().dismissMicroRest} />}
+        {idle && !warmingUp && <SessionHistoryPanel />}
+        {idle && !warmingUp && <SponsorCard sponsor={rotation.current} variant="card" />}
+        {warmingUp && idle && (
+          <section class="warmup-section">
+            <h2 class="warmup-title">{t('app.warmupTitle')}</h2>
+            <p class="warmup-text">{t('app.warmupText')}</p>
+            <BreathingExercise cycles={3} onComplete={ops.startCapture} onSkip={ops.startCapture} />
+          </section>
       )}
-      <div class="controls">
-        {active ? (
-          <>
-            <button type="button" class="btn btn-pause" onClick={view.isPaused ? ops.resume : ops.pause}>
-              {view.isPaused ? t('app.resume') : t('app.pause')}
+        <div class="controls">
+          {active ? (
+            <>
+              <button type="button" class="btn btn-pause" onClick={view.isPaused ? ops.resume : ops.pause}>
+                {view.isPaused ? t('app.resume') : t('app.pause')}
+              </button>
+              <button type="button" class="btn btn-stop" onClick={ops.stopSession}>
+                {t('app.stop')}
+              </button>
+            </>
+          ) : (
+            <button type="button" class="btn btn-start" onClick={warmingUp ? ops.startCapture : ops.beginWarmUp}>
+              {t('app.start')}
             </button>
-            <button type="button" class="btn btn-stop" onClick={ops.stopSession}>
-              {t('app.stop')}
-            </button>
-          </>
-        ) : (
-          <button type="button" class="btn btn-start" onClick={warmingUp ? ops.startCapture : ops.beginWarmUp}>
-            {t('app.start')}
-          </button>
-        )}
-        <button type="button" class="btn btn-mini" onClick={ops.switchMiniMode}>
-          {t('app.miniMode')}
-        </button>
-      </div>
-      <footer class="footer-row">
-        <p class="shortcuts">{t('app.shortcuts')}</p>
-        <div class="footer-actions">
-          <ExportButton />
-          <button type="button" class="privacy-link" onClick={() => setSettingsOpen(true)}>
-            {t('settings.link')}
-          </button>
-          <button type="button" class="privacy-link" onClick={() => setPrivacyOpen(true)}>
-            {t('privacy.link')}
+          )}
+          <button type="button" class="btn btn-mini" onClick={ops.switchMiniMode}>
+            {t('app.miniMode')}
           </button>
         </div>
-      </footer>
-      {errorText !== null && <p class="error">{errorText}</p>}
-      {summaryOpen && idle && <SessionSummary onClose={() => setSummaryOpen(false)} />}
+        <footer class="footer-row">
+          <p class="shortcuts">{t('app.shortcuts')}</p>
+          <div class="footer-actions">
+            <ExportButton />
+            <button type="button" class="privacy-link" onClick={() => setSettingsOpen(true)}>
+              {t('settings.link')}
+            </button>
+            <button type="button" class="privacy-link" onClick={() => setPrivacyOpen(true)}>
+              {t('privacy.link')}
+            </button>
+          </div>
+        </footer>
+        {errorText !== null && <p class="error">{errorText}</p>}
+      </div>
+      {summaryOpen && idle && (
+        <SessionSummary key={summaryKey.current} sessionKey={summaryKey.current} onClose={() => setSummaryOpen(false)} />
+      )}
       {privacyOpen && <PrivacyDialog onClose={() => setPrivacyOpen(false)} />}
       {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
-    </div>
+    </>
   );
 }

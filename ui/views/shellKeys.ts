@@ -39,3 +39,23 @@ export function isFormControlTarget(target: EventTarget | null): boolean {
   const tag = (target as Element | null)?.tagName;
   return tag === 'INPUT' || tag === 'SELECT';
 }
+
+/** What covers the window: the wizard, one of the dialogs or the summary; null for none. */
+export type ShellOverlay = 'wizard' | 'settings' | 'privacy' | 'summary' | null;
+
+export interface OverlayKeyDecision {
+  /** The key closes the overlay. */
+  close: boolean;
+  suppress: boolean;
+}
+
+/**
+ * While an overlay shows, the window's keys are the overlay's: Escape closes a dialog or the summary (never the
+ * wizard, which ends only by its own buttons), and Space or Enter press the focused control only when it sits
+ * in the overlay, so nothing behind it is pressed or started.
+ */
+export function decideOverlayKey(key: string, overlay: Exclude<ShellOverlay, null>, targetInside: boolean): OverlayKeyDecision {
+  if (key === 'Escape') return { close: overlay !== 'wizard', suppress: overlay !== 'wizard' };
+  if (key === ' ' || key === 'Enter') return { close: false, suppress: !targetInside };
+  return { close: false, suppress: false };
+}
