@@ -301,7 +301,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   // scrolled) parent would carry a fixed overlay along.
   return (
     <>
-      <div ref={appRef} class={appClass}>
+      <div ref={appRef} class={appClass} data-active={active || undefined}>
         {updateVersion !== null && <UpdateNotice version={updateVersion} onDismiss={() => setUpdateVersion(null)} />}
         <header class="header">
           <h1 class="title">{t('app.title')}</h1>
