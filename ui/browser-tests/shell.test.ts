@@ -180,13 +180,21 @@ describe('speech from the fake microphone', () => {
     await page.waitForSelector('#summary-title');
     expect(await exists(page, '.timer')).toBe(false);
 
-    // "R" does nothing; "r" resets the counters and closes the summary.
+    // While the summary shows, the keys are its own: "r" leaves it, Escape closes it with the counters kept.
+    await page.keyboard.press('KeyR');
+    expect(await exists(page, '#summary-title')).toBe(true);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('#summary-title'));
+    expect(await exists(page, '.app')).toBe(true);
+    expect(await text(page, '.main-row [class*="_value_"]')).not.toBe('00:00');
+
+    // Back on the idle view, "R" does nothing and "r" resets the counters.
     await page.keyboard.down('Shift');
     await page.keyboard.press('KeyR');
     await page.keyboard.up('Shift');
-    expect(await exists(page, '#summary-title')).toBe(true);
+    expect(await text(page, '.main-row [class*="_value_"]')).not.toBe('00:00');
     await page.keyboard.press('KeyR');
-    await page.waitForFunction(() => !document.querySelector('#summary-title'));
+    await page.waitForFunction(() => document.querySelector('.main-row [class*="_value_"]')?.textContent === '00:00');
 
     // With the counters at 0, a start and an immediate stop opens no summary.
     await startSession(page);

@@ -228,7 +228,8 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       summary: () => setSummaryOpen(false),
     };
     const onOverlayKey = (event: KeyboardEvent, shown: Exclude<ShellOverlay, null>) => {
-      const card = document.querySelector('[aria-modal="true"]');
+      const cards = document.querySelectorAll('[aria-modal="true"]');
+      const card = cards.length > 0 ? cards[cards.length - 1] : null;
       const inside = card !== null && event.target instanceof Node && card.contains(event.target);
       const { close, suppress } = decideOverlayKey(event.key, shown, inside);
       if (suppress) event.preventDefault();
