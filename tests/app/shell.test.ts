@@ -80,6 +80,10 @@ describe('main window', () => {
 
     await app.page.keyboard.press('Space');
     await app.page.waitForSelector('#summary-title');
+    // Escape closes the summary instead of taking it into mini mode.
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForFunction(() => !document.querySelector('#summary-title'));
+    expect(await app.page.$('.app')).not.toBeNull();
   });
 
   it('switches to the mini bar and back from Escape and from the tray script', async () => {

@@ -32,6 +32,8 @@ describe('sponsor card', () => {
   it('opens the built-in entry tagged with medium "sponsor" in the default handler and counts the click', async () => {
     const first = BUILT_IN_FEED.sponsors[0]!;
     expect(await app.page.$eval('[data-sponsor]', (el) => el.getAttribute('data-sponsor'))).toBe(first.id);
+    // Below the fold the card passes under the session controls, which keep their place at the window's foot.
+    await app.page.$eval('[data-sponsor]', (el) => el.scrollIntoView({ block: 'center' }));
     await app.page.click('[data-sponsor]');
     const opened = await waitFor('a link handed to the default handler', async () => (home.opened().length > 0 ? home.opened() : undefined), 20_000);
     expect(opened).toEqual([`${first.url}?utm_source=murmelo&utm_medium=sponsor&utm_campaign=${first.id}`]);
