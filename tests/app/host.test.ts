@@ -1,9 +1,9 @@
 // The real built application under Xvfb + openbox: commands, the config file, mini-mode geometry,
 // rejections, web storage across restarts and the single-instance rule.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
-import { App, Display, Home, launchOnce, waitFor } from './harness';
+import { App, Display, Home, launchOnce, sleep, waitFor, type WindowGeometry } from './harness';
 
 const DEFAULTS_FILE =
   '{\n  "threshold": 70.0,\n  "selected_mic": "default",\n  "mini_mode_default": false,\n  "sound_alerts": false,\n' +
@@ -153,6 +153,48 @@ describe('the main window', () => {
     await new Promise((r) => setTimeout(r, 600));
     const g = await app.windowWhere('the bar', (w) => w.width === 280 && w.height === 44 && !w.decorated);
     expect([g.x, g.y]).toEqual([1624, 16]);
+  });
+});
+
+describe('the remembered window position', () => {
+  const stored = (home: Home) => {
+    const c = JSON.parse(readFileSync(home.configFile, 'utf8')) as Record<string, unknown>;
+    return [c['window_x'], c['window_y']];
+  };
+  const storeAt = (home: Home, x: number, y: number) => {
+    mkdirSync(dirname(home.configFile), { recursive: true });
+    writeFileSync(home.configFile, DEFAULTS_FILE.replace('"window_x": null', `"window_x": ${x}.0`).replace('"window_y": null', `"window_y": ${y}.0`));
+  };
+  const outer = (g: WindowGeometry) => ({ width: g.width + g.frame[0] + g.frame[1], height: g.height + g.frame[2] + g.frame[3] });
+  const wholly = (g: WindowGeometry) => g.x >= 0 && g.y >= 0 && g.x + outer(g).width <= 1920 && g.y + outer(g).height <= 1080;
+
+  it('opens a window stored off every screen centred, one that sticks out pulled in, and keeps the stored place until moved', async () => {
+    const home = freshHome();
+    storeAt(home, 5000, 5000);
+    let app = await launch(home);
+    const centred = (g: WindowGeometry) =>
+      Math.abs(g.x - (1920 - outer(g).width) / 2) <= 1 && Math.abs(g.y - (1080 - outer(g).height) / 2) <= 1;
+    await app.windowWhere('the window centred', (g) => g.decorated && g.frame[2] > 0 && wholly(g) && centred(g));
+    // Placing it is not moving it: the stored place stays for when that screen is back.
+    await sleep(1000);
+    expect(stored(home)).toEqual([5000, 5000]);
+    await app.kill();
+    apps.splice(apps.indexOf(app), 1);
+
+    // The bar's corner place, stored at a quit in mini mode, used for the normal window.
+    storeAt(home, 1624, 16);
+    app = await launch(home);
+    const pulled = await app.windowWhere(
+      'the window pulled in at the right edge',
+      (g) => g.decorated && g.frame[2] > 0 && g.x === 1920 - outer(g).width && g.y === 16,
+    );
+    await sleep(1000);
+    expect(stored(home)).toEqual([1624, 16]);
+
+    // A move by the user is stored as ever.
+    await display.x('xdotool', 'windowmove', '--sync', pulled.id, '300', '200');
+    const moved = await app.windowWhere('the moved window', (g) => g.x !== pulled.x);
+    await waitFor('the move stored', async () => (JSON.stringify(stored(home)) === JSON.stringify([moved.x, moved.y]) ? true : undefined));
   });
 });
 
