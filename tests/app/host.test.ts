@@ -1,8 +1,8 @@
 // The real built application under Xvfb + openbox: commands, the config file, mini-mode geometry,
 // rejections, web storage across restarts and the single-instance rule.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname } from 'node:path';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { App, Display, Home, launchOnce, sleep, waitFor, type WindowGeometry } from './harness';
 
 const DEFAULTS_FILE =
@@ -215,13 +215,34 @@ describe('one instance per user', () => {
   it('a second launch shows the running window and exits 0', async () => {
     const home = freshHome();
     const app = await launch(home);
-    const w = await waitFor('the window', () => app.window());
+    // A window minimised before the window manager has placed it can come straight back.
+    const w = await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && g.decorated);
     await display.x('xdotool', 'windowminimize', '--sync', w.id);
-    expect((await app.geometry(w.id)).viewable).toBe(false);
+    await waitFor('the window minimised', async () => ((await app.geometry(w.id)).viewable ? undefined : true));
 
     expect(await launchOnce(display, home)).toBe(0);
     await waitFor('the window shown again', async () => ((await app.window()).viewable ? true : undefined));
     expect(app.process.exitCode).toBe(null);
     expect((await app.invoke('get_config')).ok).toBe(true);
+  });
+
+  it('keeps its channel out of the shared temporary folder when the session names no runtime folder', async () => {
+    const home = freshHome();
+    const tmp = join(home.root, 'tmp');
+    mkdirSync(tmp, { mode: 0o777 });
+    const env = { XDG_RUNTIME_DIR: '', TMPDIR: tmp };
+    const app = await launch(home, env);
+    const sockets = (dir: string): string[] =>
+      readdirSync(dir, { recursive: true, encoding: 'utf8' })
+        .map((f) => join(dir, f))
+        .filter((f) => statSync(f, { throwIfNoEntry: false })?.isSocket());
+    const channel = await waitFor('the instance channel', async () => sockets(home.root).find((f) => /instance-/.test(f)));
+    expect(sockets(tmp)).toEqual([]);
+    expect(channel.startsWith(join(home.root, 'data', 'murmelo') + '/')).toBe(true);
+    expect(statSync(dirname(channel)).mode & 0o777).toBe(0o700);
+
+    // The channel still works: a second launch hands over and ends.
+    expect(await launchOnce(display, home, env)).toBe(0);
+    expect(app.process.exitCode).toBe(null);
   });
 });
