@@ -130,8 +130,11 @@ void ShellApp::load_document(ShellWindow* window) {
         profile_, context_.origin, /*trusted_window=*/true,
         [](const QUrl& url) { open_with_default_handler(url); }, view);
     auto* channel = new QWebChannel(page);
-    channel->registerObject("bridge",
-                            new Bridge(dispatcher_, window, page, context_.origin, window->label()));
+    auto* bridge = new Bridge(dispatcher_, window, page, context_.origin, window->label());
+    // The bridge lives and dies with its page: a page replaced after its render process died takes its
+    // bridge along, and with it what facilities keep for that document (global shortcuts, channels).
+    bridge->setParent(page);
+    channel->registerObject("bridge", bridge);
     page->setWebChannel(channel);
     view->setPage(page);
     if (old)
