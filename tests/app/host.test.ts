@@ -3,6 +3,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
+import WebSocket from 'ws';
 import { App, Display, Home, launchOnce, sleep, waitFor, type WindowGeometry } from './harness';
 
 const DEFAULTS_FILE =
@@ -37,6 +38,22 @@ afterAll(async () => {
   await display?.stop();
   homes.forEach((h) => h.remove());
 });
+
+/**
+ * Runs a script in the app's document as a user's click would, over a plain DevTools connection to the page.
+ * Puppeteer holds every new target until it has set it up, and the window a page asks for never becomes a
+ * page here, so its connection (and its evaluate) would wait for ever: it is closed first.
+ */
+async function evaluateAsUser(app: App, expression: string): Promise<void> {
+  app.browser.disconnect();
+  const targets = (await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json()) as { url: string; webSocketDebuggerUrl: string }[];
+  const ws = new WebSocket(targets.find((t) => t.url.startsWith('murmelo://app/'))!.webSocketDebuggerUrl);
+  await new Promise((r) => ws.once('open', r));
+  const answered = new Promise((r) => ws.on('message', (d) => (JSON.parse(String(d)) as { id?: number }).id === 1 && r(undefined)));
+  ws.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, userGesture: true } }));
+  await answered;
+  ws.close();
+}
 
 describe('commands and the config file', () => {
   it('answers the defaults without a file, then saves the exact layout and keeps the window position', async () => {
@@ -109,6 +126,17 @@ describe('commands and the config file', () => {
     await waitFor('the link', async () => (home.opened().length === 2 ? true : undefined));
     expect(home.opened()[1]).toBe('https://example.org/sponsor');
     expect(app.page.url()).toMatch(/^murmelo:\/\/app\//);
+
+    // window.open meets the same scope: web addresses the link opener refuses are not opened either.
+    for (const refused of ['https://[::1]:9/x', 'http://-x.example/'])
+      expect(await app.invoke('plugin:shell|open', { path: refused }), refused).toMatchObject({ ok: false });
+    await evaluateAsUser(app, "['https://[::1]:9/x', 'http://-x.example/', 'https://example.org/opened'].forEach((u) => window.open(u))");
+    await waitFor('the window.open address', async () => (home.opened().includes('https://example.org/opened') ? true : undefined));
+    // Each address gets a handler process of its own; give a wrongly opened one the time to show.
+    await sleep(1000);
+    expect(home.opened().slice(2)).toEqual(['https://example.org/opened']);
+    const pages = (await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json()) as { type: string; url: string }[];
+    expect(pages.filter((t) => t.type === 'page').map((t) => t.url)).toEqual([expect.stringMatching(/^murmelo:\/\/app\//)]);
   });
 });
 
