@@ -48,6 +48,7 @@ private:
         std::string text;
         Channel channel;
         QString window_label;
+        const Bridge* owner; // the registering document's bridge
         bool down = false;
     };
 
@@ -62,6 +63,12 @@ private:
             handler == args.end() ? std::nullopt : Channel::from_arg(*handler, call.bridge);
         if (!channel)
             return respond(false, std::string(kArgsError) + "`handler` must be a channel");
+
+        // A window shows one document at a time: shortcuts another document of this window left behind
+        // (one whose page was replaced) are stale, not taken.
+        const QString label = call.window->label();
+        const Bridge* owner = call.bridge;
+        unregister_if([&](const Registration& r) { return r.window_label == label && r.owner != owner; });
 
         std::vector<std::pair<Accelerator, std::string>> wanted;
         for (const json& item : *shortcuts) {
@@ -81,7 +88,7 @@ private:
             wanted.emplace_back(parsed.value(), text);
         }
 
-        watch_reloads(call.window);
+        watch_document(call.window, call.bridge);
         // All or nothing: a refused grab releases the ones this call already took.
         std::vector<int> taken;
         for (const auto& [acc, text] : wanted) {
@@ -93,7 +100,7 @@ private:
                 }
                 return respond(false, s.error());
             }
-            registrations_[id] = Registration{acc, text, *channel, call.window->label()};
+            registrations_[id] = Registration{acc, text, *channel, label, owner};
             taken.push_back(id);
         }
         respond(true, nullptr);
@@ -111,17 +118,20 @@ private:
         }
     }
 
-    // A shortcut belongs to the document that registered it: a reloaded document starts without any,
-    // so its own registration at start-up is not refused as a duplicate of its predecessor's.
-    void watch_reloads(ShellWindow* window) {
-        QWebEnginePage* page = window->view()->page();
-        if (!watched_pages_.insert(page).second)
+    // A shortcut belongs to the document that registered it: a reloaded document, or the new page that
+    // replaces one whose render process died, starts without any, so its own registration at start-up is
+    // not refused as a duplicate of its predecessor's, and no grab is left sending to a bridge that is gone.
+    void watch_document(ShellWindow* window, Bridge* bridge) {
+        if (!watched_bridges_.insert(bridge).second)
             return;
-        const QString label = window->label();
-        QObject::connect(page, &QWebEnginePage::loadStarted, page, [this, label] {
-            unregister_if([&label](const Registration& r) { return r.window_label == label; });
+        const Bridge* owner = bridge;
+        QObject::connect(window->view()->page(), &QWebEnginePage::loadStarted, bridge, [this, owner] {
+            unregister_if([owner](const Registration& r) { return r.owner == owner; });
         });
-        QObject::connect(page, &QObject::destroyed, [this, page] { watched_pages_.erase(page); });
+        QObject::connect(bridge, &QObject::destroyed, [this, owner] {
+            unregister_if([owner](const Registration& r) { return r.owner == owner; });
+            watched_bridges_.erase(owner);
+        });
     }
 
     HotKeyBackend& backend() {
@@ -144,7 +154,7 @@ private:
 
     std::unique_ptr<HotKeyBackend> backend_;
     std::map<int, Registration> registrations_;
-    std::set<QWebEnginePage*> watched_pages_;
+    std::set<const Bridge*> watched_bridges_;
     int next_id_ = 1;
 };
 

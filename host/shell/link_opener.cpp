@@ -15,14 +15,15 @@ bool open_with_default_handler(const QUrl& url) {
 }
 
 void install_link_opener(ShellApp& app, std::function<bool(std::string_view)> in_scope) {
-    app.add_operation("plugin:shell|open", [in_scope](const CallContext&, const json& args, Respond respond) {
+    app.set_link_scope(std::move(in_scope));
+    app.add_operation("plugin:shell|open", [&app](const CallContext&, const json& args, Respond respond) {
         auto path = args.find("path");
         if (path == args.end() || !path->is_string()) {
             respond(false, "invalid args `path` for command `open`: command open missing required key path");
             return;
         }
         const std::string address = path->get<std::string>();
-        if (!in_scope(address)) {
+        if (!app.link_in_scope(address)) {
             respond(false, "Address not allowed to be opened: " + address);
             return;
         }

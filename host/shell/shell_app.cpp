@@ -126,12 +126,20 @@ void ShellApp::load_document(ShellWindow* window) {
     QWebEngineView* view = window->view();
     // Asking the view for its page would make it create a default one when it has none yet.
     auto* old = view->findChild<ShellPage*>(QString(), Qt::FindDirectChildrenOnly);
+    // A window the document opens reaches the default handler only within the link opener's scope.
     auto* page = new ShellPage(
         profile_, context_.origin, /*trusted_window=*/true,
-        [](const QUrl& url) { open_with_default_handler(url); }, view);
+        [this](const QUrl& url) {
+            if (link_in_scope(url.toString(QUrl::FullyEncoded).toStdString()))
+                open_with_default_handler(url);
+        },
+        view);
     auto* channel = new QWebChannel(page);
-    channel->registerObject("bridge",
-                            new Bridge(dispatcher_, window, page, context_.origin, window->label()));
+    auto* bridge = new Bridge(dispatcher_, window, page, context_.origin, window->label());
+    // The bridge lives and dies with its page: a page replaced after its render process died takes its
+    // bridge along, and with it what facilities keep for that document (global shortcuts, channels).
+    bridge->setParent(page);
+    channel->registerObject("bridge", bridge);
     page->setWebChannel(channel);
     view->setPage(page);
     if (old)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class QApplication;
@@ -81,6 +82,13 @@ public:
     // Runs in every document at creation, in the page's own world, before the document's scripts.
     void add_page_script(const QString& source) { page_scripts_ << source; }
 
+    // The addresses a document may hand to the system's default handler, whether it asks the link opener
+    // or opens a window; none until the link opener sets its scope.
+    void set_link_scope(std::function<bool(std::string_view address)> scope) {
+        link_scope_ = std::move(scope);
+    }
+    bool link_in_scope(std::string_view address) const { return link_scope_ && link_scope_(address); }
+
     // Handles the document refers to by id (e.g. an update found by a check); "plugin:resources|close"
     // releases one.
     std::int64_t add_resource(std::shared_ptr<void> resource);
@@ -104,6 +112,7 @@ private:
     SingleInstance& instance_;
     Dispatcher dispatcher_;
     QStringList page_scripts_;
+    std::function<bool(std::string_view)> link_scope_;
     QWebEngineProfile* profile_ = nullptr;
     std::map<QString, std::unique_ptr<ShellWindow>> windows_;
     std::map<QString, RenderRecovery*> recovery_;

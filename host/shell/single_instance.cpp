@@ -6,10 +6,14 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
+
+#if !defined(Q_OS_WIN)
+#include <unistd.h>
+#endif
 
 namespace shell {
 
@@ -26,16 +30,49 @@ SingleInstance::SingleInstance(const QString& lock_dir)
 
 SingleInstance::~SingleInstance() = default;
 
+#if !defined(Q_OS_WIN)
+namespace {
+
+// A folder only this user can enter: owned by the user, no access for the group or others.
+bool private_to_user(const QString& path) {
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    const QFileInfo info(path);
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    return info.isDir() && !info.isSymLink() && info.ownerId() == ::geteuid() &&
+           (info.permissions() & others) == 0;
+}
+
+// Where the channel's socket lives: the session's runtime folder, else a private folder under the
+// user's own data folder. Never the shared temporary folder (Qt's own fallback for a missing runtime
+// folder), where another user could create the name first and answer in this instance's place.
+QString channel_dir(const QString& lock_dir) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (private_to_user(runtime))
+        return runtime;
+    const QString own = QDir(lock_dir).absoluteFilePath("run");
+    const auto owner_only = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!QDir().mkdir(own, owner_only))
+        QFile::setPermissions(own, owner_only); // made earlier, perhaps by an older version
+    return own;
+}
+
+} // namespace
+#endif
+
 QString SingleInstance::socket_name(const QString& lock_dir) {
     const QByteArray digest =
         QCryptographicHash::hash(QDir(lock_dir).absolutePath().toUtf8(), QCryptographicHash::Sha256)
             .toHex()
             .left(16);
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    // A full path keeps the socket in the user's own runtime folder rather than a shared temp folder.
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && runtime.startsWith('/'))
-        return QDir(runtime).filePath("instance-" + QString::fromLatin1(digest));
-    return "instance-" + QString::fromLatin1(digest);
+    const QString name = "instance-" + QString::fromLatin1(digest);
+#if defined(Q_OS_WIN)
+    // A named pipe: the server's user access option keeps other users out.
+    return name;
+#else
+    return QDir(channel_dir(lock_dir)).filePath(name);
+#endif
 }
 
 SingleInstance::Answer SingleInstance::ask_running_instance() const {

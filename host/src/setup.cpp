@@ -6,7 +6,10 @@
 #include "fatal.h"
 #include "manifest.h"
 #include "shell_app.h"
+#include "start_place.h"
 #include "tray.h"
+
+#include <cmath>
 
 namespace murmelo {
 
@@ -15,10 +18,15 @@ Status setup(shell::ShellApp& app) {
     if (!main)
         fatal("the main window \"main\" does not exist");
     const config::UserConfig c = config::get_config();
-    // Stored in physical pixels, the unit the window-event handler records them in.
+    // Stored in physical pixels, the unit the window-event handler records them in; brought wholly onto a
+    // screen that is there now.
+    std::optional<QPoint> placed;
     if (c.window_x && c.window_y)
-        (void)main->set_outer_position_physical(*c.window_x, *c.window_y);
-    tray::attach_window_events(app, *main);
+        placed = start_place::restore(
+            *main,
+            QPoint(static_cast<int>(std::lround(*c.window_x)), static_cast<int>(std::lround(*c.window_y))),
+            [main](QPoint p) { tray::placed_again(*main, p); });
+    tray::attach_window_events(app, *main, placed);
     app.on_document_restored([](shell::ShellWindow& window) { commands::leave_mini_mode_if_active(window); });
     if (Status s = tray::setup_tray(app); !s.is_ok())
         return s;

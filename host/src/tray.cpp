@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace murmelo::tray {
 
@@ -64,7 +66,10 @@ void on_menu_item(shell::ShellApp& app, const QString& id) {
 // reports the position the next start would use anyway, so writing it would only create the file.
 class MoveRecorder : public QObject {
 public:
+    static constexpr const char* kName = "murmelo_move_recorder";
+
     MoveRecorder(shell::ShellWindow& window, QPoint unchanged) : QObject(&window), stored_(unchanged) {
+        setObjectName(kName);
         timer_.setSingleShot(true);
         timer_.setInterval(kMoveSettleMs);
         connect(&timer_, &QTimer::timeout, this, &MoveRecorder::flush);
@@ -82,10 +87,11 @@ public:
             return;
         const QPoint p = *pending_;
         pending_.reset();
-        if (p == stored_)
+        if (p == stored_ || still_placed(p))
             return;
         store_position(p);
         stored_ = p;
+        placements_.clear();
     }
 
     // The close writes the position itself; a move still waiting would only repeat it.
@@ -93,12 +99,25 @@ public:
         timer_.stop();
         pending_.reset();
         stored_ = p;
+        placements_.clear();
+    }
+
+    // Put there at start because the remembered place is not wholly on a screen now: the file keeps that
+    // place (its screen may come back) until the user moves the window. The window reports the start's
+    // places in any order, so none of them counts as a move.
+    void placed(QPoint p) {
+        stored_ = p;
+        placements_.push_back(p);
+    }
+    bool still_placed(QPoint p) const {
+        return std::find(placements_.begin(), placements_.end(), p) != placements_.end();
     }
 
 private:
     QTimer timer_;
     std::optional<QPoint> pending_;
     QPoint stored_;
+    std::vector<QPoint> placements_;
 };
 
 } // namespace
@@ -145,7 +164,13 @@ Status setup_tray(shell::ShellApp& app) {
     return Status::ok();
 }
 
-void attach_window_events(shell::ShellApp&, shell::ShellWindow& main_window) {
+void placed_again(shell::ShellWindow& main_window, QPoint physical) {
+    // Found by name: the recorder has no meta-object of its own for a typed lookup.
+    if (auto* recorder = main_window.findChild<QObject*>(MoveRecorder::kName, Qt::FindDirectChildrenOnly))
+        static_cast<MoveRecorder*>(recorder)->placed(physical);
+}
+
+void attach_window_events(shell::ShellApp&, shell::ShellWindow& main_window, std::optional<QPoint> placed) {
     const config::UserConfig c = config::get_config();
     const manifest::WindowDefinition& spec = manifest::main_window();
     const double scale = main_window.devicePixelRatioF();
@@ -154,12 +179,16 @@ void attach_window_events(shell::ShellApp&, shell::ShellWindow& main_window) {
                                                   : QPoint(static_cast<int>(std::lround(spec.x * scale)),
                                                            static_cast<int>(std::lround(spec.y * scale)));
     auto* recorder = new MoveRecorder(main_window, start);
+    if (placed && *placed != start)
+        recorder->placed(*placed);
 
     shell::ShellWindow* window = &main_window;
     window->set_close_filter([window, recorder] {
         const QPoint p = window->outer_position_physical();
-        store_position(p);
-        recorder->stored(p);
+        if (!recorder->still_placed(p)) {
+            store_position(p);
+            recorder->stored(p);
+        }
         // Without a tray a hidden window could never be reached again: then the close ends the application.
         if (!tray_can_restore())
             return false;

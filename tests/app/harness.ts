@@ -322,8 +322,13 @@ export class App {
 }
 
 /** Launches the executable without DevTools and answers its exit status (a second instance). */
-export async function launchOnce(display: Display, home: Home, timeoutMs = 30_000): Promise<number | null> {
-  const child = track(spawn(APP, [], { env: home.env(display), stdio: 'ignore', detached: true }));
+export async function launchOnce(
+  display: Display,
+  home: Home,
+  extraEnv: Record<string, string> = {},
+  timeoutMs = 30_000,
+): Promise<number | null> {
+  const child = track(spawn(APP, [], { env: home.env(display, extraEnv), stdio: 'ignore', detached: true }));
   const timer = setTimeout(() => killGroup(child), timeoutMs);
   const code = await exited(child);
   clearTimeout(timer);

@@ -1,9 +1,10 @@
 // The real built application under Xvfb + openbox: commands, the config file, mini-mode geometry,
 // rejections, web storage across restarts and the single-instance rule.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname } from 'node:path';
-import { App, Display, Home, launchOnce, waitFor } from './harness';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import WebSocket from 'ws';
+import { App, Display, Home, launchOnce, sleep, waitFor, type WindowGeometry } from './harness';
 
 const DEFAULTS_FILE =
   '{\n  "threshold": 70.0,\n  "selected_mic": "default",\n  "mini_mode_default": false,\n  "sound_alerts": false,\n' +
@@ -37,6 +38,22 @@ afterAll(async () => {
   await display?.stop();
   homes.forEach((h) => h.remove());
 });
+
+/**
+ * Runs a script in the app's document as a user's click would, over a plain DevTools connection to the page.
+ * Puppeteer holds every new target until it has set it up, and the window a page asks for never becomes a
+ * page here, so its connection (and its evaluate) would wait for ever: it is closed first.
+ */
+async function evaluateAsUser(app: App, expression: string): Promise<void> {
+  app.browser.disconnect();
+  const targets = (await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json()) as { url: string; webSocketDebuggerUrl: string }[];
+  const ws = new WebSocket(targets.find((t) => t.url.startsWith('murmelo://app/'))!.webSocketDebuggerUrl);
+  await new Promise((r) => ws.once('open', r));
+  const answered = new Promise((r) => ws.on('message', (d) => (JSON.parse(String(d)) as { id?: number }).id === 1 && r(undefined)));
+  ws.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, userGesture: true } }));
+  await answered;
+  ws.close();
+}
 
 describe('commands and the config file', () => {
   it('answers the defaults without a file, then saves the exact layout and keeps the window position', async () => {
@@ -109,6 +126,17 @@ describe('commands and the config file', () => {
     await waitFor('the link', async () => (home.opened().length === 2 ? true : undefined));
     expect(home.opened()[1]).toBe('https://example.org/sponsor');
     expect(app.page.url()).toMatch(/^murmelo:\/\/app\//);
+
+    // window.open meets the same scope: web addresses the link opener refuses are not opened either.
+    for (const refused of ['https://[::1]:9/x', 'http://-x.example/'])
+      expect(await app.invoke('plugin:shell|open', { path: refused }), refused).toMatchObject({ ok: false });
+    await evaluateAsUser(app, "['https://[::1]:9/x', 'http://-x.example/', 'https://example.org/opened'].forEach((u) => window.open(u))");
+    await waitFor('the window.open address', async () => (home.opened().includes('https://example.org/opened') ? true : undefined));
+    // Each address gets a handler process of its own; give a wrongly opened one the time to show.
+    await sleep(1000);
+    expect(home.opened().slice(2)).toEqual(['https://example.org/opened']);
+    const pages = (await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json()) as { type: string; url: string }[];
+    expect(pages.filter((t) => t.type === 'page').map((t) => t.url)).toEqual([expect.stringMatching(/^murmelo:\/\/app\//)]);
   });
 });
 
@@ -156,6 +184,48 @@ describe('the main window', () => {
   });
 });
 
+describe('the remembered window position', () => {
+  const stored = (home: Home) => {
+    const c = JSON.parse(readFileSync(home.configFile, 'utf8')) as Record<string, unknown>;
+    return [c['window_x'], c['window_y']];
+  };
+  const storeAt = (home: Home, x: number, y: number) => {
+    mkdirSync(dirname(home.configFile), { recursive: true });
+    writeFileSync(home.configFile, DEFAULTS_FILE.replace('"window_x": null', `"window_x": ${x}.0`).replace('"window_y": null', `"window_y": ${y}.0`));
+  };
+  const outer = (g: WindowGeometry) => ({ width: g.width + g.frame[0] + g.frame[1], height: g.height + g.frame[2] + g.frame[3] });
+  const wholly = (g: WindowGeometry) => g.x >= 0 && g.y >= 0 && g.x + outer(g).width <= 1920 && g.y + outer(g).height <= 1080;
+
+  it('opens a window stored off every screen centred, one that sticks out pulled in, and keeps the stored place until moved', async () => {
+    const home = freshHome();
+    storeAt(home, 5000, 5000);
+    let app = await launch(home);
+    const centred = (g: WindowGeometry) =>
+      Math.abs(g.x - (1920 - outer(g).width) / 2) <= 1 && Math.abs(g.y - (1080 - outer(g).height) / 2) <= 1;
+    await app.windowWhere('the window centred', (g) => g.decorated && g.frame[2] > 0 && wholly(g) && centred(g));
+    // Placing it is not moving it: the stored place stays for when that screen is back.
+    await sleep(1000);
+    expect(stored(home)).toEqual([5000, 5000]);
+    await app.kill();
+    apps.splice(apps.indexOf(app), 1);
+
+    // The bar's corner place, stored at a quit in mini mode, used for the normal window.
+    storeAt(home, 1624, 16);
+    app = await launch(home);
+    const pulled = await app.windowWhere(
+      'the window pulled in at the right edge',
+      (g) => g.decorated && g.frame[2] > 0 && g.x === 1920 - outer(g).width && g.y === 16,
+    );
+    await sleep(1000);
+    expect(stored(home)).toEqual([1624, 16]);
+
+    // A move by the user is stored as ever.
+    await display.x('xdotool', 'windowmove', '--sync', pulled.id, '300', '200');
+    const moved = await app.windowWhere('the moved window', (g) => g.x !== pulled.x);
+    await waitFor('the move stored', async () => (JSON.stringify(stored(home)) === JSON.stringify([moved.x, moved.y]) ? true : undefined));
+  });
+});
+
 describe('one instance per user', () => {
   it('keeps web storage and the stored window position across a restart', async () => {
     const home = freshHome();
@@ -173,13 +243,34 @@ describe('one instance per user', () => {
   it('a second launch shows the running window and exits 0', async () => {
     const home = freshHome();
     const app = await launch(home);
-    const w = await waitFor('the window', () => app.window());
+    // A window minimised before the window manager has placed it can come straight back.
+    const w = await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && g.decorated);
     await display.x('xdotool', 'windowminimize', '--sync', w.id);
-    expect((await app.geometry(w.id)).viewable).toBe(false);
+    await waitFor('the window minimised', async () => ((await app.geometry(w.id)).viewable ? undefined : true));
 
     expect(await launchOnce(display, home)).toBe(0);
     await waitFor('the window shown again', async () => ((await app.window()).viewable ? true : undefined));
     expect(app.process.exitCode).toBe(null);
     expect((await app.invoke('get_config')).ok).toBe(true);
+  });
+
+  it('keeps its channel out of the shared temporary folder when the session names no runtime folder', async () => {
+    const home = freshHome();
+    const tmp = join(home.root, 'tmp');
+    mkdirSync(tmp, { mode: 0o777 });
+    const env = { XDG_RUNTIME_DIR: '', TMPDIR: tmp };
+    const app = await launch(home, env);
+    const sockets = (dir: string): string[] =>
+      readdirSync(dir, { recursive: true, encoding: 'utf8' })
+        .map((f) => join(dir, f))
+        .filter((f) => statSync(f, { throwIfNoEntry: false })?.isSocket());
+    const channel = await waitFor('the instance channel', async () => sockets(home.root).find((f) => /instance-/.test(f)));
+    expect(sockets(tmp)).toEqual([]);
+    expect(channel.startsWith(join(home.root, 'data', 'murmelo') + '/')).toBe(true);
+    expect(statSync(dirname(channel)).mode & 0o777).toBe(0o700);
+
+    // The channel still works: a second launch hands over and ends.
+    expect(await launchOnce(display, home, env)).toBe(0);
+    expect(app.process.exitCode).toBe(null);
   });
 });

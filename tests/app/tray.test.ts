@@ -111,7 +111,7 @@ describe('with a tray', () => {
 
   // Known fault, not yet mended: when the position is written at quit from a bar entered on a hidden window,
   // the next start opens about 20 px off (the frame position is stored, not the client one).
-  it('"Mini Mode" on a hidden window shows it as the bar; "Quit" in mini mode exits 0; the next start opens there', async () => {
+  it('"Mini Mode" on a hidden window shows it as the bar; "Quit" in mini mode exits 0; the next start opens there, on the screen', async () => {
     const home = freshHome();
     const app = await launch(display, home);
     await leaveWizard(app);
@@ -128,9 +128,12 @@ describe('with a tray', () => {
     expect(await exitStatus(app)).toBe(0);
     apps.splice(apps.indexOf(app), 1);
 
+    // The normal window is wider than the bar: from the bar's corner it is pulled in just enough to fit.
     const next = await launch(display, home);
-    const g = await next.windowWhere('the restored window', (w) => w.decorated && w.width === 420);
-    expect([g.x, g.y]).toEqual([bar.x, bar.y]);
+    await next.windowWhere(
+      'the restored window at the right edge',
+      (w) => w.decorated && w.width === 420 && w.frame[2] > 0 && w.x + 420 + w.frame[0] + w.frame[1] === 1920 && w.y === bar.y,
+    );
   });
 
   it('stores the place a window is moved to, once it rests, and the next start opens there', async () => {

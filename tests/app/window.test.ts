@@ -8,6 +8,7 @@ import { App, Display, Home, sleep, waitFor } from './harness';
 
 const run = promisify(execFile);
 const APP_URL = /^murmelo:\/\/app\//;
+const MINI_BAR = '[class*="_zoneBadge_"]';
 const HISTORY = JSON.stringify([
   { date: '2025-01-31T14:05:09.123Z', score: 80, durationSeconds: 60, bestStreak: 30, threshold: 70 },
 ]);
@@ -198,5 +199,26 @@ describe('render process recovery', () => {
     await display.x('xdotool', 'key', 'Return');
     page = await recoveredPage(page);
     await wizardBack(page);
+  });
+
+  it('takes the global shortcuts in the recovered document', async () => {
+    const skip = await page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: 15_000 });
+    await skip!.click();
+    await page.waitForSelector('.app');
+    // The document registers its shortcuts as it starts; a press before that is simply not taken.
+    await waitFor(
+      'the mini bar from Ctrl+Shift+M',
+      async () => {
+        await display.x('xdotool', 'key', 'ctrl+shift+m');
+        return (await page.waitForSelector(MINI_BAR, { timeout: 3000 }).catch(() => null)) ? true : undefined;
+      },
+      30_000,
+    );
+    await waitFor('the bar', async () => {
+      const w = await app.window();
+      return w.width === 280 && !w.decorated ? w : undefined;
+    });
+    await display.x('xdotool', 'key', 'ctrl+shift+m');
+    await page.waitForSelector('.app');
   });
 });

@@ -1,0 +1,66 @@
+// Puts the main window where it was remembered, brought wholly onto a screen that is there now.
+#include "start_place.h"
+
+#include "shell_window.h"
+#include "window_place.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+
+namespace murmelo::start_place {
+
+namespace {
+
+window_place::Rect rect_of(const QRect& r) {
+    return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+}
+
+// Logical pixels, the unit of Qt's screen geometry.
+QPoint fitted(const shell::ShellWindow& window, QPoint outer) {
+    std::vector<window_place::Rect> screens;
+    for (const QScreen* s : QGuiApplication::screens())
+        screens.push_back(rect_of(s->availableGeometry()));
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const LogicalPoint p =
+        window_place::fit_on_screens(rect_of(QRect(outer, window.frameGeometry().size())), screens,
+                                     primary ? rect_of(primary->availableGeometry()) : window_place::Rect{});
+    return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+}
+
+QPoint physical(const shell::ShellWindow& window, QPoint logical) {
+    const double scale = window.devicePixelRatioF();
+    return QPoint(static_cast<int>(std::lround(logical.x() * scale)),
+                  static_cast<int>(std::lround(logical.y() * scale)));
+}
+
+} // namespace
+
+QPoint restore(shell::ShellWindow& window, QPoint stored, std::function<void(QPoint)> placed_again) {
+    const double scale = window.devicePixelRatioF();
+    const QPoint outer(static_cast<int>(std::lround(stored.x() / scale)),
+                       static_cast<int>(std::lround(stored.y() / scale)));
+    const QPoint first = fitted(window, outer);
+    (void)window.set_outer_position({double(first.x()), double(first.y())});
+    // Until the window manager has framed the window, its size is the inner one: a title bar at the
+    // bottom edge would still hang off the screen, and centring would be off by the frame. The framed
+    // window reports one move; fit the stored place once more then, with the real size.
+    auto* watcher = new QObject(&window);
+    QObject::connect(&window, &shell::ShellWindow::moved, watcher,
+                     [&window, watcher, outer, placed_again = std::move(placed_again)](QPoint) {
+                         if (!window.windowHandle() || !window.windowHandle()->isExposed())
+                             return;
+                         watcher->deleteLater();
+                         QObject::disconnect(&window, nullptr, watcher, nullptr);
+                         const QPoint now = window.frameGeometry().topLeft();
+                         const QPoint again = fitted(window, outer);
+                         if (again == now)
+                             return;
+                         (void)window.set_outer_position({double(again.x()), double(again.y())});
+                         placed_again(physical(window, again));
+                     });
+    return physical(window, first);
+}
+
+} // namespace murmelo::start_place
