@@ -25,8 +25,8 @@ import { MicSelector } from './MicSelector';
 import { MiniBar } from './MiniBar';
 import { SessionStatsPanel } from './SessionStatsPanel';
 import { decideShellKey, isFormControlTarget, type ShellKeyAction } from './shellKeys';
-import { UpdateNotice } from './UpdateNotice';
-import { checkForUpdate } from './updates';
+import { RolledBackNotice, UpdateNotice } from './UpdateNotice';
+import { checkForUpdate, checkRolledBack } from './updates';
 
 declare global {
   interface Window {
@@ -111,6 +111,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [privacyOpen, setPrivacyOpen] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
+  const [rolledBackVersion, setRolledBackVersion] = useState<string | null>(null);
   const [errorText, setErrorText] = useState<string | null>(null);
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const view = useSession(pickShellFields, shallowEqual);
@@ -215,6 +216,9 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
     void checkForUpdate().then((answer) => {
       if (alive && answer.available && answer.version) setUpdateVersion(answer.version);
     });
+    void checkRolledBack().then((version) => {
+      if (alive && version) setRolledBackVersion(version);
+    });
     void registerGlobalShortcuts(ops.toggleSession, ops.switchMiniMode).then((remove) => {
       if (alive) teardown = remove;
       else remove();
@@ -246,6 +250,9 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
 
   return (
     <div ref={appRef} class={appClass}>
+      {rolledBackVersion !== null && (
+        <RolledBackNotice version={rolledBackVersion} onDismiss={() => setRolledBackVersion(null)} />
+      )}
       {updateVersion !== null && <UpdateNotice version={updateVersion} onDismiss={() => setUpdateVersion(null)} />}
       <header class="header">
         <h1 class="title">{t('app.title')}</h1>
