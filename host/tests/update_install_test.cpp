@@ -200,6 +200,45 @@ TEST_F(UpdateInstall, TheSignedCommentMustNameTheOfferedVersionAndThisPlatform) 
     EXPECT_EQ(read_file(bundle_ / "share/murmelo/version"), "1.1.0\n");
 }
 
+// The release tool and the updater follow one format of the signed comment: what the tool makes for this
+// platform installs, and the same archive described for another platform does not.
+TEST_F(UpdateInstall, AReleaseMadeByTheReleaseToolInstallsOnItsPlatformOnly) {
+    const fs::path tree = work_.path / "tree/murmelo";
+    write_file(tree / "bin/murmelo", "#!/bin/sh\necho new\n");
+    fs::permissions(tree / "bin/murmelo", fs::perms(0755));
+    write_file(tree / "share/murmelo/version", "1.1.0\n");
+    const auto before = snapshot(apps_);
+    for (const char* arch : {"aarch64", "x86_64"}) {
+        SCOPED_TRACE(arch);
+        const fs::path out = work_.path / (std::string("release-") + arch);
+        run("node", {MURMELO_RELEASE_TOOL, "--tree", QString::fromStdString(tree.string()), "--key",
+                     QString::fromStdString(key_->sec.string()), "--url-base",
+                     QString::fromStdString(server_->base() + "/tool-" + arch), "--out",
+                     QString::fromStdString(out.string()), "--os", "linux", "--arch", arch});
+        const std::string archive_name = std::string("murmelo-1.1.0-linux-") + arch + ".tar.gz";
+        server_->serve("/tool-" + std::string(arch) + "/" + archive_name, read_file(out / archive_name));
+        // The description names the other platform's key: served to this platform under its own key, as a
+        // hostile server would.
+        std::string description = read_file(out / "release.json");
+        const std::string key = std::string("linux-") + arch + "-tar";
+        description.replace(description.find(key), key.size(), "linux-x86_64-tar");
+        auto answer =
+            murmelo::update::read_release_answer(200, description, server_->settings("1.0.0", "").target);
+        ASSERT_TRUE(answer.is_ok()) << answer.error();
+        ASSERT_TRUE(answer.value().has_value());
+        auto out_of_install = install(*answer.value());
+        if (std::string(arch) == "x86_64") {
+            ASSERT_TRUE(out_of_install.status->is_ok()) << out_of_install.status->error();
+            EXPECT_EQ(read_file(bundle_ / "share/murmelo/version"), "1.1.0\n");
+        } else {
+            ASSERT_FALSE(out_of_install.status->is_ok());
+            EXPECT_NE(out_of_install.status->error().find("linux-aarch64-tar"), std::string::npos)
+                << out_of_install.status->error();
+            EXPECT_EQ(snapshot(apps_), before);
+        }
+    }
+}
+
 // Resident memory of this process, in bytes.
 size_t resident_bytes() {
     std::ifstream in("/proc/self/statm");
