@@ -1,6 +1,7 @@
 # Run by cpack before it packages the install tree: refuses an executable built with MURMELO_UPDATE_TEST_CA,
 # which states so in its bytes (host/src/build_settings.cpp.in).
-file(GLOB_RECURSE executables "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/murmelo" "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/bin/murmelo")
+file(GLOB_RECURSE executables "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*murmelo")
+list(FILTER executables INCLUDE REGEX "/bin/murmelo$")
 if(NOT executables)
   message(FATAL_ERROR "refusing to package: no bin/murmelo in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 endif()
