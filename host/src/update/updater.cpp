@@ -130,12 +130,16 @@ void Updater::check_endpoint(size_t index, std::string last_error, CheckDone don
         check_endpoint(index + 1, "the update endpoint is not an https address: " + url, std::move(done));
         return;
     }
-    // The body is taken as it arrives, never beyond the size a description may have.
+    // The body is taken as it arrives, never beyond the size a description may have; an error page's body
+    // is not kept at all.
     auto body = std::make_shared<std::string>();
     auto failure = std::make_shared<std::string>();
     give_up_when_silent(reply, settings_.inactivity_limit_ms, failure, "the update endpoint");
-    connect(reply, &QNetworkReply::readyRead, this, [reply, body, failure] {
+    auto take = [reply, body, failure] {
         const QByteArray chunk = reply->readAll();
+        const int status = status_of(reply);
+        if (status < 200 || status > 299 || !failure->empty())
+            return;
         if (body->size() + chunk.size() > kMaxDescriptionBytes) {
             *failure = "failed to deserialize update response: the description is larger than " +
                        std::to_string(kMaxDescriptionBytes) + " bytes";
@@ -143,11 +147,14 @@ void Updater::check_endpoint(size_t index, std::string last_error, CheckDone don
             return;
         }
         body->append(chunk.constData(), chunk.size());
-    });
+    };
+    connect(reply, &QNetworkReply::readyRead, this, take);
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, index, body, failure, done = std::move(done)]() mutable {
+            [this, reply, index, body, failure, take, done = std::move(done)]() mutable {
                 reply->deleteLater();
                 const int status = status_of(reply);
+                if (status != 0 && failure->empty())
+                    take();
                 if (!failure->empty() || status == 0) {
                     check_endpoint(index + 1,
                                    !failure->empty() ? *failure
@@ -156,11 +163,6 @@ void Updater::check_endpoint(size_t index, std::string last_error, CheckDone don
                                    std::move(done));
                     return;
                 }
-                const QByteArray rest = reply->readAll();
-                if (body->size() + rest.size() > kMaxDescriptionBytes)
-                    body->append(kMaxDescriptionBytes + 1 - body->size(), ' '); // refused as too large
-                else
-                    body->append(rest.constData(), rest.size());
                 auto answer = read_release_answer(status, *body, settings_.target);
                 if (!answer.is_ok() && index + 1 < settings_.endpoints.size()) {
                     check_endpoint(index + 1, answer.error(), std::move(done));
@@ -183,20 +185,7 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
         done(Status::fail("no update public key is configured"));
         return;
     }
-    QNetworkReply* reply = get(offer.url);
-    if (!reply) {
-        done(Status::fail("the update download is not an https address: " + offer.url));
-        return;
-    }
     // The download goes to a file in a folder of our own, never whole into memory, and stops at a cap.
-    const std::filesystem::path folder = make_download_folder(settings_.bundle);
-    if (folder.empty()) {
-        reply->abort();
-        reply->deleteLater();
-        done(Status::fail("cannot make a private folder for the update download"));
-        return;
-    }
-    installing_ = true;
     struct Download {
         QFile file;
         std::filesystem::path folder;
@@ -207,20 +196,28 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
         ~Download() {
             file.close();
             std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
+            if (!folder.empty())
+                std::filesystem::remove_all(folder, ignored);
         }
     };
     auto state = std::make_shared<Download>();
-    state->folder = folder;
+    state->folder = make_download_folder(settings_.bundle);
+    if (state->folder.empty()) {
+        done(Status::fail("cannot make a private folder for the update download"));
+        return;
+    }
     state->cap = offer.size ? *offer.size : settings_.max_download_bytes;
-    state->file.setFileName(QString::fromStdString((folder / "update.tar.gz").string()));
+    state->file.setFileName(QString::fromStdString((state->folder / "update.tar.gz").string()));
     if (!state->file.open(QIODevice::WriteOnly)) {
-        reply->abort();
-        reply->deleteLater();
-        installing_ = false;
         done(Status::fail("cannot write the update download: " + state->file.errorString().toStdString()));
         return;
     }
+    QNetworkReply* reply = get(offer.url);
+    if (!reply) {
+        done(Status::fail("the update download is not an https address: " + offer.url));
+        return;
+    }
+    installing_ = true;
     const std::string too_large =
         "the update download is larger than " + std::to_string(state->cap) + " bytes";
     give_up_when_silent(reply, settings_.inactivity_limit_ms, state->failure, "the update download");
