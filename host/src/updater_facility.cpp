@@ -23,7 +23,7 @@ namespace {
 
 using update::Offer;
 
-std::string from_manifest_test_ca() {
+std::string test_ca_of_this_build() {
     return manifest::updater_settings().test_ca_file;
 }
 
@@ -90,11 +90,12 @@ bool start_watched_restart() {
 void install_updater(shell::ShellApp& app) {
     auto settings = settings_of_this_build();
     this_bundle() = settings.bundle;
-    if (!from_manifest_test_ca().empty())
+    // A build that trusts a test certificate authority says so wherever its output is read.
+    if (const std::string ca = test_ca_of_this_build(); !ca.empty())
         std::fprintf(stderr,
                      "TEST BUILD: the updater trusts the test certificate authority %s besides the "
                      "system's; this build is not a release\n",
-                     from_manifest_test_ca().c_str());
+                     ca.c_str());
     auto* updater = new update::Updater(std::move(settings), QCoreApplication::instance());
     // The offers this facility handed out; the shell's resource table owns them.
     auto offers = std::make_shared<std::map<std::int64_t, std::weak_ptr<Offer>>>();
