@@ -193,12 +193,15 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
         std::uint64_t cap = 0;
         bool started = false;
         std::shared_ptr<std::string> failure = std::make_shared<std::string>();
-        ~Download() {
+        // The file and its folder go before the outcome is reported, not whenever the last holder lets go.
+        void discard() {
             file.close();
             std::error_code ignored;
             if (!folder.empty())
                 std::filesystem::remove_all(folder, ignored);
+            folder.clear();
         }
+        ~Download() { discard(); }
     };
     auto state = std::make_shared<Download>();
     state->folder = make_download_folder(settings_.bundle);
@@ -282,6 +285,7 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
                     failure = *state->failure;
                 }
                 if (!failure.empty() || !state->file.flush()) {
+                    state->discard();
                     installing_ = false;
                     done(Status::fail(failure.empty() ? "cannot write the update download" : failure));
                     return;
@@ -295,7 +299,7 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
                                                       target = settings_.target, bundle = settings_.bundle,
                                                       done = std::move(done)]() mutable {
                     Status result = verify_and_install(state->file.fileName(), offer, pubkey, target, bundle);
-                    state.reset(); // the download folder goes
+                    state->discard();
                     QMetaObject::invokeMethod(
                         QCoreApplication::instance(),
                         [self, result = std::move(result), done = std::move(done)] {
