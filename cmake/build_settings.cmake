@@ -16,6 +16,12 @@ function(murmelo_write_build_settings template out_cpp out_version version endpo
   set(BS_UPDATE_PUBKEY "${esc_pubkey}")
   set(BS_SPONSOR_FEED_ORIGIN "${esc_feed}")
   set(BS_UPDATE_TEST_CA "${esc_test_ca}")
+  # The packaging tools look for this text in the executable (cmake/packaging.cmake, make-release.mjs).
+  if(test_ca STREQUAL "")
+    set(BS_BUILD_KIND "murmelo-build-kind:release")
+  else()
+    set(BS_BUILD_KIND "murmelo-build-kind:test-trust")
+  endif()
   configure_file("${template}" "${out_cpp}" @ONLY)
   file(CONFIGURE OUTPUT "${out_version}" CONTENT "${version}\n" @ONLY)
 endfunction()

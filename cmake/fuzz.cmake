@@ -7,7 +7,7 @@ find_package(ZLIB REQUIRED)
 if(MURMELO_FUZZ)
   # Only the update decoders, instrumented; the updater's network and install code is not fuzzed.
   add_library(murmelo_fuzz_update STATIC host/src/update/semver.cpp host/src/update/release.cpp
-    host/src/update/minisign.cpp host/src/update/bundle_archive.cpp)
+    host/src/update/trusted_comment.cpp host/src/update/minisign.cpp host/src/update/bundle_archive.cpp)
   target_link_libraries(murmelo_fuzz_update PUBLIC murmelo_core PRIVATE PkgConfig::SODIUM LibArchive::LibArchive)
   set_target_properties(murmelo_fuzz_update PROPERTIES AUTOMOC OFF)
   set(MURMELO_FUZZ_LIBRARY murmelo_fuzz_update)

@@ -27,4 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Opening sponsor and help links with the default browser; colour glyphs on the sponsor cards.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-color-emoji")
 
+# A build whose updater trusts a test certificate authority must never reach users.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/refuse_test_build.cmake")
+
 include(CPack)

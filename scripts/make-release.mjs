@@ -4,16 +4,19 @@
 // makes the gzip tar, signs it with minisign and writes the release description the update check reads.
 //
 //   node scripts/make-release.mjs --tree DIR --key minisign.key --url-base https://host/downloads --out OUT
-//        [--notes TEXT] [--os linux] [--arch x86_64]
+//        [--notes TEXT] [--os linux] [--arch x86_64] [--allow-test-build]
 //   node scripts/make-release.mjs --print-pubkey minisign.pub   # the value of MURMELO_UPDATE_PUBKEY
 //
 // The version comes from the bundle itself (share/murmelo/version), so the description never offers a
-// number the archive does not hold. Writes OUT/murmelo-VERSION-OS-ARCH.tar.gz, its .minisig and
+// number the archive does not hold. The signature's trusted comment names the version and the platform in the
+// format the updater reads back (host/src/update/trusted_comment.h). A build whose updater trusts a test
+// certificate authority is refused unless --allow-test-build says it is for a test. Writes OUT/murmelo-VERSION-OS-ARCH.tar.gz, its .minisig and
 // OUT/release.json. Programs run with separate arguments, never through a shell.
 import { execFileSync } from 'node:child_process';
 import { lstatSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { arch as nodeArch } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
 const SEMVER = /^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(-[0-9A-Za-z-]+(\.[0-9A-Za-z-]+)*)?(\+[0-9A-Za-z-]+(\.[0-9A-Za-z-]+)*)?$/;
@@ -34,8 +37,17 @@ const { values } = parseArgs({
     os: { type: 'string', default: 'linux' },
     arch: { type: 'string', default: ARCH[nodeArch()] ?? nodeArch() },
     'print-pubkey': { type: 'string' },
+    'allow-test-build': { type: 'boolean', default: false },
   },
 });
+
+/** The trusted comment's format, from the one place the updater reads it from too. */
+function trustedCommentFormat() {
+  const header = join(dirname(fileURLToPath(import.meta.url)), '../host/src/update/trusted_comment.h');
+  const found = /kTrustedCommentFormat = "([^"]*)"/.exec(readFileSync(header, 'utf8'));
+  if (!found || !found[1].includes('{version}') || !found[1].includes('{platform}')) fail(`${header} states no trusted comment format`);
+  return found[1];
+}
 
 if (values['print-pubkey']) {
   console.log(readFileSync(values['print-pubkey']).toString('base64'));
@@ -82,6 +94,13 @@ for (const [dir, names] of Object.entries(OWN)) {
   }
 })(tree);
 
+// The build states its kind in its bytes (host/src/build_settings.cpp.in).
+if (readFileSync(join(tree, 'bin/murmelo')).includes('murmelo-build-kind:test-trust')) {
+  if (!values['allow-test-build'])
+    fail('bin/murmelo is a test build whose updater trusts a test certificate authority (MURMELO_UPDATE_TEST_CA): it must not be released');
+  console.error('make-release: WARNING: packaging a TEST BUILD that trusts a test certificate authority (--allow-test-build)');
+}
+
 const out = resolve(values.out);
 mkdirSync(out, { recursive: true });
 const platform = `${values.os}-${values.arch}`;
@@ -97,7 +116,8 @@ const signature = `${archive}.minisig`;
 // A key with a password makes minisign ask for it on the terminal.
 execFileSync(
   'minisign',
-  ['-S', '-s', resolve(values.key), '-m', archive, '-x', signature, '-t', `murmelo ${version} ${platform}-tar`],
+  ['-S', '-s', resolve(values.key), '-m', archive, '-x', signature, '-t',
+   trustedCommentFormat().replace('{version}', version).replace('{platform}', `${platform}-tar`)],
   { stdio: 'inherit' },
 );
 
@@ -109,6 +129,7 @@ const description = {
     [`${platform}-tar`]: {
       url: `${values['url-base'].replace(/\/+$/, '')}/${encodeURIComponent(archiveName)}`,
       signature: readFileSync(signature).toString('base64'),
+      size: lstatSync(archive).size,
     },
   },
 };

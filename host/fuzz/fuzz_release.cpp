@@ -1,8 +1,11 @@
 // Fuzzes the reading of the release server's answer: any body yields no update, an offer whose fields
-// hold what the updater relies on, or an error text; the date and version checks run on their own too.
+// hold what the updater relies on, or an error text. An offer is then copied into a handle and serialised
+// as the app does before the bridge carries it. The date, version and signed-comment checks run on their
+// own too.
 #include "fuzz_support.h"
 #include "update/release.h"
 #include "update/semver.h"
+#include "update/trusted_comment.h"
 
 using namespace murmelo;
 using namespace murmelo::update;
@@ -19,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto current = parse_semver(target.current_version);
         fuzz::require(offered && compare(*offered, *current) > 0, "only a newer version is offered");
         fuzz::require(offer->raw.is_object(), "the offer keeps the description as received");
+        // What the update facility does with it: a handle holding a copy, serialised for the bridge.
+        const nlohmann::ordered_json handle = {
+            {"rid", 1}, {"version", offer->version}, {"rawJson", offer->raw}};
+        fuzz::require(!handle.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).empty(),
+                      "the handle serialises");
     }
 
     fuzz::require(rfc3339_problem(body).size() < 64, "a date problem is a short reason");
@@ -28,5 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "a version's text reads back to the same version");
     }
     fill_endpoint(body, target);
+    if (auto named = parse_trusted_comment(body))
+        fuzz::require(trusted_comment(named->version, named->platform) == body,
+                      "a signed comment reads back to the same text");
+    check_signed_for(body, "1.0.5", target);
     return 0;
 }

@@ -159,10 +159,11 @@ std::shared_ptr<void> ShellApp::resource(std::int64_t rid) const {
     return it == resources_.end() ? nullptr : it->second;
 }
 
-void ShellApp::restart() {
+void ShellApp::restart(const std::function<bool()>& launch) {
     instance_.set_quitting();
     close_inherited_handles_on_exec();
-    QProcess::startDetached(executable_, {});
+    if (!launch || !launch())
+        QProcess::startDetached(executable_, {});
     exit(0);
 }
 

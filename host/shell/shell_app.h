@@ -94,8 +94,9 @@ public:
     std::int64_t add_resource(std::shared_ptr<void> resource);
     std::shared_ptr<void> resource(std::int64_t rid) const;
 
-    // Ends the application and starts the executable again once this process has let go of the profile.
-    void restart();
+    // Ends the application and starts the executable again once this process has let go of the profile;
+    // `launch`, when given, may start the next process itself (it answers whether it did).
+    void restart(const std::function<bool()>& launch = {});
     void exit(int status);
 
     // Creates the windows of the context and loads the document into them.

@@ -9,6 +9,7 @@
 #include "manifest.h"
 #include "setup.h"
 #include "shell_app.h"
+#include "update/restart_watch.h"
 #include "updater_facility.h"
 
 #include <QFile>
@@ -84,6 +85,10 @@ shell::AppContext build_context_on_large_stack() {
 } // namespace
 
 int run() {
+    // Started by the restart after an update, this process watches the new version and runs nothing else.
+    if (auto bundle = update::watch_request())
+        return update::watch_restart(*bundle);
+
     shell::Builder builder;
     // Facilities in their start-up order: updates, global shortcuts, link opening, restart.
     builder.facility([](shell::ShellApp& app) { install_updater(app); })
@@ -92,8 +97,9 @@ int run() {
         .facility([](shell::ShellApp& app) {
             app.add_operation("plugin:process|restart",
                               [&app](const shell::CallContext&, const nlohmann::json&, shell::Respond) {
-                                  // No answer: the process ends.
-                                  app.restart();
+                                  // No answer: the process ends. After an update a watchdog starts the
+                                  // new version and undoes the update when it does not start.
+                                  app.restart(start_watched_restart);
                               });
         });
     commands::register_commands(builder);

@@ -5,19 +5,27 @@
 #include "manifest.h"
 #include "shell_app.h"
 #include "update/bundle_install.h"
+#include "update/restart_watch.h"
 #include "update/updater.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSslCertificate>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace murmelo {
 
 namespace {
 
 using update::Offer;
+
+std::string test_ca_of_this_build() {
+    return manifest::updater_settings().test_ca_file;
+}
 
 update::UpdaterSettings settings_of_this_build() {
     const auto from_manifest = manifest::updater_settings();
@@ -53,16 +61,49 @@ nlohmann::ordered_json handle_of(std::int64_t rid, const Offer& offer) {
             {"rawJson", offer.raw}};
 }
 
+// The installed bundle this process runs from; empty when there is none.
+std::filesystem::path& this_bundle() {
+    static std::filesystem::path bundle;
+    return bundle;
+}
+
+// The document of an updated version runs and asks the updater: the update held, its previous tree goes.
+void confirm_if_updated() {
+    static bool asked = false;
+    if (std::exchange(asked, true))
+        return;
+    if (update::pending_update(this_bundle()) == manifest::identity().version &&
+        update::confirm_update(this_bundle()))
+        std::fprintf(stderr, "the update to %s started; the previous version was removed\n",
+                     manifest::identity().version.c_str());
+}
+
 } // namespace
 
+bool start_watched_restart() {
+    const std::filesystem::path& bundle = this_bundle();
+    if (!update::pending_update(bundle))
+        return false;
+    return update::start_restart_watch(update::marks_of(bundle).previous / "bin/murmelo", bundle);
+}
+
 void install_updater(shell::ShellApp& app) {
-    auto* updater = new update::Updater(settings_of_this_build(), QCoreApplication::instance());
+    auto settings = settings_of_this_build();
+    this_bundle() = settings.bundle;
+    // A build that trusts a test certificate authority says so wherever its output is read.
+    if (const std::string ca = test_ca_of_this_build(); !ca.empty())
+        std::fprintf(stderr,
+                     "TEST BUILD: the updater trusts the test certificate authority %s besides the "
+                     "system's; this build is not a release\n",
+                     ca.c_str());
+    auto* updater = new update::Updater(std::move(settings), QCoreApplication::instance());
     // The offers this facility handed out; the shell's resource table owns them.
     auto offers = std::make_shared<std::map<std::int64_t, std::weak_ptr<Offer>>>();
 
     app.add_operation(
         "plugin:updater|check",
         [&app, updater, offers](const shell::CallContext&, const nlohmann::json&, shell::Respond respond) {
+            confirm_if_updated();
             updater->check([&app, offers, respond](Result<std::optional<Offer>> answer) {
                 if (!answer.is_ok()) {
                     respond(false, answer.error());
@@ -79,6 +120,15 @@ void install_updater(shell::ShellApp& app) {
                 respond(true, handle_of(rid, *offer));
             });
         });
+
+    // An update that did not start and was undone, reported once to the document of the restored version.
+    app.add_operation("plugin:updater|rolled_back",
+                      [](const shell::CallContext&, const nlohmann::json&, shell::Respond respond) {
+                          if (auto version = update::take_rolled_back(this_bundle()))
+                              respond(true, nlohmann::ordered_json{{"version", *version}});
+                          else
+                              respond(true, nullptr);
+                      });
 
     app.add_operation(
         "plugin:updater|download_and_install",

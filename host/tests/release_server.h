@@ -57,6 +57,14 @@ public:
         fs::remove(file);
         write_file(file.string() + ".status", std::to_string(status));
     }
+    // Answers `path` in a hostile or slow way (see release_server.mjs); an empty mode ends that.
+    void serve_mode(const std::string& path, const std::string& mode) {
+        const fs::path file = root_ / (path.substr(1) + ".mode");
+        if (mode.empty())
+            fs::remove(file);
+        else
+            write_file(file, mode);
+    }
     // The requests seen so far, one JSON object per line.
     std::string requests() const { return read_file(root_ / "requests.log"); }
 
@@ -68,6 +76,9 @@ public:
         s.target = murmelo::update::Target{"linux", "x86_64", "tar", current_version};
         s.user_agent = "murmelo-updater/" + current_version;
         s.extra_ca = ca_;
+        // A copy that an update could replace; only the install tests look inside it.
+        s.bundle = dir_.path / "apps/murmelo";
+        fs::create_directories(s.bundle);
         return s;
     }
 

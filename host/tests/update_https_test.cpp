@@ -1,6 +1,7 @@
 // The update check against a real HTTPS server on 127.0.0.1: statuses, release descriptions, platform
 // keys, version order, the request's headers, and a certificate the updater was not told to trust.
 #include "release_server.h"
+#include "update/bundle_install.h"
 
 #include <gtest/gtest.h>
 
@@ -143,12 +144,98 @@ TEST_F(UpdateCheck, FailuresAnswerTheirTexts) {
     }
 }
 
+// A description is copied into the handle and serialised over the bridge recursively: one nested deeper
+// than a small limit, or larger than any real one, is refused before anything copies it.
+TEST_F(UpdateCheck, DeepOrHugeDescriptionsAreRefusedBeforeAnythingCopiesThem) {
+    auto nested = [](size_t depth) {
+        return R"({"version":"2.0.0","url":"https://127.0.0.1/a","signature":"s","extra":)" +
+               std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    // The object itself is one level: 63 arrays inside it make 64.
+    auto deepest = check_answer(nested(63));
+    ASSERT_TRUE(deepest.is_ok()) << deepest.error();
+    ASSERT_TRUE(deepest.value().has_value());
+    EXPECT_EQ(nlohmann::ordered_json(deepest.value()->raw).dump(),
+              nlohmann::ordered_json::parse(nested(63)).dump());
+
+    const std::string huge_notes =
+        R"({"version":"2.0.0","url":"https://127.0.0.1/a","signature":"s","notes":")" +
+        std::string(70 * 1024, 'x') + R"("})";
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string error;
+    } cases[] = {
+        {"one level too deep", nested(64),
+         "failed to deserialize update response: the description is nested deeper than 64 levels"},
+        {"30 000 levels deep, within the size", nested(30000),
+         "failed to deserialize update response: the description is nested deeper than 64 levels"},
+        {"unclosed and deep", std::string(60000, '{'),
+         "failed to deserialize update response: the description is nested deeper than 64 levels"},
+        {"200 000 levels deep", nested(200000),
+         "failed to deserialize update response: the description is larger than 65536 bytes"},
+        {"larger than 64 KiB", huge_notes,
+         "failed to deserialize update response: the description is larger than 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        auto answer = check_answer(c.body);
+        ASSERT_FALSE(answer.is_ok()) << c.what;
+        EXPECT_EQ(answer.error(), c.error) << c.what;
+    }
+    // Brackets inside strings are text, not nesting.
+    auto in_text =
+        check_answer(R"({"version":"2.0.0","url":"https://127.0.0.1/a","signature":"s","notes":")" +
+                     std::string(1000, '[') + R"("})");
+    ASSERT_TRUE(in_text.is_ok()) << in_text.error();
+}
+
+// An answer that never ends, or that stops half-way, fails the check instead of holding it (and the
+// memory of an endless body) for ever.
+TEST_F(UpdateCheck, AnEndlessOrStalledAnswerFailsTheCheck) {
+    for (const char* mode : {"endless", "stall"}) {
+        server_->serve(kPath, "{}");
+        server_->serve_mode(kPath, mode);
+        auto settings = server_->settings("1.0.0", "key");
+        settings.inactivity_limit_ms = 1500;
+        auto answer = check(settings);
+        server_->serve_mode(kPath, "");
+        ASSERT_FALSE(answer.is_ok()) << mode;
+        EXPECT_EQ(answer.error().rfind("failed to deserialize update response: ", 0) == 0 ||
+                      answer.error().find("nothing arrived") != std::string::npos,
+                  true)
+            << mode << ": " << answer.error();
+    }
+}
+
 TEST_F(UpdateCheck, AServerTheUpdaterDoesNotTrustIsAFailureNotAnOffer) {
     server_->serve(kPath, description("9.0.0", kLinuxOnly));
     auto settings = server_->settings("1.0.0", "key");
     settings.extra_ca.clear();
     auto answer = check(settings);
     ASSERT_FALSE(answer.is_ok());
+}
+
+// A copy the updater could never replace (the .deb's /usr, another shared prefix, a build folder) is
+// updated by whoever put it there: it is offered nothing, so no notice shows, and the server is not asked.
+TEST_F(UpdateCheck, ACopyThatCannotBeReplacedIsOfferedNothing) {
+    server_->serve(kPath, description("9.0.0", kLinuxOnly));
+    TempDir dir;
+    const fs::path prefix = dir.path / "usr";
+    for (const char* name : {"bin/murmelo", "bin/ls", "share/murmelo/version", "lib/libc.so.6"})
+        write_file(prefix / name, "x");
+    const size_t before = server_->requests().size();
+    for (const fs::path& executable : {prefix / "bin/murmelo", dir.path / "build/murmelo"}) {
+        auto settings = server_->settings("1.0.0", "key");
+        settings.bundle = murmelo::update::installed_bundle(executable);
+        auto answer = check(settings);
+        ASSERT_TRUE(answer.is_ok()) << answer.error();
+        EXPECT_FALSE(answer.value().has_value()) << executable;
+    }
+    EXPECT_EQ(server_->requests().size(), before);
+    // The same server offers it to a copy that can be replaced.
+    auto replaceable = check(server_->settings("1.0.0", "key"));
+    ASSERT_TRUE(replaceable.is_ok()) << replaceable.error();
+    EXPECT_TRUE(replaceable.value().has_value());
 }
 
 TEST_F(UpdateCheck, NoEndpointOrNoKeyMakesNoRequest) {

@@ -5,10 +5,13 @@
 #include "release_server.h"
 #include "update/bundle_archive.h"
 #include "update/bundle_install.h"
+#include "update/restart_watch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <unistd.h>
 
 using namespace update_test;
 using murmelo::Status;
@@ -44,7 +47,7 @@ protected:
 
     // Serves `archive` signed by `key` and answers the offer a check would make for `version`.
     Offer publish(const std::string& archive, const MinisignKey& key, const std::string& version,
-                  const std::string& trusted_comment = "murmelo 1.1.0") {
+                  const std::string& trusted_comment = "murmelo 1.1.0 linux-x86_64-tar") {
         const std::string name = "/downloads/murmelo-" + std::to_string(++published_) + ".tar.gz";
         server_->serve(name, archive);
         const fs::path local = work_.path / ("signed-" + std::to_string(published_) + ".tar.gz");
@@ -61,9 +64,13 @@ protected:
         std::optional<Status> status;
         std::vector<nlohmann::json> events;
     };
-    Outcome install(const Offer& offer) {
-        auto settings = server_->settings("1.0.0", key_->pubkey_b64());
-        settings.bundle = bundle_;
+    murmelo::update::UpdaterSettings settings() const {
+        auto s = server_->settings("1.0.0", key_->pubkey_b64());
+        s.bundle = bundle_;
+        return s;
+    }
+    Outcome install(const Offer& offer) { return install(offer, settings()); }
+    Outcome install(const Offer& offer, const murmelo::update::UpdaterSettings& settings) {
         Updater updater(settings);
         Outcome out;
         updater.download_and_install(
@@ -103,7 +110,14 @@ TEST_F(UpdateInstall, AGoodUpdateReplacesTheFolderAndReportsEveryByte) {
     EXPECT_EQ(read_file(bundle_ / "share/murmelo/payload"), payload);
     EXPECT_TRUE(fs::status(bundle_ / "bin/murmelo").permissions() == fs::perms(0755));
     EXPECT_FALSE(fs::exists(bundle_ / "old"));
-    // The old folder and the staging folder are gone: only the bundle is left beside it.
+    // The old tree waits beside the new one until the new version confirms; the staging and download
+    // folders are gone.
+    const auto marks = murmelo::update::marks_of(bundle_);
+    EXPECT_EQ(read_file(marks.previous / "old"), "old");
+    EXPECT_EQ(murmelo::update::pending_update(bundle_), "1.1.0");
+    ASSERT_TRUE(murmelo::update::confirm_update(bundle_));
+    EXPECT_FALSE(murmelo::update::pending_update(bundle_).has_value());
+    EXPECT_FALSE(murmelo::update::confirm_update(bundle_));
     EXPECT_EQ(snapshot(apps_).count("murmelo"), 1u);
     for (const auto& [path, _] : snapshot(apps_))
         EXPECT_EQ(path.rfind("murmelo", 0), 0u) << path;
@@ -154,6 +168,142 @@ TEST_F(UpdateInstall, NothingChangesWhenTheSignatureOrTheVersionDoesNotHold) {
         EXPECT_FALSE(out.status->is_ok()) << what;
         EXPECT_EQ(snapshot(apps_), before) << what;
     }
+}
+
+// The signature's trusted comment names the version and the platform the archive was made for; a
+// genuinely signed archive of another platform or version is not this offer's.
+TEST_F(UpdateInstall, TheSignedCommentMustNameTheOfferedVersionAndThisPlatform) {
+    const std::string archive = tar_gz(bundle_entries("murmelo", "1.1.0"));
+    const auto before = snapshot(apps_);
+    struct Case {
+        const char* what;
+        const char* comment;
+    } refused[] = {
+        {"no platform", "murmelo 1.1.0"},
+        {"another OS", "murmelo 1.1.0 darwin-x86_64-tar"},
+        {"another architecture", "murmelo 1.1.0 linux-aarch64-tar"},
+        {"another bundle kind", "murmelo 1.1.0 linux-x86_64-app"},
+        {"another version", "murmelo 1.2.0 linux-x86_64-tar"},
+        {"another product", "other 1.1.0 linux-x86_64-tar"},
+        {"more words", "murmelo 1.1.0 linux-x86_64-tar extra"},
+        {"a free text", "timestamp:1700000000\tfile:murmelo.tar.gz"},
+    };
+    for (const Case& c : refused) {
+        auto out = install(publish(archive, *key_, "1.1.0", c.comment));
+        ASSERT_FALSE(out.status->is_ok()) << c.what;
+        EXPECT_NE(out.status->error().find("signed for"), std::string::npos)
+            << c.what << ": " << out.status->error();
+        EXPECT_EQ(snapshot(apps_), before) << c.what;
+    }
+    auto out = install(publish(archive, *key_, "1.1.0", "murmelo 1.1.0 linux-x86_64-tar"));
+    ASSERT_TRUE(out.status->is_ok()) << out.status->error();
+    EXPECT_EQ(read_file(bundle_ / "share/murmelo/version"), "1.1.0\n");
+}
+
+// The release tool and the updater follow one format of the signed comment: what the tool makes for this
+// platform installs, and the same archive described for another platform does not.
+TEST_F(UpdateInstall, AReleaseMadeByTheReleaseToolInstallsOnItsPlatformOnly) {
+    const fs::path tree = work_.path / "tree/murmelo";
+    write_file(tree / "bin/murmelo", "#!/bin/sh\necho new\n");
+    fs::permissions(tree / "bin/murmelo", fs::perms(0755));
+    write_file(tree / "share/murmelo/version", "1.1.0\n");
+    const auto before = snapshot(apps_);
+    for (const char* arch : {"aarch64", "x86_64"}) {
+        SCOPED_TRACE(arch);
+        const fs::path out = work_.path / (std::string("release-") + arch);
+        run("node", {MURMELO_RELEASE_TOOL, "--tree", QString::fromStdString(tree.string()), "--key",
+                     QString::fromStdString(key_->sec.string()), "--url-base",
+                     QString::fromStdString(server_->base() + "/tool-" + arch), "--out",
+                     QString::fromStdString(out.string()), "--os", "linux", "--arch", arch});
+        const std::string archive_name = std::string("murmelo-1.1.0-linux-") + arch + ".tar.gz";
+        server_->serve("/tool-" + std::string(arch) + "/" + archive_name, read_file(out / archive_name));
+        // The description names the other platform's key: served to this platform under its own key, as a
+        // hostile server would.
+        std::string description = read_file(out / "release.json");
+        const std::string key = std::string("linux-") + arch + "-tar";
+        description.replace(description.find(key), key.size(), "linux-x86_64-tar");
+        auto answer =
+            murmelo::update::read_release_answer(200, description, server_->settings("1.0.0", "").target);
+        ASSERT_TRUE(answer.is_ok()) << answer.error();
+        ASSERT_TRUE(answer.value().has_value());
+        auto out_of_install = install(*answer.value());
+        if (std::string(arch) == "x86_64") {
+            ASSERT_TRUE(out_of_install.status->is_ok()) << out_of_install.status->error();
+            EXPECT_EQ(read_file(bundle_ / "share/murmelo/version"), "1.1.0\n");
+        } else {
+            ASSERT_FALSE(out_of_install.status->is_ok());
+            EXPECT_NE(out_of_install.status->error().find("linux-aarch64-tar"), std::string::npos)
+                << out_of_install.status->error();
+            EXPECT_EQ(snapshot(apps_), before);
+        }
+    }
+}
+
+// Resident memory of this process, in bytes.
+size_t resident_bytes() {
+    std::ifstream in("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A download that never ends is cut at its cap, one that stops is given up after the inactivity limit;
+// neither holds the body in memory, and the next install may start.
+TEST_F(UpdateInstall, EndlessAndStalledDownloadsEndBoundedAndALaterInstallRuns) {
+    const Offer good = publish(tar_gz(bundle_entries("murmelo", "1.1.0")), *key_, "1.1.0");
+    const auto before = snapshot(apps_);
+    auto s = settings();
+    s.inactivity_limit_ms = 1500;
+    s.max_download_bytes = 48u << 20;
+    Updater updater(s);
+    for (const char* mode : {"endless", "stall"}) {
+        SCOPED_TRACE(mode);
+        Offer hostile = publish(tar_gz(bundle_entries("murmelo", "1.1.0")), *key_, "1.1.0");
+        server_->serve_mode(hostile.url.substr(server_->base().size()), mode);
+        const size_t start = resident_bytes();
+        size_t peak = start;
+        std::optional<Status> status;
+        updater.download_and_install(
+            hostile, [](const nlohmann::json&) {}, [&](Status st) { status = st; });
+        // Before the limits, an endless body grew this process without end: stop looking well past 32 MiB.
+        wait_until([&] {
+            peak = std::max(peak, resident_bytes());
+            return status.has_value() || peak - start > (96u << 20);
+        });
+        ASSERT_TRUE(status.has_value());
+        EXPECT_FALSE(status->is_ok());
+        EXPECT_LT(peak - start, 32u << 20) << "grew by " << (peak - start) / 1024 << " KiB";
+        EXPECT_EQ(snapshot(apps_), before);
+    }
+    std::optional<Status> later;
+    updater.download_and_install(
+        good, [](const nlohmann::json&) {}, [&](Status st) { later = st; });
+    ASSERT_TRUE(wait_until([&] { return later.has_value(); }));
+    ASSERT_TRUE(later->is_ok()) << later->error();
+    EXPECT_EQ(read_file(bundle_ / "share/murmelo/version"), "1.1.0\n");
+}
+
+// The inactivity limit is about silence, not about the whole transfer: a slow download that keeps moving
+// completes even though it takes far longer than the limit.
+TEST_F(UpdateInstall, ASlowButMovingDownloadCompletes) {
+    const Offer offer = publish(tar_gz(bundle_entries("murmelo", "1.1.0")), *key_, "1.1.0");
+    server_->serve_mode(offer.url.substr(server_->base().size()), "slow");
+    auto s = settings();
+    s.inactivity_limit_ms = 3000;
+    auto out = install(offer, s);
+    ASSERT_TRUE(out.status->is_ok()) << out.status->error();
+    EXPECT_EQ(read_file(bundle_ / "share/murmelo/version"), "1.1.0\n");
+}
+
+// An offer that names the archive's size caps the download there.
+TEST_F(UpdateInstall, ADownloadLargerThanTheOfferedSizeIsCut) {
+    Offer offer = publish(tar_gz(bundle_entries("murmelo", "1.1.0")), *key_, "1.1.0");
+    offer.size = 100;
+    const auto before = snapshot(apps_);
+    auto out = install(offer);
+    ASSERT_FALSE(out.status->is_ok());
+    EXPECT_NE(out.status->error().find("larger than"), std::string::npos) << out.status->error();
+    EXPECT_EQ(snapshot(apps_), before);
 }
 
 TEST_F(UpdateInstall, HostileArchivesAreRefusedAndWriteNothingOutside) {
@@ -281,6 +431,60 @@ TEST(InstalledBundle, OnlyAFolderOfMurmelosOwnIsSwappable) {
     write_file(dir.path / "build/murmelo", "x");
     write_file(dir.path / "share/murmelo/version", "1.0.0\n");
     EXPECT_EQ(murmelo::update::installed_bundle(dir.path / "build/murmelo"), fs::path());
+}
+
+} // namespace
+
+namespace {
+
+// The restart's watchdog starts the new version and waits for it to confirm: a version that confirms
+// stays; one that exits at once, or stays silent past the limit, is undone and the old one started again.
+TEST(RestartWatch, KeepsAConfirmedUpdateAndUndoesOneThatDoesNotStart) {
+    struct Case {
+        const char* what;
+        std::string new_executable;
+        bool rolled_back;
+    };
+    const std::vector<Case> cases = {
+        {"exits at once", "#!/bin/sh\nexit 3\n", true},
+        {"never confirms", "#!/bin/sh\nexec sleep 600\n", true},
+        {"confirms and runs on",
+         "#!/bin/sh\nrm \"$(dirname \"$0\")/../../.murmelo-update-pending\"\nexec sleep 1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path bundle = dir.path / "murmelo";
+        const auto marks = murmelo::update::marks_of(bundle);
+        // The old version, kept beside the new one, leaves a trace when it is started again.
+        write_file(marks.previous / "bin/murmelo",
+                   "#!/bin/sh\necho started > \"$(dirname \"$0\")/../../restarted-old\"\n");
+        write_file(marks.previous / "share/murmelo/version", "1.0.0\n");
+        write_file(bundle / "bin/murmelo", c.new_executable);
+        write_file(bundle / "share/murmelo/version", "1.1.0\n");
+        for (const fs::path& exe : {marks.previous / "bin/murmelo", bundle / "bin/murmelo"})
+            fs::permissions(exe, fs::perms(0755));
+        write_file(marks.pending, "1.1.0\n1.0.0\n");
+
+        EXPECT_EQ(murmelo::update::watch_restart(bundle, std::chrono::milliseconds(1500)), 0);
+        EXPECT_FALSE(murmelo::update::pending_update(bundle).has_value());
+        EXPECT_FALSE(fs::exists(marks.previous) && c.rolled_back);
+        if (c.rolled_back) {
+            EXPECT_EQ(read_file(bundle / "share/murmelo/version"), "1.0.0\n");
+            EXPECT_EQ(murmelo::update::take_rolled_back(bundle), "1.1.0");
+            EXPECT_FALSE(murmelo::update::take_rolled_back(bundle).has_value()); // reported once
+            EXPECT_TRUE(wait_until([&] { return fs::exists(dir.path / "restarted-old"); }, 10000));
+        } else {
+            EXPECT_EQ(read_file(bundle / "share/murmelo/version"), "1.1.0\n");
+            EXPECT_FALSE(fs::exists(marks.rolled_back));
+            EXPECT_FALSE(fs::exists(dir.path / "restarted-old"));
+        }
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir.path))
+            left.insert(e.path().filename().string());
+        EXPECT_EQ(left.count(".murmelo-update-pending.rolling-back"), 0u);
+        EXPECT_EQ(left.count(".murmelo-previous"), c.rolled_back ? 0u : 1u);
+    }
 }
 
 } // namespace

@@ -20,12 +20,13 @@ vi.mock('../bridge', () => ({
   },
 }));
 
-const update = vi.hoisted(() => ({ version: '', installs: 0 }));
+const update = vi.hoisted(() => ({ version: '', installs: 0, rolledBack: '' }));
 vi.mock('../views/updates', () => ({
   checkForUpdate: async () => (update.version ? { available: true, version: update.version } : { available: false }),
   installUpdate: async () => {
     update.installs++;
   },
+  checkRolledBack: async () => update.rolledBack || undefined,
 }));
 
 const initialState = sessionStore.getState();
@@ -109,6 +110,7 @@ beforeEach(() => {
   host.answers = {};
   update.version = '';
   update.installs = 0;
+  update.rolledBack = '';
 });
 
 afterEach(() => {
@@ -256,6 +258,21 @@ describe('main view', () => {
     expect(update.installs).toBe(1);
     fireEvent.click(q('.update-dismiss')!);
     expect(q('.update-banner')).toBeNull();
+  });
+
+  it('says that an update was rolled back, above the offer, until "×"', async () => {
+    update.rolledBack = '2.0.0';
+    update.version = '2.0.0';
+    renderShell();
+    await waitFor(() => expect(q('.update-rolled-back')).not.toBeNull());
+    await waitFor(() => expect(document.querySelectorAll('.update-banner')).toHaveLength(2));
+    expect(document.querySelectorAll('.update-banner')[0]).toBe(q('.update-rolled-back'));
+    expect(q('.update-rolled-back span')?.textContent).toBe(
+      'Update v2.0.0 did not start, so the previous version was put back.',
+    );
+    fireEvent.click(q('.update-rolled-back .update-dismiss')!);
+    expect(q('.update-rolled-back')).toBeNull();
+    expect(q('.update-btn')).not.toBeNull();
   });
 });
 

@@ -4,8 +4,8 @@ import { cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { vi } from 'vitest';
 import { initText } from '../text';
-import { UpdateNotice } from '../views/UpdateNotice';
-import { checkForUpdate, installUpdate } from '../views/updates';
+import { RolledBackNotice, UpdateNotice } from '../views/UpdateNotice';
+import { checkForUpdate, checkRolledBack, installUpdate } from '../views/updates';
 
 // The host: every call is recorded; an answer that is a function is called, an Error is thrown.
 const host = vi.hoisted(() => ({
@@ -122,6 +122,28 @@ describe('UpdateNotice', () => {
     fireEvent.click(container.querySelector('.update-btn')!);
     await waitFor(() => expect(names()).toContain('plugin:process|restart'));
     expect(dismissed).not.toHaveBeenCalled();
+    fireEvent.click(container.querySelector('.update-dismiss')!);
+    expect(dismissed).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('an update that was rolled back', () => {
+  it.each([
+    ['the undone version', { version: '1.1.0' }, '1.1.0'],
+    ['nothing undone', null, undefined],
+    ['a failed call', new Error('Command plugin:updater|rolled_back not allowed by ACL'), undefined],
+    ['an answer without a version', { version: 3 }, undefined],
+  ])('reads %s', async (_what, answer, expected) => {
+    host.answers['plugin:updater|rolled_back'] = answer;
+    expect(await checkRolledBack()).toBe(expected);
+  });
+
+  it('says so in the chosen language and hides on "×"', async () => {
+    const dismissed = vi.fn();
+    const { container } = render(<RolledBackNotice version="1.1.0" onDismiss={dismissed} />);
+    expect(container.querySelector('.update-rolled-back span')?.textContent).toBe(
+      'Update v1.1.0 did not start, so the previous version was put back.',
+    );
     fireEvent.click(container.querySelector('.update-dismiss')!);
     expect(dismissed).toHaveBeenCalledTimes(1);
   });

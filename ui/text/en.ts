@@ -17,6 +17,7 @@ export const en = {
     updateAvailable: 'Update v{{version}} available',
     updateNow: 'Update',
     updateDismiss: 'Dismiss',
+    updateRolledBack: 'Update v{{version}} did not start, so the previous version was put back.',
   },
   zones: {
     SILENT: 'SILENT',

@@ -19,6 +19,7 @@ export const es: Catalogue = {
     updateAvailable: 'Actualización v{{version}} disponible',
     updateNow: 'Actualizar',
     updateDismiss: 'Descartar',
+    updateRolledBack: 'La actualización v{{version}} no se inició, así que se restauró la versión anterior.',
   },
   zones: {
     SILENT: 'SILENCIO',

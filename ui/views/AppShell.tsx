@@ -26,8 +26,8 @@ import { MicSelector } from './MicSelector';
 import { MiniBar } from './MiniBar';
 import { SessionStatsPanel } from './SessionStatsPanel';
 import { decideOverlayKey, decideShellKey, isFormControlTarget, type ShellKeyAction, type ShellOverlay } from './shellKeys';
-import { UpdateNotice } from './UpdateNotice';
-import { checkForUpdate } from './updates';
+import { RolledBackNotice, UpdateNotice } from './UpdateNotice';
+import { checkForUpdate, checkRolledBack } from './updates';
 
 declare global {
   interface Window {
@@ -117,6 +117,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [privacyOpen, setPrivacyOpen] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
+  const [rolledBackVersion, setRolledBackVersion] = useState<string | null>(null);
   const [errorText, setErrorText] = useState<string | null>(null);
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const view = useSession(pickShellFields, shallowEqual);
@@ -261,6 +262,9 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
     void checkForUpdate().then((answer) => {
       if (alive && answer.available && answer.version) setUpdateVersion(answer.version);
     });
+    void checkRolledBack().then((version) => {
+      if (alive && version) setRolledBackVersion(version);
+    });
     void registerGlobalShortcuts(ops.toggleSession, ops.switchMiniMode).then((remove) => {
       if (alive) teardown = remove;
       else remove();
@@ -303,6 +307,9 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   return (
     <>
       <div ref={appRef} class={appClass} data-active={active || undefined}>
+        {rolledBackVersion !== null && (
+          <RolledBackNotice version={rolledBackVersion} onDismiss={() => setRolledBackVersion(null)} />
+        )}
         {updateVersion !== null && <UpdateNotice version={updateVersion} onDismiss={() => setUpdateVersion(null)} />}
         <header class="header">
           <h1 class="title">{t('app.title')}</h1>

@@ -1,5 +1,6 @@
 // The update notice: the first row of the main view while a newer version is offered, with "Update"
-// (install and restart) and "×" (hide for the rest of this run).
+// (install and restart) and "×" (hide for the rest of this run); and the notice of an update that was
+// rolled back because it did not start.
 import { useText } from '../text';
 import { installUpdate } from './updates';
 
@@ -16,6 +17,30 @@ export function UpdateNotice({ version, onDismiss }: UpdateNoticeProps) {
       <button type="button" class="update-btn" onClick={() => void installUpdate()}>
         {t('app.updateNow')}
       </button>
+      <button
+        type="button"
+        class="update-dismiss"
+        title={t('app.updateDismiss')}
+        aria-label={t('app.updateDismiss')}
+        onClick={onDismiss}
+      >
+        ×
+      </button>
+    </div>
+  );
+}
+
+export interface RolledBackNoticeProps {
+  version: string;
+  onDismiss: () => void;
+}
+
+/** Says that an update did not start and the previous version was put back; "×" hides it. */
+export function RolledBackNotice({ version, onDismiss }: RolledBackNoticeProps) {
+  const { t } = useText();
+  return (
+    <div class="update-banner update-rolled-back" role="status">
+      <span>{t('app.updateRolledBack', { version })}</span>
       <button
         type="button"
         class="update-dismiss"

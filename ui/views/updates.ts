@@ -33,6 +33,17 @@ export async function checkForUpdate(): Promise<UpdateAnswer> {
   return { available: true, version: handle.version };
 }
 
+/**
+ * The version of an update that did not start and was undone, so the version running now is the one it
+ * replaced; undefined when nothing was undone. The host reports it once; never fails.
+ */
+export async function checkRolledBack(): Promise<string | undefined> {
+  const answer = await invokeCommand('plugin:updater|rolled_back');
+  if (typeof answer !== 'object' || answer === null) return undefined;
+  const version = (answer as Record<string, unknown>)['version'];
+  return typeof version === 'string' && version !== '' ? version : undefined;
+}
+
 let running: Promise<void> | undefined;
 
 /**

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <system_error>
+#include <unistd.h>
 
 namespace murmelo::update {
 
@@ -82,12 +83,62 @@ Status install_bundle(std::string_view archive, const fs::path& bundle, const st
     if (!fresh.is_ok())
         return Status::fail(fresh.error());
 
+    const std::string old_version = bundle_version(bundle).value_or("");
     const fs::path aside = staging.path / "previous";
     Status swapped = swap_folders(fresh.value(), bundle, aside, true);
     std::error_code ec;
-    if (!swapped.is_ok() && fs::exists(aside, ec) && !fs::exists(bundle, ec))
-        staging.path.clear(); // the only copy of the old application is in there now: keep it
+    if (!swapped.is_ok()) {
+        if (fs::exists(aside, ec) && !fs::exists(bundle, ec))
+            staging.path.clear(); // the only copy of the old application is in there now: keep it
+        return swapped;
+    }
+    // The old tree stays beside the new one until the new version confirms that it runs; without that
+    // confirmation the restart's watchdog puts it back.
+    const UpdateMarks marks = marks_of(bundle);
+    const fs::path old_tree = fs::exists(aside, ec) ? aside : fresh.value(); // an exchange left it there
+    fs::remove_all(marks.previous, ec);
+    fs::remove(marks.rolled_back, ec);
+    if (std::rename(old_tree.c_str(), marks.previous.c_str()) == 0)
+        std::ofstream(marks.pending) << expected_version << "\n" << old_version << "\n";
     return swapped;
+}
+
+bool bundle_replaceable(const fs::path& bundle) {
+    // The swap renames the folder inside its parent and writes beside it.
+    return !bundle.empty() && ::access(bundle.parent_path().c_str(), W_OK | X_OK) == 0 &&
+           ::access(bundle.c_str(), W_OK | X_OK) == 0;
+}
+
+Status roll_back(const fs::path& bundle) {
+    const UpdateMarks marks = marks_of(bundle);
+    // Taking the record is the decision: a new version that confirms from now on finds nothing to confirm.
+    const fs::path taken = marks.pending.string() + ".rolling-back";
+    if (std::rename(marks.pending.c_str(), taken.c_str()) != 0)
+        return Status::fail("no update waits to be confirmed");
+    std::string failed_version;
+    std::getline(std::ifstream(taken), failed_version);
+    std::error_code ec;
+    if (!fs::is_directory(marks.previous, ec)) {
+        fs::remove(taken, ec);
+        return Status::fail("the previous version is no longer kept at " + marks.previous.string());
+    }
+    std::string pattern =
+        (bundle.parent_path() / ("." + bundle.filename().string() + "-undo-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) {
+        std::rename(taken.c_str(), marks.pending.c_str());
+        return Status::fail("cannot prepare the rollback beside " + bundle.string() + ": " +
+                            std::strerror(errno));
+    }
+    StagingFolder undo{pattern};
+    Status swapped = swap_folders(marks.previous, bundle, undo.path / "failed", true);
+    if (!swapped.is_ok()) {
+        std::rename(taken.c_str(), marks.pending.c_str());
+        return swapped;
+    }
+    fs::remove_all(marks.previous, ec); // after an exchange the failed version sits there
+    std::ofstream(marks.rolled_back) << failed_version << "\n";
+    fs::remove(taken, ec);
+    return Status::ok();
 }
 
 Status swap_folders(const fs::path& fresh, const fs::path& bundle, const fs::path& aside, bool exchange) {

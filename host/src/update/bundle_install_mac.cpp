@@ -109,4 +109,14 @@ Status install_bundle(std::string_view archive, const fs::path& bundle, const st
     return Status::ok();
 }
 
+bool bundle_replaceable(const fs::path& bundle) {
+    // Without the rights to move it, the administrator prompt does.
+    return !bundle.empty();
+}
+
+Status roll_back(const fs::path&) {
+    // The bundle is replaced whole and the old one is not kept here, so there is nothing to put back.
+    return Status::fail("no update waits to be confirmed");
+}
+
 } // namespace murmelo::update

@@ -3,6 +3,7 @@
 
 #include "semver.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace murmelo::update {
@@ -38,6 +39,32 @@ std::optional<std::string> optional_string(const json& doc, const char* key, std
         return std::nullopt;
     }
     return it->get<std::string>();
+}
+
+// The deepest nesting of objects and arrays in a JSON text, counting brackets outside strings; stops
+// counting once past `limit`.
+int nesting_depth(const std::string& text, int limit) {
+    int depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 } // namespace
@@ -128,6 +155,12 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
         return Answer::fail("update endpoint did not respond with a successful status code");
 
     const std::string deserialize = "failed to deserialize update response: ";
+    if (body.size() > kMaxDescriptionBytes)
+        return Answer::fail(deserialize + "the description is larger than " +
+                            std::to_string(kMaxDescriptionBytes) + " bytes");
+    if (nesting_depth(body, kMaxDescriptionDepth) > kMaxDescriptionDepth)
+        return Answer::fail(deserialize + "the description is nested deeper than " +
+                            std::to_string(kMaxDescriptionDepth) + " levels");
     json doc = json::parse(body, nullptr, false);
     if (doc.is_discarded())
         return Answer::fail(deserialize + "the body is not JSON");
@@ -154,6 +187,16 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
             return Answer::fail("invalid value for `pub_date`: " + why);
     }
 
+    // An optional size of the archive caps its download.
+    auto size_of = [&](const json& where) -> bool {
+        auto it = where.find("size");
+        if (it == where.end() || it->is_null())
+            return true;
+        if (!it->is_number_unsigned())
+            return false;
+        offer.size = it->get<std::uint64_t>();
+        return true;
+    };
     auto platforms = doc.find("platforms");
     if (platforms == doc.end() || platforms->is_null()) {
         auto url = optional_string(doc, "url", problem);
@@ -166,6 +209,8 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
             return Answer::fail("the `signature` field was not set on the updater response");
         offer.url = *url;
         offer.signature = *signature;
+        if (!size_of(doc))
+            return Answer::fail(deserialize + "`size` is not a number of bytes");
     } else {
         if (!platforms->is_object())
             return Answer::fail(deserialize + "`platforms` is not an object");
@@ -185,6 +230,8 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
             return Answer::fail(deserialize + "a platform entry needs the strings `url` and `signature`");
         offer.url = (*chosen)["url"].get<std::string>();
         offer.signature = (*chosen)["signature"].get<std::string>();
+        if (!size_of(*chosen))
+            return Answer::fail(deserialize + "`size` is not a number of bytes");
     }
     offer.raw = nlohmann::ordered_json::parse(body);
 

@@ -4,6 +4,7 @@
 
 #include "result.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -32,8 +33,14 @@ struct Offer {
     std::optional<std::string> body;
     std::string url;
     std::string signature;
-    nlohmann::ordered_json raw; // as received, keys in their order
+    std::optional<std::uint64_t> size; // the archive's size in bytes, when the description names it
+    nlohmann::ordered_json raw;        // as received, keys in their order
 };
+
+// A description is read whole and copied recursively (into the handle, over the bridge): bounded in size
+// and in nesting before anything parses it.
+inline constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;
+inline constexpr int kMaxDescriptionDepth = 64;
 
 // Answer to one endpoint: nullopt for no update (204, or not newer), an offer, or the error text.
 Result<std::optional<Offer>> read_release_answer(int status, const std::string& body, const Target& target);

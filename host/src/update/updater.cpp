@@ -3,8 +3,10 @@
 
 #include "bundle_install.h"
 #include "minisign.h"
+#include "trusted_comment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -13,7 +15,9 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <memory>
 
 namespace murmelo::update {
@@ -30,6 +34,48 @@ public:
 
 int status_of(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// What Qt may hold of an answer before it is read: the rest waits in the socket.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+// Gives up a request that has received nothing for `limit_ms`, whatever its total length: any arrival
+// restarts the clock, so a slow transfer that keeps moving goes on. `failure` gets the reason.
+void give_up_when_silent(QNetworkReply* reply, int limit_ms, std::shared_ptr<std::string> failure,
+                         std::string what) {
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setInterval(limit_ms);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, limit_ms, failure, what = std::move(what)] {
+        if (failure->empty())
+            *failure =
+                what + " stalled: nothing arrived for " + std::to_string((limit_ms + 999) / 1000) + " s";
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, qOverload<>(&QTimer::start));
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, qOverload<>(&QTimer::start));
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start();
+}
+
+// Checks the downloaded file against the signature and the offer, then installs it. The file is mapped,
+// not read into memory.
+Status verify_and_install(const QString& path, const Offer& offer, const std::string& pubkey,
+                          const Target& target, const std::filesystem::path& bundle) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::fail("cannot read the update download: " + file.errorString().toStdString());
+    const qint64 size = file.size();
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !bytes)
+        return Status::fail("cannot read the update download: " + file.errorString().toStdString());
+    const std::string_view archive(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    auto verified = verify_minisign(archive, offer.signature, pubkey);
+    if (!verified.is_ok())
+        return Status::fail("the update's signature does not hold: " + verified.error());
+    if (Status bound = check_signed_for(verified.value(), offer.version, target); !bound.is_ok())
+        return bound;
+    return install_bundle(archive, bundle, offer.version);
 }
 
 } // namespace
@@ -52,11 +98,20 @@ QNetworkReply* Updater::get(const std::string& url_text) {
         tls.addCaCertificates(settings_.extra_ca);
         request.setSslConfiguration(tls);
     }
-    return network_->get(request);
+    QNetworkReply* reply = network_->get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
+    return reply;
 }
 
 void Updater::check(CheckDone done) {
     if (!enabled()) {
+        done(std::optional<Offer>{});
+        return;
+    }
+    // The package manager, or whoever put this copy here, updates it: an offer could only fail.
+    if (!bundle_replaceable(settings_.bundle)) {
+        std::fprintf(stderr,
+                     "this copy of the application cannot be replaced by an update; none is offered\n");
         done(std::optional<Offer>{});
         return;
     }
@@ -75,22 +130,46 @@ void Updater::check_endpoint(size_t index, std::string last_error, CheckDone don
         check_endpoint(index + 1, "the update endpoint is not an https address: " + url, std::move(done));
         return;
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply, index, done = std::move(done)]() mutable {
-        reply->deleteLater();
+    // The body is taken as it arrives, never beyond the size a description may have; an error page's body
+    // is not kept at all.
+    auto body = std::make_shared<std::string>();
+    auto failure = std::make_shared<std::string>();
+    give_up_when_silent(reply, settings_.inactivity_limit_ms, failure, "the update endpoint");
+    auto take = [reply, body, failure] {
+        const QByteArray chunk = reply->readAll();
         const int status = status_of(reply);
-        if (status == 0) {
-            check_endpoint(index + 1,
-                           "the update endpoint cannot be reached: " + reply->errorString().toStdString(),
-                           std::move(done));
+        if (status < 200 || status > 299 || !failure->empty())
+            return;
+        if (body->size() + chunk.size() > kMaxDescriptionBytes) {
+            *failure = "failed to deserialize update response: the description is larger than " +
+                       std::to_string(kMaxDescriptionBytes) + " bytes";
+            reply->abort();
             return;
         }
-        auto answer = read_release_answer(status, reply->readAll().toStdString(), settings_.target);
-        if (!answer.is_ok() && index + 1 < settings_.endpoints.size()) {
-            check_endpoint(index + 1, answer.error(), std::move(done));
-            return;
-        }
-        done(std::move(answer));
-    });
+        body->append(chunk.constData(), chunk.size());
+    };
+    connect(reply, &QNetworkReply::readyRead, this, take);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, index, body, failure, take, done = std::move(done)]() mutable {
+                reply->deleteLater();
+                const int status = status_of(reply);
+                if (status != 0 && failure->empty())
+                    take();
+                if (!failure->empty() || status == 0) {
+                    check_endpoint(index + 1,
+                                   !failure->empty() ? *failure
+                                                     : "the update endpoint cannot be reached: " +
+                                                           reply->errorString().toStdString(),
+                                   std::move(done));
+                    return;
+                }
+                auto answer = read_release_answer(status, *body, settings_.target);
+                if (!answer.is_ok() && index + 1 < settings_.endpoints.size()) {
+                    check_endpoint(index + 1, answer.error(), std::move(done));
+                    return;
+                }
+                done(std::move(answer));
+            });
 }
 
 void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done done) {
@@ -106,66 +185,121 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
         done(Status::fail("no update public key is configured"));
         return;
     }
+    // The download goes to a file in a folder of our own, never whole into memory, and stops at a cap.
+    struct Download {
+        QFile file;
+        std::filesystem::path folder;
+        std::uint64_t received = 0;
+        std::uint64_t cap = 0;
+        bool started = false;
+        std::shared_ptr<std::string> failure = std::make_shared<std::string>();
+        // The file and its folder go before the outcome is reported, not whenever the last holder lets go.
+        void discard() {
+            file.close();
+            std::error_code ignored;
+            if (!folder.empty())
+                std::filesystem::remove_all(folder, ignored);
+            folder.clear();
+        }
+        ~Download() { discard(); }
+    };
+    auto state = std::make_shared<Download>();
+    state->folder = make_download_folder(settings_.bundle);
+    if (state->folder.empty()) {
+        done(Status::fail("cannot make a private folder for the update download"));
+        return;
+    }
+    state->cap = offer.size ? *offer.size : settings_.max_download_bytes;
+    state->file.setFileName(QString::fromStdString((state->folder / "update.tar.gz").string()));
+    if (!state->file.open(QIODevice::WriteOnly)) {
+        done(Status::fail("cannot write the update download: " + state->file.errorString().toStdString()));
+        return;
+    }
     QNetworkReply* reply = get(offer.url);
     if (!reply) {
         done(Status::fail("the update download is not an https address: " + offer.url));
         return;
     }
     installing_ = true;
-    struct Download {
-        QByteArray bytes;
-        bool started = false;
-    };
-    auto state = std::make_shared<Download>();
-    auto start = [reply, state, on_event] {
+    const std::string too_large =
+        "the update download is larger than " + std::to_string(state->cap) + " bytes";
+    give_up_when_silent(reply, settings_.inactivity_limit_ms, state->failure, "the update download");
+    auto start = [reply, state, on_event, too_large] {
         if (state->started)
             return;
         state->started = true;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toULongLong() > state->cap) {
+            *state->failure = too_large;
+            reply->abort();
+            return;
+        }
         on_event({{"event", "Started"},
                   {"data",
                    {{"contentLength", length.isValid() ? nlohmann::json(length.toLongLong()) : nullptr}}}});
     };
-    connect(reply, &QNetworkReply::readyRead, this, [reply, state, start, on_event] {
+    // Everything the reply holds goes to the file; false when the download must stop.
+    auto take = [reply, state, on_event, too_large]() {
+        qint64 taken = 0;
+        while (state->failure->empty() && reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(64 * 1024);
+            if (chunk.isEmpty())
+                break;
+            if (state->received + chunk.size() > state->cap) {
+                *state->failure = too_large;
+                break;
+            }
+            if (state->file.write(chunk) != chunk.size()) {
+                *state->failure =
+                    "cannot write the update download: " + state->file.errorString().toStdString();
+                break;
+            }
+            state->received += chunk.size();
+            taken += chunk.size();
+        }
+        if (taken > 0)
+            on_event({{"event", "Progress"}, {"data", {{"chunkLength", taken}}}});
+        return state->failure->empty();
+    };
+    connect(reply, &QNetworkReply::readyRead, this, [reply, state, start, take] {
         const int status = status_of(reply);
         if (status < 200 || status > 299)
             return; // an error page is not the download
         start();
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty())
-            return;
-        state->bytes += chunk;
-        on_event({{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
+        if (!state->failure->empty() || !take())
+            reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, state, start, on_event, done = std::move(done), offer]() mutable {
+            [this, reply, state, start, take, on_event, done = std::move(done), offer]() mutable {
                 reply->deleteLater();
                 const int status = status_of(reply);
-                if (status == 0 || reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+                std::string failure = *state->failure;
+                if (failure.empty() &&
+                    (status == 0 || reply->error() != QNetworkReply::NoError || status < 200 || status > 299))
+                    failure = status == 0
+                                  ? "the update download failed: " + reply->errorString().toStdString()
+                                  : "the update download answered with status " + std::to_string(status);
+                if (failure.empty()) {
+                    start();
+                    take();
+                    failure = *state->failure;
+                }
+                if (!failure.empty() || !state->file.flush()) {
+                    state->discard();
                     installing_ = false;
-                    done(Status::fail(
-                        status == 0 ? "the update download failed: " + reply->errorString().toStdString()
-                                    : "the update download answered with status " + std::to_string(status)));
+                    done(Status::fail(failure.empty() ? "cannot write the update download" : failure));
                     return;
                 }
-                start();
-                if (const QByteArray rest = reply->readAll(); !rest.isEmpty()) {
-                    state->bytes += rest;
-                    on_event({{"event", "Progress"}, {"data", {{"chunkLength", rest.size()}}}});
-                }
+                state->file.close();
                 on_event({{"event", "Finished"}});
 
                 // Hashing, unpacking and moving folders stay off the event loop's thread.
                 QPointer<Updater> self(this);
                 QThreadPool::globalInstance()->start([self, state, offer, pubkey = settings_.pubkey,
-                                                      bundle = settings_.bundle,
+                                                      target = settings_.target, bundle = settings_.bundle,
                                                       done = std::move(done)]() mutable {
-                    const std::string_view bytes(state->bytes.constData(), state->bytes.size());
-                    Status result = Status::ok();
-                    if (auto verified = verify_minisign(bytes, offer.signature, pubkey); !verified.is_ok())
-                        result = Status::fail("the update's signature does not hold: " + verified.error());
-                    else
-                        result = install_bundle(bytes, bundle, offer.version);
+                    Status result = verify_and_install(state->file.fileName(), offer, pubkey, target, bundle);
+                    state->discard();
                     QMetaObject::invokeMethod(
                         QCoreApplication::instance(),
                         [self, result = std::move(result), done = std::move(done)] {

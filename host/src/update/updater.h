@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,10 @@ struct UpdaterSettings {
     QList<QSslCertificate> extra_ca;
     // The installed bundle to replace; empty when the application does not run from one.
     std::filesystem::path bundle;
+    // How long a request may go without receiving anything before it is given up.
+    int inactivity_limit_ms = 30000;
+    // The most a download may bring when the offer names no size.
+    std::uint64_t max_download_bytes = 256u << 20;
 };
 
 class Updater : public QObject {
