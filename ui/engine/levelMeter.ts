@@ -18,10 +18,15 @@ export const FRAME_WATCH_MS = 100;
 /** Seconds a late tick may make up at once; a longer gap is a clock jump or a sleeping machine. */
 export const MAX_CATCH_UP_TICKS = 60;
 
-/** The capture request: the exact device asked for, or the system default for "default" or "". */
+/**
+ * The capture request: the exact device asked for, or the system default for "default" or "". Automatic
+ * gain control is asked off, since it pulls every loud passage back down within a second and so hides
+ * exactly what is measured; echo cancellation and noise suppression stay at the platform's defaults (they
+ * keep game audio and fan noise out of the level).
+ */
 export function captureConstraints(deviceId: string): MediaStreamConstraints {
-  const audio: MediaTrackConstraints | true =
-    deviceId && deviceId !== 'default' ? { deviceId: { exact: deviceId } } : true;
+  const audio: MediaTrackConstraints = { autoGainControl: false };
+  if (deviceId && deviceId !== 'default') audio.deviceId = { exact: deviceId };
   return { audio, video: false };
 }
 

@@ -81,9 +81,9 @@ afterEach(() => {
 
 describe('start', () => {
   it.each([
-    ['default', { audio: true, video: false }],
-    ['', { audio: true, video: false }],
-    ['usb-mic-7', { audio: { deviceId: { exact: 'usb-mic-7' } }, video: false }],
+    ['default', { audio: { autoGainControl: false }, video: false }],
+    ['', { audio: { autoGainControl: false }, video: false }],
+    ['usb-mic-7', { audio: { deviceId: { exact: 'usb-mic-7' }, autoGainControl: false }, video: false }],
   ])('asks for %j with %j', async (id, request) => {
     await meter.start(id);
     expect(getUserMedia).toHaveBeenCalledWith(request);

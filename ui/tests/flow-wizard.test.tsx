@@ -230,7 +230,7 @@ describe('CalibrationWizard listening', () => {
       'Talk as you normally would. Read something aloud, or count out loud — whatever feels natural.',
     ]);
     expect(buttons()).toEqual([]);
-    expect(media.getUserMedia).toHaveBeenCalledWith({ audio: true, video: false });
+    expect(media.getUserMedia).toHaveBeenCalledWith({ audio: { autoGainControl: false }, video: false });
 
     // Waiting for permission does not count.
     for (let i = 0; i < 5; i++) tick();
@@ -320,7 +320,10 @@ describe('CalibrationWizard listening', () => {
     press('Next');
     press('Skip');
     await settle();
-    expect(media.getUserMedia).toHaveBeenLastCalledWith({ audio: { deviceId: { exact: 'b' } }, video: false });
+    expect(media.getUserMedia).toHaveBeenLastCalledWith({
+      audio: { deviceId: { exact: 'b' }, autoGainControl: false },
+      video: false,
+    });
     expect(invoke).not.toHaveBeenCalled();
   });
 
