@@ -24,6 +24,7 @@ export {
   FFT_SIZE,
   ANALYSER_SMOOTHING,
 } from './levelMeter';
+export { LevelCadence, LEVEL_PERIOD_MS } from './levelCadence';
 export { MovingAverage } from './movingAverage';
 export {
   sessionStore,

@@ -1,16 +1,17 @@
-// The live meter: opens the microphone, reads one A-weighted level per display frame into the store
-// and ticks the session clock once a second.
+// The live meter: opens the microphone, reads A-weighted levels into the store 60 times a second on the
+// display-frame clock and ticks the session clock once a second.
 import type { StoreApi } from 'zustand/vanilla';
 import { now } from './clock';
 import { computeLevel, ExponentialSmoother } from './level';
+import { LevelCadence, LEVEL_PERIOD_MS } from './levelCadence';
 import { sessionStore, type SessionStore } from './store';
 
 export const FFT_SIZE = 256;
 export const ANALYSER_SMOOTHING = 0.65;
 export const TICK_MS = 1000;
 export const SMOOTHER_ALPHA = 0.3;
-/** The cadence of levels when no display frames come (hidden or covered window): a common refresh rate. */
-export const FALLBACK_FRAME_MS = 1000 / 60;
+/** The timer's pace when no display frames come (hidden or covered window): the frames' level cadence. */
+export const FALLBACK_FRAME_MS = LEVEL_PERIOD_MS;
 /** Frames count as stopped once none has come for this long (three missed refreshes). */
 export const FRAMES_STOPPED_MS = 3 * FALLBACK_FRAME_MS;
 /** How often a window that gets frames checks that they still come. */
@@ -52,6 +53,8 @@ export function releaseCapture(stream: MediaStream | null, context: AudioContext
 /** The level meter of the main window: idle → running ⇄ paused → idle. */
 export class LevelMeter {
   readonly smoother = new ExponentialSmoother(SMOOTHER_ALPHA);
+  // Frames and the hidden-window timer take their levels on this one schedule.
+  private readonly cadence = new LevelCadence();
   private stream: MediaStream | null = null;
   private context: AudioContext | null = null;
   private analyser: AnalyserNode | null = null;
@@ -142,6 +145,7 @@ export class LevelMeter {
     this.scheduleTick();
     this.sampleRate = this.context.sampleRate;
     this.buffer = new Uint8Array(analyser.frequencyBinCount);
+    this.cadence.reset();
     this.lastFrameAt = this.loopStartedAt;
     this.frameRequest = requestAnimationFrame(this.onFrame);
     this.watchFrames();
@@ -197,9 +201,11 @@ export class LevelMeter {
     this.scheduleTick();
   };
 
+  // A frame that comes before the next level is due reads nothing and leaves the store, and so every
+  // view, as it was.
   private sample(): void {
     const analyser = this.analyser;
-    if (!analyser) return;
+    if (!analyser || !this.cadence.take(now())) return;
     analyser.getByteFrequencyData(this.buffer);
     const level = this.smoother.update(computeLevel(this.buffer, this.sampleRate));
     this.store.getState().setLevel(level);

@@ -13,6 +13,7 @@ let nextFrameId: number;
 let tracksStopped: number;
 let contextsClosed: number;
 let getUserMedia: ReturnType<typeof vi.fn>;
+let frameClock = 0;
 
 class StandInAudioContext {
   state = 'running';
@@ -40,8 +41,11 @@ class StandInAudioContext {
 }
 const stream = { getTracks: () => [{ stop: () => tracksStopped++ }] };
 
-/** Runs the pending display-frame callbacks once, like one display refresh. */
-function frame(): void {
+/** Runs the pending display-frame callbacks once, like one refresh of a display at `hz`. */
+function frame(hz = 60): void {
+  // Kept apart from Date.now, which drops the fraction of a millisecond.
+  frameClock = Math.max(frameClock, Date.now()) + 1000 / hz;
+  vi.setSystemTime(frameClock);
   const pending = [...frames.values()];
   frames.clear();
   for (const cb of pending) cb(0);
@@ -54,6 +58,7 @@ const state = (): SessionStore => store.getState();
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'Date'] });
   spectrumByte = 128;
+  frameClock = 0;
   buffersSeen = new Set();
   frames = new Map();
   nextFrameId = 1;
@@ -269,6 +274,53 @@ describe('a window that gets no display frames', () => {
     const stopped = levels.length;
     vi.advanceTimersByTime(2000);
     expect([levels.length, state().level]).toEqual([stopped, 0]);
+  });
+});
+
+describe('the pace of levels', () => {
+  let levels: number;
+  let updates: number;
+  beforeEach(async () => {
+    await meter.start('default');
+    levels = 0;
+    updates = 0;
+    store.subscribe((s, prev) => {
+      updates++;
+      if (s.history !== prev.history) levels++;
+    });
+  });
+
+  it.each([
+    [60, 60],
+    [75, 60],
+    [120, 60],
+    [144, 60],
+    [240, 60],
+    [30, 30],
+  ])('a %i Hz display gives %i levels a second, and a skipped frame changes nothing', (hz, perSecond) => {
+    for (let i = 0; i < hz * 5; i++) frame(hz);
+    expect(levels / 5).toBeGreaterThanOrEqual(perSecond - 1);
+    expect(levels / 5).toBeLessThanOrEqual(perSecond + 1);
+    expect(updates).toBe(levels);
+  });
+
+  it('takes every frame of a 60 Hz display whose frames come a little early or late', () => {
+    for (let i = 0; i < 60; i++) {
+      vi.setSystemTime(Date.now() + (i % 2 ? 3 : -3));
+      frame();
+    }
+    expect(levels).toBe(60);
+  });
+
+  it('hands the schedule from frames to the hidden-window timer without taking levels twice', () => {
+    for (let i = 0; i < 144; i++) frame(144);
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    document.dispatchEvent(new Event('visibilitychange'));
+    vi.advanceTimersByTime(1000);
+    visibility.mockRestore();
+    for (let i = 0; i < 144; i++) frame(144);
+    expect(levels).toBeGreaterThanOrEqual(177);
+    expect(levels).toBeLessThanOrEqual(183);
   });
 });
 

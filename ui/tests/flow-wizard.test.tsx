@@ -2,7 +2,7 @@
 // and tick by tick; the real microphone path runs in the browser suite.
 import { act, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { displayScale, sessionStore, suggestThreshold } from '../engine';
+import { displayScale, installManualClock, sessionStore, setClock, suggestThreshold, type ManualClock } from '../engine';
 import { calibrationResult, CalibrationWizard, liveMeterColor } from '../flows/CalibrationWizard';
 import { invokeCommand } from '../views/invokeCommand';
 import { resetSessionStore } from './viewStore';
@@ -76,9 +76,12 @@ let media: FakeMediaDevices;
 let frames: Map<number, FrameRequestCallback>;
 let nextFrame: number;
 
-/** Runs the pending frame callbacks `n` times, like n display refreshes. */
+let clock: ManualClock;
+
+/** Runs the pending frame callbacks `n` times, like n refreshes of a 60 Hz display. */
 function runFrames(n: number): void {
   for (let i = 0; i < n; i++) {
+    clock.advance(1000 / 60);
     const pending = [...frames.values()];
     frames.clear();
     act(() => pending.forEach((cb) => cb(0)));
@@ -98,6 +101,7 @@ beforeEach(() => {
   vi.stubGlobal('AudioContext', StandInAudioContext);
   frames = new Map();
   nextFrame = 1;
+  clock = installManualClock(1_000_000);
   vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => {
     frames.set(nextFrame, cb);
     return nextFrame++;
@@ -105,6 +109,7 @@ beforeEach(() => {
   vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
 });
 afterEach(() => {
+  setClock(null);
   resetSessionStore();
   vi.useRealTimers();
   vi.unstubAllGlobals();
