@@ -4,6 +4,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { now } from './clock';
 import { computeLevel, ExponentialSmoother } from './level';
 import { LevelCadence, LEVEL_PERIOD_MS } from './levelCadence';
+import { renamedMicId } from './micChoice';
 import { sessionStore, type SessionStore } from './store';
 
 export const FFT_SIZE = 256;
@@ -31,9 +32,25 @@ export function captureConstraints(deviceId: string): MediaStreamConstraints {
   return { audio, video: false };
 }
 
-/** Opens the microphone; rejects with the platform's error (permission, no device, unknown id). */
-export function openCapture(deviceId: string): Promise<MediaStream> {
-  return navigator.mediaDevices.getUserMedia(captureConstraints(deviceId));
+/**
+ * Opens the microphone; rejects with the platform's error (permission, no device, unknown id). A saved id
+ * the platform no longer knows is looked up once more by the chosen device's name.
+ */
+export async function openCapture(deviceId: string): Promise<MediaStream> {
+  const media = navigator.mediaDevices;
+  try {
+    return await media.getUserMedia(captureConstraints(deviceId));
+  } catch (error) {
+    let inputs: MediaDeviceInfo[] = [];
+    try {
+      inputs = (await media.enumerateDevices()).filter((d) => d.kind === 'audioinput');
+    } catch {
+      // No list: the first error stands.
+    }
+    const renamed = renamedMicId(deviceId, inputs);
+    if (renamed === undefined) throw error;
+    return media.getUserMedia(captureConstraints(renamed));
+  }
 }
 
 /** An analyser with the meter's settings; the calibration wizard uses the same one. */

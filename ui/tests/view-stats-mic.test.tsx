@@ -88,6 +88,7 @@ describe('MicSelector', () => {
   });
   afterEach(() => {
     Reflect.deleteProperty(navigator, 'mediaDevices');
+    localStorage.clear();
   });
 
   const options = (container: Element) =>
@@ -149,6 +150,22 @@ describe('MicSelector', () => {
     select.value = 'b';
     fireEvent.change(select);
     expect(onSelect).toHaveBeenCalledWith('b');
+  });
+
+  it('finds the chosen microphone again under the new id the platform gives it at the next start', async () => {
+    media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
+    const first = render(<MicSelector selectedId="a" onSelect={() => {}} />);
+    await waitFor(() => expect(options(first.container)).toHaveLength(2));
+    const select = first.container.querySelector('select')!;
+    select.value = 'b';
+    fireEvent.change(select);
+    first.unmount();
+
+    media.devices = [input('a2', 'Headset'), input('b2', 'Desk mic')];
+    const onSelect = vi.fn();
+    render(<MicSelector selectedId="b" onSelect={onSelect} />);
+    await waitFor(() => expect(onSelect).toHaveBeenCalledWith('b2'));
+    expect(onSelect).toHaveBeenCalledOnce();
   });
 
   it('closes a stream that arrives after it was removed and stops listening', async () => {

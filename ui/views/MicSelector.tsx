@@ -1,7 +1,7 @@
 // Drop-down of the audio inputs; absent while there is nothing to choose between.
 
 import { useEffect, useState } from 'preact/hooks';
-import { sessionStore, useSession } from '../engine';
+import { rememberMicChoice, renamedMicId, sessionStore, useSession } from '../engine';
 import s from '../styles/MicSelector.module.css';
 import { useText } from '../text';
 import { buildConfigRecord } from './configRecord';
@@ -91,10 +91,20 @@ export function MicSelector(props: MicSelectorProps) {
     };
   }, []);
 
+  const pick = props.onSelect ?? saveMicrophoneChoice;
+  // The saved choice under the new id the platform gave it at this start: chosen again, as the user would.
+  const renamed = renamedMicId(selectedId, entries);
+  useEffect(() => {
+    if (renamed !== undefined) pick(renamed);
+  }, [renamed]);
+
   if (entries.length < 2) return null;
   // A chosen id the platform does not list (such as "default") shows the first entry without choosing it.
   const value = entries.some((e) => e.deviceId === selectedId) ? selectedId : entries[0].deviceId;
-  const pick = props.onSelect ?? saveMicrophoneChoice;
+  const choose = (deviceId: string) => {
+    rememberMicChoice(deviceId, entries.find((e) => e.deviceId === deviceId)?.label ?? '');
+    pick(deviceId);
+  };
   return (
     <div class={s.container}>
       <label class={s.label} for="mic-select">
@@ -105,7 +115,7 @@ export function MicSelector(props: MicSelectorProps) {
         class={s.select}
         value={value}
         disabled={props.disabled}
-        onChange={(e) => pick((e.currentTarget as HTMLSelectElement).value)}
+        onChange={(e) => choose((e.currentTarget as HTMLSelectElement).value)}
       >
         {entries.map((e, i) => (
           <option key={i} value={e.deviceId}>
