@@ -133,7 +133,8 @@ function expectAllReleased(): void {
   const reads = cap.reads;
   runFrames(1);
   expect([frames.size, cap.reads]).toEqual([0, reads]);
-  expect(vi.getTimerCount()).toBe(0);
+  // The how page's microphone selector reads the device list now and then: its timer is no listening run's.
+  expect(vi.getTimerCount()).toBe(step() === 'how' ? 1 : 0);
   expect(cap.tracks.every((t) => t.stop.mock.calls.length > 0)).toBe(true);
   expect(cap.contexts.every((c) => c.closed)).toBe(true);
 }

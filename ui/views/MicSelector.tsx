@@ -7,6 +7,9 @@ import { useText } from '../text';
 import { buildConfigRecord } from './configRecord';
 import { invokeCommand } from './invokeCommand';
 
+/** How often the list is read again while shown. */
+export const DEVICE_POLL_MS = 2000;
+
 export interface MicEntry {
   deviceId: string;
   /** The platform's label; empty until microphone access has been granted. */
@@ -44,8 +47,9 @@ async function enumerateInputs(): Promise<MicEntry[]> {
  * Fills the list once: the platform gives labels only after microphone access, so without them access is
  * asked for once and the stream closed at once before listing again.
  */
-async function initialLoad(alive: () => boolean, take: (entries: MicEntry[]) => void): Promise<void> {
+async function initialLoad(alive: () => boolean, listing: () => (entries: MicEntry[]) => void): Promise<void> {
   try {
+    const take = listing();
     const entries = await enumerateInputs();
     if (!alive()) return;
     if (entries.length > 0 && entries[0].label !== '') {
@@ -60,6 +64,7 @@ async function initialLoad(alive: () => boolean, take: (entries: MicEntry[]) => 
     // Stopped even when the selector has gone meanwhile, so the microphone never stays open.
     for (const track of stream.getTracks()) track.stop();
     if (!alive()) return;
+    const take = listing();
     const entries = await enumerateInputs();
     if (alive()) take(entries);
   } catch {
@@ -76,17 +81,25 @@ export function MicSelector(props: MicSelectorProps) {
   useEffect(() => {
     let shown = true;
     const alive = () => shown;
-    void initialLoad(alive, setEntries);
-    const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices;
-    const refresh = () => {
-      enumerateInputs().then(
-        (list) => shown && setEntries(list),
-        () => undefined,
-      );
+    // Only the latest listing asked for may set the list: an older one that answers later is out of date
+    // (a microphone plugged in meanwhile would vanish again).
+    let latest = 0;
+    const listing = () => {
+      const mine = ++latest;
+      return (list: MicEntry[]) => {
+        if (shown && mine === latest) setEntries(list);
+      };
     };
+    void initialLoad(alive, listing);
+    const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices;
+    const refresh = () => void enumerateInputs().then(listing(), () => undefined);
     media?.addEventListener('devicechange', refresh);
+    // The web engine announces only the devices the system reports as plugged in; a microphone the sound
+    // server adds (a Bluetooth headset, a virtual source) shows up only when the list is read again.
+    const poll = setInterval(refresh, DEVICE_POLL_MS);
     return () => {
       shown = false;
+      clearInterval(poll);
       media?.removeEventListener('devicechange', refresh);
     };
   }, []);
