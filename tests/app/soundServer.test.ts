@@ -240,3 +240,39 @@ withServer('microphones by name', () => {
     await stopSession(app.page);
   });
 });
+
+withServer('a microphone unplugged during a session', () => {
+  const setup = new Setup();
+  beforeAll(async () => {
+    await setup.start();
+    await setup.server.addMicrophone('desk', 'Desk Microphone');
+    await setup.server.addMicrophone('laptop', 'Laptop Microphone');
+    await setup.server.setDefaultMicrophone('laptop');
+    await setup.server.play('desk', speech.atGain[-10], { loop: true });
+    await setup.launch();
+    await leaveWizard(setup.app);
+  });
+  afterAll(() => setup.stop());
+
+  // The system's default input is left to the system: the sound server moves its stream to the next one.
+  it('ends the session as Stop does, keeps its record, and says the chosen microphone was disconnected', async () => {
+    const { page } = setup.app;
+    await chooseMicrophone(page, 'Desk Microphone');
+    await startSession(page);
+    await page.waitForFunction(() => (document.querySelector('.timer')?.textContent ?? '00:00') >= '00:03', WAIT);
+    await setup.server.removeMicrophone('desk');
+    const line = await page.waitForSelector('.app .error', WAIT);
+    expect(await line!.evaluate((e) => e.textContent)).toBe('The microphone was disconnected, so the session has ended.');
+    await page.waitForSelector('#summary-title', WAIT);
+    expect(await page.$('.btn-stop')).toBeNull();
+    await sleep(500); // the summary's entrance
+    await page.screenshot({ path: join(SHOTS, 'disconnected-summary.png') });
+    const done = await page.waitForSelector('::-p-text(Done)', WAIT);
+    await done!.click();
+    await page.waitForFunction(() => !document.querySelector('#summary-title'), WAIT);
+    const records = await page.evaluate(() => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { durationSeconds: number }[]);
+    expect(records).toHaveLength(1);
+    expect(records[0].durationSeconds).toBeGreaterThanOrEqual(3);
+    await page.screenshot({ path: join(SHOTS, 'disconnected.png') });
+  });
+});

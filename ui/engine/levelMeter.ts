@@ -17,6 +17,8 @@ export const FALLBACK_FRAME_MS = LEVEL_PERIOD_MS;
 export const FRAMES_STOPPED_MS = 3 * FALLBACK_FRAME_MS;
 /** How often a window that gets frames checks that they still come. */
 export const FRAME_WATCH_MS = 100;
+/** How often a running capture of a chosen device checks that the device is still there. */
+export const DEVICE_CHECK_MS = 2000;
 /** Seconds a late tick may make up at once; a longer gap is a clock jump or a sleeping machine. */
 export const MAX_CATCH_UP_TICKS = 60;
 
@@ -90,14 +92,21 @@ export class LevelMeter {
   private lastFrameAt = 0;
   // Bumped by stop so a start still waiting for the microphone knows it was called off.
   private generation = 0;
+  private onCaptureLost: (() => void) | undefined;
+  // The platform does not always end the track of a device that went away (the sound server drops the
+  // stream and the track stays live, silent): a chosen device is also looked for in the device list.
+  private deviceWatch: ReturnType<typeof setInterval> | undefined;
+  private capturedDevice = '';
 
   constructor(private readonly store: StoreApi<SessionStore> = sessionStore) {}
 
   /**
    * Opens the device ("default" or "" for the system default) and starts metering. Rejects with the
-   * capture error and leaves everything as it was when the microphone cannot be opened.
+   * capture error and leaves everything as it was when the microphone cannot be opened. When the
+   * microphone goes away later (unplugged, taken by the system), `onCaptureLost` is called, or without it
+   * the meter stops: metering on would count silence as a quiet voice.
    */
-  async start(deviceId: string): Promise<void> {
+  async start(deviceId: string, onCaptureLost?: () => void): Promise<void> {
     const generation = ++this.generation;
     const stream = await openCapture(deviceId);
     let context: AudioContext | null = null;
@@ -119,6 +128,9 @@ export class LevelMeter {
       this.context = context;
       this.analyser = analyser;
       this.source = source;
+      this.onCaptureLost = onCaptureLost;
+      for (const track of stream.getAudioTracks()) track.addEventListener('ended', this.onTrackEnded);
+      this.watchDevice(stream);
     } catch (error) {
       releaseCapture(stream, context);
       throw error;
@@ -228,7 +240,48 @@ export class LevelMeter {
     this.store.getState().setLevel(level);
   }
 
+  // Stopping a track ourselves fires no `ended`, so this is always the platform ending the capture.
+  private readonly onTrackEnded = (event: Event): void => {
+    if (!this.stream || !this.stream.getTracks().includes(event.target as MediaStreamTrack)) return;
+    this.captureLost();
+  };
+
+  private captureLost(): void {
+    const lost = this.onCaptureLost;
+    if (lost) lost();
+    else this.stop();
+  }
+
+  // The system's default input follows the system (its stream moves to the next default); only a device
+  // chosen by id can be gone.
+  private watchDevice(stream: MediaStream): void {
+    const settings = stream.getAudioTracks()[0]?.getSettings?.();
+    const id = settings?.deviceId ?? '';
+    if (!id || id === 'default' || id === 'communications') return;
+    this.capturedDevice = id;
+    this.deviceWatch = setInterval(this.checkDevice, DEVICE_CHECK_MS);
+    navigator.mediaDevices.addEventListener?.('devicechange', this.checkDevice);
+  }
+
+  private readonly checkDevice = (): void => {
+    const stream = this.stream;
+    const id = this.capturedDevice;
+    navigator.mediaDevices.enumerateDevices().then(
+      (devices) => {
+        if (stream !== this.stream || !stream) return; // stopped or restarted meanwhile
+        if (!devices.some((d) => d.kind === 'audioinput' && d.deviceId === id)) this.captureLost();
+      },
+      () => undefined,
+    );
+  };
+
   private release(): void {
+    if (this.deviceWatch !== undefined) clearInterval(this.deviceWatch);
+    this.deviceWatch = undefined;
+    if (this.capturedDevice) navigator.mediaDevices.removeEventListener?.('devicechange', this.checkDevice);
+    this.capturedDevice = '';
+    if (this.stream) for (const track of this.stream.getAudioTracks()) track.removeEventListener('ended', this.onTrackEnded);
+    this.onCaptureLost = undefined;
     this.source?.disconnect();
     releaseCapture(this.stream, this.context);
     this.stream = null;

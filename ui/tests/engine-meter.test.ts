@@ -2,7 +2,7 @@
 // browser suite, this pins the sequencing (smoother, loop, ticks, release) frame by frame.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StoreApi } from 'zustand/vanilla';
-import { LevelMeter } from '../engine/levelMeter';
+import { DEVICE_CHECK_MS, LevelMeter } from '../engine/levelMeter';
 import { createSessionStore, tooLoudAverage, type SessionStore } from '../engine/store';
 import { resetZoneClassifier, setZoneThreshold } from '../engine/zones';
 
@@ -39,7 +39,18 @@ class StandInAudioContext {
     return Promise.resolve();
   }
 }
-const stream = { getTracks: () => [{ stop: () => tracksStopped++ }] };
+/** A capture track; stopping it ourselves fires no `ended`, as on the platform. */
+class StandInTrack extends EventTarget {
+  deviceId = 'default';
+  getSettings() {
+    return { deviceId: this.deviceId };
+  }
+  stop() {
+    tracksStopped++;
+  }
+}
+let track: StandInTrack;
+const stream = { getTracks: () => [track], getAudioTracks: () => [track] };
 
 /** Runs the pending display-frame callbacks once, like one refresh of a display at `hz`. */
 function frame(hz = 60): void {
@@ -63,6 +74,7 @@ beforeEach(() => {
   frames = new Map();
   nextFrameId = 1;
   tracksStopped = 0;
+  track = new StandInTrack();
   contextsClosed = 0;
   getUserMedia = vi.fn(() => Promise.resolve(stream));
   vi.stubGlobal('navigator', { mediaDevices: { getUserMedia } });
@@ -131,6 +143,50 @@ describe('start', () => {
     expect(state().isActive).toBe(false);
     expect(frames.size).toBe(0);
     expect([tracksStopped, contextsClosed]).toEqual([1, 1]);
+  });
+});
+
+describe('a microphone unplugged while metering', () => {
+  it('calls the start caller back once, and not after a stop of our own', async () => {
+    const lost = vi.fn();
+    await meter.start('default', lost);
+    track.dispatchEvent(new Event('ended'));
+    expect(lost).toHaveBeenCalledOnce();
+    meter.stop();
+    track.dispatchEvent(new Event('ended'));
+    expect(lost).toHaveBeenCalledOnce();
+  });
+
+  it('notices a chosen device gone from the list even when its track stays live', async () => {
+    let listed = ['usb-mic-7'];
+    const enumerateDevices = vi.fn(async () => listed.map((deviceId) => ({ kind: 'audioinput', deviceId })));
+    vi.stubGlobal('navigator', { mediaDevices: { getUserMedia, enumerateDevices } });
+    track.deviceId = 'usb-mic-7';
+    const lost = vi.fn();
+    await meter.start('usb-mic-7', lost);
+    await vi.advanceTimersByTimeAsync(DEVICE_CHECK_MS);
+    expect([enumerateDevices.mock.calls.length, lost.mock.calls.length]).toEqual([1, 0]);
+    listed = ['other'];
+    await vi.advanceTimersByTimeAsync(DEVICE_CHECK_MS);
+    expect(lost).toHaveBeenCalledOnce();
+    meter.stop();
+    await vi.advanceTimersByTimeAsync(3 * DEVICE_CHECK_MS);
+    expect(enumerateDevices).toHaveBeenCalledTimes(2);
+  });
+
+  it('leaves the system default alone: its stream follows the system to the next input', async () => {
+    const enumerateDevices = vi.fn(async () => []);
+    vi.stubGlobal('navigator', { mediaDevices: { getUserMedia, enumerateDevices } });
+    await meter.start('default', vi.fn());
+    await vi.advanceTimersByTimeAsync(3 * DEVICE_CHECK_MS);
+    expect(enumerateDevices).not.toHaveBeenCalled();
+  });
+
+  it('stops metering by itself when nobody asked to hear of it', async () => {
+    await meter.start('default');
+    frame();
+    track.dispatchEvent(new Event('ended'));
+    expect([state().isActive, state().level, frames.size, contextsClosed]).toEqual([false, 0, 0, 1]);
   });
 });
 

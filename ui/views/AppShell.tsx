@@ -37,7 +37,7 @@ declare global {
 
 /** What the shell needs of a level meter; tests hand in their own. */
 export interface MeterControl {
-  start(deviceId: string): Promise<void>;
+  start(deviceId: string, onCaptureLost?: () => void): Promise<void>;
   stop(): void;
   pause(): void;
   resume(): void;
@@ -117,6 +117,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   const text = useText();
   const starting = useRef(false);
   const appRef = useRef<HTMLDivElement>(null);
+  const errorRef = useRef<HTMLParagraphElement>(null);
 
   // The zone's background follows the level many times a minute; written straight to the window's root,
   // it does not redraw the whole main view each time.
@@ -144,7 +145,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       setWarmingUp(false);
       starting.current = true;
       try {
-        await meter.start(store().selectedMic);
+        await meter.start(store().selectedMic, captureLost);
       } catch {
         setErrorText(text.t('app.micError'));
       } finally {
@@ -156,6 +157,11 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       const counted = store().sessionSeconds > 0;
       meter.stop();
       if (counted) setSummaryOpen(true);
+    };
+    // An unplugged microphone ends the session as Stop would, so nothing counts silence as a quiet voice.
+    const captureLost = () => {
+      stopSession();
+      setErrorText(text.t('app.micDisconnected'));
     };
     const pause = () => meter.pause();
     const resume = () => meter.resume();
@@ -234,6 +240,12 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
     window.__toggleMiniMode = ops.switchMiniMode;
   });
 
+  // The line sits under the footer, below the fold of the window's usual height: bring it into sight, and
+  // again when the summary that a lost microphone opens is closed (the idle view has grown meanwhile).
+  useEffect(() => {
+    errorRef.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [errorText, summaryOpen]);
+
   if (!view.isCalibrated) return <CalibrationWizard onComplete={() => undefined} />;
   if (view.isMiniMode) {
     return <MiniBar onStart={ops.startCapture} onStop={ops.stopSession} onPause={ops.pause} onResume={ops.resume} />;
@@ -303,7 +315,11 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
           </button>
         </div>
       </footer>
-      {errorText !== null && <p class="error">{errorText}</p>}
+      {errorText !== null && (
+        <p ref={errorRef} class="error" role="alert">
+          {errorText}
+        </p>
+      )}
       {summaryOpen && idle && <SessionSummary onClose={() => setSummaryOpen(false)} />}
       {privacyOpen && <PrivacyDialog onClose={() => setPrivacyOpen(false)} />}
       {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
