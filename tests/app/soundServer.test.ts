@@ -276,3 +276,47 @@ withServer('a microphone unplugged during a session', () => {
     await page.screenshot({ path: join(SHOTS, 'disconnected.png') });
   });
 });
+
+withServer('sources at 44.1 and 48 kHz', () => {
+  const results: Record<string, number> = {};
+  it.each([44100, 48000])('read the same voice alike with the audio context at %i Hz', async (outputRate) => {
+    const setup = await new Setup().start(outputRate);
+    try {
+      await setup.server.addMicrophone('mic44', 'Microphone 44.1 kHz', { rate: 44100 });
+      await setup.server.addMicrophone('mic48', 'Microphone 48 kHz', { rate: 48000 });
+      await setup.server.play('mic44', speech.atGain[-10], { loop: true });
+      await setup.server.play('mic48', speech.atGain[-10], { loop: true });
+      const app = await setup.launch();
+      await leaveWizard(app);
+      const rates = await app.page.evaluate(() => {
+        const seen: number[] = [];
+        const Context = window.AudioContext;
+        window.AudioContext = class extends Context {
+          constructor(options?: AudioContextOptions) {
+            super(options);
+            seen.push(this.sampleRate);
+          }
+        };
+        return ((window as unknown as { __rates: number[] }).__rates = seen);
+      });
+      expect(rates).toEqual([]);
+      await chooseMicrophone(app.page, 'Microphone 44.1 kHz');
+      // A whole pass of the recording after the first second, so both medians cover the same words.
+      const at44 = await meterFor(app.page, STEP_SECONDS + 1);
+      await chooseMicrophone(app.page, 'Microphone 48 kHz');
+      const at48 = await meterFor(app.page, STEP_SECONDS + 1);
+      const contextRates = await app.page.evaluate(() => (window as unknown as { __rates: number[] }).__rates);
+      console.log(`audio context at ${contextRates.join(', ')} Hz: median ${at44} from the 44.1 kHz source, ${at48} from the 48 kHz one`);
+      expect(contextRates).toEqual([outputRate, outputRate]);
+      expect(Math.abs(at44 - at48)).toBeLessThanOrEqual(2);
+      results[outputRate] = (at44 + at48) / 2;
+    } finally {
+      await setup.stop();
+    }
+  });
+
+  it('and alike whichever rate the audio context runs at', () => {
+    expect(Object.keys(results)).toHaveLength(2);
+    expect(Math.abs(results[44100] - results[48000])).toBeLessThanOrEqual(2);
+  });
+});

@@ -31,8 +31,8 @@ export class SoundServer {
   ) {}
 
   /**
-   * Starts the server for `home` (not a system service, not the user's own) with one silent output, so the
-   * app's audio context runs at `outputRate`.
+   * Starts the server for `home` (not a system service, not the user's own) with one silent output, at
+   * `outputRate` by default, so the app's audio context runs at that rate.
    */
   static async start(home: Home, outputRate = 48000): Promise<SoundServer> {
     const runtime = join(home.root, 'runtime');
@@ -47,6 +47,14 @@ export class SoundServer {
         'set-default-sink speakers',
         '',
       ].join('\n'),
+    );
+    // The server's default rate is what the web engine runs its audio contexts at. Read from the home's
+    // .config whatever XDG_CONFIG_HOME says.
+    const daemonConf = join(home.root, 'home', '.config', 'pulse');
+    mkdirSync(daemonConf, { recursive: true });
+    writeFileSync(
+      join(daemonConf, 'daemon.conf'),
+      `default-sample-rate = ${outputRate}\nalternate-sample-rate = ${outputRate}\n`,
     );
     // Clients must never start a server of their own (one that would outlive the test) when this one is gone.
     const clientConf = join(pulseHome, 'client.conf');
