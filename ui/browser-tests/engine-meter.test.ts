@@ -197,8 +197,9 @@ describe('a display faster than 60 Hz', () => {
     const page = mic.page();
     await page.evaluate(() => {
       window.engine.driveFrames(144);
-      // Half the step's steady level (about 76): the 30-level average passes it after about 15 levels.
-      window.engine.setThreshold(38);
+      // Under half the step's steady level (about 76): the 30-level average passes it after about 15 levels
+      // (14, plus the smoother's rise).
+      window.engine.setThreshold(35);
     });
     expect(await start(page, 'default')).toEqual({ ok: true });
     // Wait out the first pass of the file (its start may be lost to the capture opening), then measure
