@@ -21,6 +21,12 @@ APT_PACKAGES=(
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo
   dpkg-dev desktop-file-utils appstream
 )
+# For the tests: a sound server of their own (PulseAudio), whose virtual microphones the app meters as a
+# user's. Not on a desktop whose sound server is PipeWire's PulseAudio service: the package would enable its
+# own user service there and fight it for the sound socket; those tests are then skipped.
+if ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'install ok installed'; then
+  APT_PACKAGES+=(pulseaudio pulseaudio-utils)
+fi
 # Only for `make fuzz`: clang's libFuzzer and sanitizer runtimes.
 if [ "${MURMELO_FUZZ_DEPS:-}" = 1 ]; then APT_PACKAGES+=(libclang-rt-14-dev); fi
 

@@ -260,7 +260,7 @@ describe('web storage and the microphone under faults', () => {
     expect(history.at(-1)).toMatchObject({ durationSeconds: expect.any(Number), threshold: 70 });
   });
 
-  it('goes on metering when the microphone file is removed or the capture track ends mid-session', async () => {
+  it('ends the session as Stop does, without a crash, when the microphone file is removed and the capture track ends', async () => {
     const home = freshHome();
     const mic = join(home.root, 'mic.wav');
     copyFileSync(audio.speech20, mic);
@@ -287,9 +287,12 @@ describe('web storage and the microphone under faults', () => {
           t.dispatchEvent(new Event('ended'));
         }
     });
-    await waitForClock(app, 6);
-    expect(await app.page.evaluate(() => (window as unknown as { streams: MediaStream[] }).streams.flatMap((s) => s.getTracks().map((t) => t.readyState)))).toContain('ended');
-    await stopSession(app);
+    // An unplugged microphone is no quiet voice: the session ends and its summary opens.
+    await app.page.waitForSelector('#summary-title');
+    expect(await app.page.$eval('.app .error', (e) => e.textContent)).toBe('The microphone was disconnected, so the session has ended.');
+    expect(await app.page.$('.btn-stop')).toBeNull();
+    await (await app.page.waitForSelector('::-p-text(Done)'))!.click();
+    await app.page.waitForFunction(() => !document.querySelector('#summary-title'));
     expect(crashes).toEqual([]);
     expect(await noCrashScreen(app)).toBe(true);
     expect(((await storedHistory(app)) as unknown[]).length).toBe(1);

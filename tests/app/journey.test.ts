@@ -25,15 +25,15 @@ interface Timeline {
 }
 
 /**
- * Normal speech twice, the same speech as loud as the file holds twice (peaks at −1 dBFS, 34 dB up), then
- * silence: one WAV made with sox. The capture's automatic gain pulls loud speech down within seconds; 15 dB
- * up was levelled to the calibrated limit before an alert could reach its third tier.
+ * Normal speech twice, the same speech raised to a shout twice (compressed and driven to peaks at −1 dBFS:
+ * plain speech at full scale still reads only about the lowest limit the calibration suggests), then
+ * silence: one WAV made with sox.
  */
 function makeTimeline(dir: string): Timeline {
   const f = makeAudioFixtures(dir);
   const wav = join(dir, 'journey.wav');
   const loud = join(dir, 'speech-loud.wav');
-  execFileSync('sox', [f.speech20, loud, 'gain', '-n', '-1']);
+  execFileSync('sox', [f.speech20, loud, 'gain', '-n', '-1', 'compand', '0.005,0.1', '-70,-70,-40,-10,0,-1', '-3', 'overdrive', '10', 'gain', '-n', '-1'], { stdio: ['ignore', 'ignore', 'pipe'] });
   execFileSync('sox', [f.speech20, f.speech20, loud, loud, f.silence, f.silence, f.silence, f.silence, wav]);
   const seconds = (file: string) => Number(execFileSync('soxi', ['-D', file]).toString());
   const speech = seconds(f.speech20);
@@ -249,7 +249,7 @@ describe('the journey in the real app', () => {
 
     // Level and zone follow the audio: speech in range, the loud part well above it, silence at the bottom.
     const normal = between(rec.samples, at(3), at(timeline.loudFrom - 0.5));
-    // The first seconds of the loud part, before the capture's automatic gain has pulled it down.
+    // The first seconds of the loud part.
     const loud = between(rec.samples, at(timeline.loudFrom + 0.5), at(timeline.loudFrom + 5.5));
     const quiet = between(rec.samples, at(timeline.silenceFrom + 2), Date.now());
     expect(normal.length).toBeGreaterThan(50);

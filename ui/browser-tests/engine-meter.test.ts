@@ -135,7 +135,7 @@ describe('a loud voice', () => {
 
   it('escalates through tiers 1, 2 and 3 of one episode, with the alert cue', async () => {
     const page = mic.page();
-    // The capture's automatic gain control holds even this file below the default limit of 70.
+    // Well under the file's steady level (about 76), so its swells never let the average drop below.
     await page.evaluate(() => {
       window.engine.setThreshold(50);
       window.engine.setSoundAlerts(true);
@@ -189,3 +189,42 @@ describe('a loud voice', () => {
     expect([end.tooLoudCount, end.peakLevel]).toEqual([stopped.tooLoudCount, stopped.peakLevel]);
   });
 });
+
+describe('a display faster than 60 Hz', () => {
+  const mic = withBrowser(() => ({ wav: fixtures.silenceThenLoud }));
+
+  it('still gives 60 levels a second, and a loud step needs about 15 of them to raise tier 1', async () => {
+    const page = mic.page();
+    await page.evaluate(() => {
+      window.engine.driveFrames(144);
+      // Under half the step's steady level (about 76): the 30-level average passes it after about 15 levels
+      // (14, plus the smoother's rise).
+      window.engine.setThreshold(35);
+    });
+    expect(await start(page, 'default')).toEqual({ ok: true });
+    // Wait out the first pass of the file (its start may be lost to the capture opening), then measure
+    // from the silence of the next.
+    await page.waitForFunction(() => window.engine.state().alertTier >= 1, WAIT);
+    await page.waitForFunction(() => window.engine.state().level === 0, WAIT);
+    await page.evaluate(() => window.engine.clearLevels());
+    await page.waitForFunction(() => window.engine.tiers.includes(1), WAIT);
+    const { levels, tiers, tierAtLevel } = await page.evaluate(() => ({
+      levels: window.engine.levels.slice(),
+      tiers: window.engine.tiers.slice(),
+      tierAtLevel: window.engine.tierAtLevel.slice(),
+    }));
+    const onset = levels.findIndex((l) => l > 0);
+    const levelsToTier1 = tierAtLevel[tiers.indexOf(1)] - onset;
+    const seconds = (await state(page)).sessionSeconds;
+    await sessionSecondsReach(page, seconds + 3);
+    const rates = await page.evaluate(() => window.engine.rates());
+    console.log(`driven at ${rates.frames.toFixed(0)} frames/s: ${rates.levels.toFixed(1)} levels/s; tier 1 after ${levelsToTier1} levels`);
+    // The frames must really have come faster than 60 Hz for the test to mean anything.
+    expect(rates.frames).toBeGreaterThan(100);
+    expect(rates.levels).toBeGreaterThanOrEqual(57);
+    expect(rates.levels).toBeLessThanOrEqual(63);
+    expect(levelsToTier1).toBeGreaterThanOrEqual(12);
+    expect(levelsToTier1).toBeLessThanOrEqual(20);
+  });
+});
+

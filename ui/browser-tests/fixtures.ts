@@ -9,6 +9,8 @@ export interface AudioFixtures {
   speech10: string;
   speech20: string;
   loud: string;
+  /** Two seconds of silence, then four of `loud`: a sudden loud step. */
+  silenceThenLoud: string;
 }
 
 const FORMAT = ['-r', '48000', '-c', '1', '-b', '16', '-e', 'signed-integer'];
@@ -26,8 +28,7 @@ export function makeAudioFixtures(dir: string): AudioFixtures {
   const f = (name: string): string => join(dir, name);
   const raw = f('speech-raw.wav');
   execFileSync('espeak-ng', ['-s', '160', '-w', raw, SENTENCE], { stdio: ['ignore', 'ignore', 'pipe'] });
-  // Quiet speech (peak -55 dBFS): the capture's automatic gain then boosts all three copies about
-  // alike, so their 10 dB steps survive into the levels instead of being levelled out.
+  // Quiet speech (peak -55 dBFS) and 10 and 20 dB more: three steps well inside the level's range.
   sox(raw, ...FORMAT, f('speech.wav'), 'gain', '-n', '-55');
   sox(f('speech.wav'), f('speech10.wav'), 'gain', '10');
   sox(f('speech.wav'), f('speech20.wav'), 'gain', '20');
@@ -36,7 +37,10 @@ export function makeAudioFixtures(dir: string): AudioFixtures {
   // noise suppression keeps passing it and the 30-frame average never dips.
   const swell = ['synth', '6', 'sine', 'amod', '3', '80'];
   sox('-n', ...FORMAT, f('loud.wav'), 'synth', '6', 'whitenoise', ...swell, 'gain', '-n', '-3');
+  sox('-n', ...FORMAT, f('silence2.wav'), 'trim', '0', '2');
+  sox(f('silence2.wav'), f('loud.wav'), f('silenceThenLoud.wav'), 'trim', '0', '6');
   return {
+    silenceThenLoud: f('silenceThenLoud.wav'),
     silence: f('silence.wav'),
     speech: f('speech.wav'),
     speech10: f('speech10.wav'),

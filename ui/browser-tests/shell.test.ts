@@ -124,7 +124,7 @@ describe('speech from the fake microphone', () => {
       return seen;
     });
     const levels = samples.map((s) => s.level);
-    expect(Math.max(...levels)).toBeGreaterThan(20);
+    expect(Math.max(...levels)).toBeGreaterThan(8);
     expect(new Set(levels).size).toBeGreaterThan(5);
     expect(new Set(samples.map((s) => s.offset).filter(Boolean)).size).toBeGreaterThan(5);
     // The one-second tick runs the header clock: mm:ss.

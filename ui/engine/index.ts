@@ -24,6 +24,8 @@ export {
   FFT_SIZE,
   ANALYSER_SMOOTHING,
 } from './levelMeter';
+export { LevelCadence, LEVEL_PERIOD_MS } from './levelCadence';
+export { rememberMicChoice, renamedMicId, MIC_CHOICE_KEY } from './micChoice';
 export { MovingAverage } from './movingAverage';
 export {
   sessionStore,

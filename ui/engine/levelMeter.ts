@@ -1,33 +1,58 @@
-// The live meter: opens the microphone, reads one A-weighted level per display frame into the store
-// and ticks the session clock once a second.
+// The live meter: opens the microphone, reads A-weighted levels into the store 60 times a second on the
+// display-frame clock and ticks the session clock once a second.
 import type { StoreApi } from 'zustand/vanilla';
 import { now } from './clock';
 import { computeLevel, ExponentialSmoother } from './level';
+import { LevelCadence, LEVEL_PERIOD_MS } from './levelCadence';
+import { renamedMicId } from './micChoice';
 import { sessionStore, type SessionStore } from './store';
 
 export const FFT_SIZE = 256;
 export const ANALYSER_SMOOTHING = 0.65;
 export const TICK_MS = 1000;
 export const SMOOTHER_ALPHA = 0.3;
-/** The cadence of levels when no display frames come (hidden or covered window): a common refresh rate. */
-export const FALLBACK_FRAME_MS = 1000 / 60;
+/** The timer's pace when no display frames come (hidden or covered window): the frames' level cadence. */
+export const FALLBACK_FRAME_MS = LEVEL_PERIOD_MS;
 /** Frames count as stopped once none has come for this long (three missed refreshes). */
 export const FRAMES_STOPPED_MS = 3 * FALLBACK_FRAME_MS;
 /** How often a window that gets frames checks that they still come. */
 export const FRAME_WATCH_MS = 100;
+/** How often a running capture of a chosen device checks that the device is still there. */
+export const DEVICE_CHECK_MS = 2000;
 /** Seconds a late tick may make up at once; a longer gap is a clock jump or a sleeping machine. */
 export const MAX_CATCH_UP_TICKS = 60;
 
-/** The capture request: the exact device asked for, or the system default for "default" or "". */
+/**
+ * The capture request: the exact device asked for, or the system default for "default" or "". Automatic
+ * gain control is asked off, since it pulls every loud passage back down within a second and so hides
+ * exactly what is measured; echo cancellation and noise suppression stay at the platform's defaults (they
+ * keep game audio and fan noise out of the level).
+ */
 export function captureConstraints(deviceId: string): MediaStreamConstraints {
-  const audio: MediaTrackConstraints | true =
-    deviceId && deviceId !== 'default' ? { deviceId: { exact: deviceId } } : true;
+  const audio: MediaTrackConstraints = { autoGainControl: false };
+  if (deviceId && deviceId !== 'default') audio.deviceId = { exact: deviceId };
   return { audio, video: false };
 }
 
-/** Opens the microphone; rejects with the platform's error (permission, no device, unknown id). */
-export function openCapture(deviceId: string): Promise<MediaStream> {
-  return navigator.mediaDevices.getUserMedia(captureConstraints(deviceId));
+/**
+ * Opens the microphone; rejects with the platform's error (permission, no device, unknown id). A saved id
+ * the platform no longer knows is looked up once more by the chosen device's name.
+ */
+export async function openCapture(deviceId: string): Promise<MediaStream> {
+  const media = navigator.mediaDevices;
+  try {
+    return await media.getUserMedia(captureConstraints(deviceId));
+  } catch (error) {
+    let inputs: MediaDeviceInfo[] = [];
+    try {
+      inputs = (await media.enumerateDevices()).filter((d) => d.kind === 'audioinput');
+    } catch {
+      // No list: the first error stands.
+    }
+    const renamed = renamedMicId(deviceId, inputs);
+    if (renamed === undefined) throw error;
+    return media.getUserMedia(captureConstraints(renamed));
+  }
 }
 
 /** An analyser with the meter's settings; the calibration wizard uses the same one. */
@@ -47,6 +72,8 @@ export function releaseCapture(stream: MediaStream | null, context: AudioContext
 /** The level meter of the main window: idle → running ⇄ paused → idle. */
 export class LevelMeter {
   readonly smoother = new ExponentialSmoother(SMOOTHER_ALPHA);
+  // Frames and the hidden-window timer take their levels on this one schedule.
+  private readonly cadence = new LevelCadence();
   private stream: MediaStream | null = null;
   private context: AudioContext | null = null;
   private analyser: AnalyserNode | null = null;
@@ -65,14 +92,21 @@ export class LevelMeter {
   private lastFrameAt = 0;
   // Bumped by stop so a start still waiting for the microphone knows it was called off.
   private generation = 0;
+  private onCaptureLost: (() => void) | undefined;
+  // The platform does not always end the track of a device that went away (the sound server drops the
+  // stream and the track stays live, silent): a chosen device is also looked for in the device list.
+  private deviceWatch: ReturnType<typeof setInterval> | undefined;
+  private capturedDevice = '';
 
   constructor(private readonly store: StoreApi<SessionStore> = sessionStore) {}
 
   /**
    * Opens the device ("default" or "" for the system default) and starts metering. Rejects with the
-   * capture error and leaves everything as it was when the microphone cannot be opened.
+   * capture error and leaves everything as it was when the microphone cannot be opened. When the
+   * microphone goes away later (unplugged, taken by the system), `onCaptureLost` is called, or without it
+   * the meter stops: metering on would count silence as a quiet voice.
    */
-  async start(deviceId: string): Promise<void> {
+  async start(deviceId: string, onCaptureLost?: () => void): Promise<void> {
     const generation = ++this.generation;
     const stream = await openCapture(deviceId);
     let context: AudioContext | null = null;
@@ -94,6 +128,9 @@ export class LevelMeter {
       this.context = context;
       this.analyser = analyser;
       this.source = source;
+      this.onCaptureLost = onCaptureLost;
+      for (const track of stream.getAudioTracks()) track.addEventListener('ended', this.onTrackEnded);
+      this.watchDevice(stream);
     } catch (error) {
       releaseCapture(stream, context);
       throw error;
@@ -137,6 +174,7 @@ export class LevelMeter {
     this.scheduleTick();
     this.sampleRate = this.context.sampleRate;
     this.buffer = new Uint8Array(analyser.frequencyBinCount);
+    this.cadence.reset();
     this.lastFrameAt = this.loopStartedAt;
     this.frameRequest = requestAnimationFrame(this.onFrame);
     this.watchFrames();
@@ -192,15 +230,58 @@ export class LevelMeter {
     this.scheduleTick();
   };
 
+  // A frame that comes before the next level is due reads nothing and leaves the store, and so every
+  // view, as it was.
   private sample(): void {
     const analyser = this.analyser;
-    if (!analyser) return;
+    if (!analyser || !this.cadence.take(now())) return;
     analyser.getByteFrequencyData(this.buffer);
     const level = this.smoother.update(computeLevel(this.buffer, this.sampleRate));
     this.store.getState().setLevel(level);
   }
 
+  // Stopping a track ourselves fires no `ended`, so this is always the platform ending the capture.
+  private readonly onTrackEnded = (event: Event): void => {
+    if (!this.stream || !this.stream.getTracks().includes(event.target as MediaStreamTrack)) return;
+    this.captureLost();
+  };
+
+  private captureLost(): void {
+    const lost = this.onCaptureLost;
+    if (lost) lost();
+    else this.stop();
+  }
+
+  // The system's default input follows the system (its stream moves to the next default); only a device
+  // chosen by id can be gone.
+  private watchDevice(stream: MediaStream): void {
+    const settings = stream.getAudioTracks()[0]?.getSettings?.();
+    const id = settings?.deviceId ?? '';
+    if (!id || id === 'default' || id === 'communications') return;
+    this.capturedDevice = id;
+    this.deviceWatch = setInterval(this.checkDevice, DEVICE_CHECK_MS);
+    navigator.mediaDevices.addEventListener?.('devicechange', this.checkDevice);
+  }
+
+  private readonly checkDevice = (): void => {
+    const stream = this.stream;
+    const id = this.capturedDevice;
+    navigator.mediaDevices.enumerateDevices().then(
+      (devices) => {
+        if (stream !== this.stream || !stream) return; // stopped or restarted meanwhile
+        if (!devices.some((d) => d.kind === 'audioinput' && d.deviceId === id)) this.captureLost();
+      },
+      () => undefined,
+    );
+  };
+
   private release(): void {
+    if (this.deviceWatch !== undefined) clearInterval(this.deviceWatch);
+    this.deviceWatch = undefined;
+    if (this.capturedDevice) navigator.mediaDevices.removeEventListener?.('devicechange', this.checkDevice);
+    this.capturedDevice = '';
+    if (this.stream) for (const track of this.stream.getAudioTracks()) track.removeEventListener('ended', this.onTrackEnded);
+    this.onCaptureLost = undefined;
     this.source?.disconnect();
     releaseCapture(this.stream, this.context);
     this.stream = null;

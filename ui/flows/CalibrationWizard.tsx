@@ -5,6 +5,8 @@ import {
   computeLevel,
   createAnalyser,
   displayScale,
+  LevelCadence,
+  now,
   openCapture,
   releaseCapture,
   roundHalfUp,
@@ -116,12 +118,15 @@ function createListener(events: ListenerEvents): Listener {
     const sampleRate = openedContext.sampleRate;
     const bytes = new Uint8Array(analyser.frequencyBinCount);
     const samples: number[] = [];
+    // The meter's pace, so the limit it suggests fits the levels the meter will show.
+    const cadence = new LevelCadence();
     const onFrame = () => {
+      frame = requestAnimationFrame(onFrame);
+      if (!cadence.take(now())) return;
       analyser.getByteFrequencyData(bytes);
       const level = computeLevel(bytes, sampleRate);
       events.setLevel(level);
       if (level > SAMPLE_FLOOR) samples.push(level);
-      frame = requestAnimationFrame(onFrame);
     };
     frame = requestAnimationFrame(onFrame);
     // Started only now, so the ten seconds never include the wait for the microphone.

@@ -2,7 +2,7 @@
 // browser suite, this pins the sequencing (smoother, loop, ticks, release) frame by frame.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StoreApi } from 'zustand/vanilla';
-import { LevelMeter } from '../engine/levelMeter';
+import { DEVICE_CHECK_MS, LevelMeter } from '../engine/levelMeter';
 import { createSessionStore, tooLoudAverage, type SessionStore } from '../engine/store';
 import { resetZoneClassifier, setZoneThreshold } from '../engine/zones';
 
@@ -13,6 +13,7 @@ let nextFrameId: number;
 let tracksStopped: number;
 let contextsClosed: number;
 let getUserMedia: ReturnType<typeof vi.fn>;
+let frameClock = 0;
 
 class StandInAudioContext {
   state = 'running';
@@ -38,10 +39,24 @@ class StandInAudioContext {
     return Promise.resolve();
   }
 }
-const stream = { getTracks: () => [{ stop: () => tracksStopped++ }] };
+/** A capture track; stopping it ourselves fires no `ended`, as on the platform. */
+class StandInTrack extends EventTarget {
+  deviceId = 'default';
+  getSettings() {
+    return { deviceId: this.deviceId };
+  }
+  stop() {
+    tracksStopped++;
+  }
+}
+let track: StandInTrack;
+const stream = { getTracks: () => [track], getAudioTracks: () => [track] };
 
-/** Runs the pending display-frame callbacks once, like one display refresh. */
-function frame(): void {
+/** Runs the pending display-frame callbacks once, like one refresh of a display at `hz`. */
+function frame(hz = 60): void {
+  // Kept apart from Date.now, which drops the fraction of a millisecond.
+  frameClock = Math.max(frameClock, Date.now()) + 1000 / hz;
+  vi.setSystemTime(frameClock);
   const pending = [...frames.values()];
   frames.clear();
   for (const cb of pending) cb(0);
@@ -54,10 +69,12 @@ const state = (): SessionStore => store.getState();
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'Date'] });
   spectrumByte = 128;
+  frameClock = 0;
   buffersSeen = new Set();
   frames = new Map();
   nextFrameId = 1;
   tracksStopped = 0;
+  track = new StandInTrack();
   contextsClosed = 0;
   getUserMedia = vi.fn(() => Promise.resolve(stream));
   vi.stubGlobal('navigator', { mediaDevices: { getUserMedia } });
@@ -81,9 +98,9 @@ afterEach(() => {
 
 describe('start', () => {
   it.each([
-    ['default', { audio: true, video: false }],
-    ['', { audio: true, video: false }],
-    ['usb-mic-7', { audio: { deviceId: { exact: 'usb-mic-7' } }, video: false }],
+    ['default', { audio: { autoGainControl: false }, video: false }],
+    ['', { audio: { autoGainControl: false }, video: false }],
+    ['usb-mic-7', { audio: { deviceId: { exact: 'usb-mic-7' }, autoGainControl: false }, video: false }],
   ])('asks for %j with %j', async (id, request) => {
     await meter.start(id);
     expect(getUserMedia).toHaveBeenCalledWith(request);
@@ -126,6 +143,50 @@ describe('start', () => {
     expect(state().isActive).toBe(false);
     expect(frames.size).toBe(0);
     expect([tracksStopped, contextsClosed]).toEqual([1, 1]);
+  });
+});
+
+describe('a microphone unplugged while metering', () => {
+  it('calls the start caller back once, and not after a stop of our own', async () => {
+    const lost = vi.fn();
+    await meter.start('default', lost);
+    track.dispatchEvent(new Event('ended'));
+    expect(lost).toHaveBeenCalledOnce();
+    meter.stop();
+    track.dispatchEvent(new Event('ended'));
+    expect(lost).toHaveBeenCalledOnce();
+  });
+
+  it('notices a chosen device gone from the list even when its track stays live', async () => {
+    let listed = ['usb-mic-7'];
+    const enumerateDevices = vi.fn(async () => listed.map((deviceId) => ({ kind: 'audioinput', deviceId })));
+    vi.stubGlobal('navigator', { mediaDevices: { getUserMedia, enumerateDevices } });
+    track.deviceId = 'usb-mic-7';
+    const lost = vi.fn();
+    await meter.start('usb-mic-7', lost);
+    await vi.advanceTimersByTimeAsync(DEVICE_CHECK_MS);
+    expect([enumerateDevices.mock.calls.length, lost.mock.calls.length]).toEqual([1, 0]);
+    listed = ['other'];
+    await vi.advanceTimersByTimeAsync(DEVICE_CHECK_MS);
+    expect(lost).toHaveBeenCalledOnce();
+    meter.stop();
+    await vi.advanceTimersByTimeAsync(3 * DEVICE_CHECK_MS);
+    expect(enumerateDevices).toHaveBeenCalledTimes(2);
+  });
+
+  it('leaves the system default alone: its stream follows the system to the next input', async () => {
+    const enumerateDevices = vi.fn(async () => []);
+    vi.stubGlobal('navigator', { mediaDevices: { getUserMedia, enumerateDevices } });
+    await meter.start('default', vi.fn());
+    await vi.advanceTimersByTimeAsync(3 * DEVICE_CHECK_MS);
+    expect(enumerateDevices).not.toHaveBeenCalled();
+  });
+
+  it('stops metering by itself when nobody asked to hear of it', async () => {
+    await meter.start('default');
+    frame();
+    track.dispatchEvent(new Event('ended'));
+    expect([state().isActive, state().level, frames.size, contextsClosed]).toEqual([false, 0, 0, 1]);
   });
 });
 
@@ -269,6 +330,53 @@ describe('a window that gets no display frames', () => {
     const stopped = levels.length;
     vi.advanceTimersByTime(2000);
     expect([levels.length, state().level]).toEqual([stopped, 0]);
+  });
+});
+
+describe('the pace of levels', () => {
+  let levels: number;
+  let updates: number;
+  beforeEach(async () => {
+    await meter.start('default');
+    levels = 0;
+    updates = 0;
+    store.subscribe((s, prev) => {
+      updates++;
+      if (s.history !== prev.history) levels++;
+    });
+  });
+
+  it.each([
+    [60, 60],
+    [75, 60],
+    [120, 60],
+    [144, 60],
+    [240, 60],
+    [30, 30],
+  ])('a %i Hz display gives %i levels a second, and a skipped frame changes nothing', (hz, perSecond) => {
+    for (let i = 0; i < hz * 5; i++) frame(hz);
+    expect(levels / 5).toBeGreaterThanOrEqual(perSecond - 1);
+    expect(levels / 5).toBeLessThanOrEqual(perSecond + 1);
+    expect(updates).toBe(levels);
+  });
+
+  it('takes every frame of a 60 Hz display whose frames come a little early or late', () => {
+    for (let i = 0; i < 60; i++) {
+      vi.setSystemTime(Date.now() + (i % 2 ? 3 : -3));
+      frame();
+    }
+    expect(levels).toBe(60);
+  });
+
+  it('hands the schedule from frames to the hidden-window timer without taking levels twice', () => {
+    for (let i = 0; i < 144; i++) frame(144);
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    document.dispatchEvent(new Event('visibilitychange'));
+    vi.advanceTimersByTime(1000);
+    visibility.mockRestore();
+    for (let i = 0; i < 144; i++) frame(144);
+    expect(levels).toBeGreaterThanOrEqual(177);
+    expect(levels).toBeLessThanOrEqual(183);
   });
 });
 

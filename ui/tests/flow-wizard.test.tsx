@@ -2,7 +2,7 @@
 // and tick by tick; the real microphone path runs in the browser suite.
 import { act, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { displayScale, sessionStore, suggestThreshold } from '../engine';
+import { displayScale, installManualClock, sessionStore, setClock, suggestThreshold, type ManualClock } from '../engine';
 import { calibrationResult, CalibrationWizard, liveMeterColor } from '../flows/CalibrationWizard';
 import { invokeCommand } from '../views/invokeCommand';
 import { resetSessionStore } from './viewStore';
@@ -76,9 +76,12 @@ let media: FakeMediaDevices;
 let frames: Map<number, FrameRequestCallback>;
 let nextFrame: number;
 
-/** Runs the pending frame callbacks `n` times, like n display refreshes. */
+let clock: ManualClock;
+
+/** Runs the pending frame callbacks `n` times, like n refreshes of a 60 Hz display. */
 function runFrames(n: number): void {
   for (let i = 0; i < n; i++) {
+    clock.advance(1000 / 60);
     const pending = [...frames.values()];
     frames.clear();
     act(() => pending.forEach((cb) => cb(0)));
@@ -98,6 +101,7 @@ beforeEach(() => {
   vi.stubGlobal('AudioContext', StandInAudioContext);
   frames = new Map();
   nextFrame = 1;
+  clock = installManualClock(1_000_000);
   vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => {
     frames.set(nextFrame, cb);
     return nextFrame++;
@@ -105,6 +109,7 @@ beforeEach(() => {
   vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
 });
 afterEach(() => {
+  setClock(null);
   resetSessionStore();
   vi.useRealTimers();
   vi.unstubAllGlobals();
@@ -128,7 +133,8 @@ function expectAllReleased(): void {
   const reads = cap.reads;
   runFrames(1);
   expect([frames.size, cap.reads]).toEqual([0, reads]);
-  expect(vi.getTimerCount()).toBe(0);
+  // The how page's microphone selector reads the device list now and then: its timer is no listening run's.
+  expect(vi.getTimerCount()).toBe(step() === 'how' ? 1 : 0);
   expect(cap.tracks.every((t) => t.stop.mock.calls.length > 0)).toBe(true);
   expect(cap.contexts.every((c) => c.closed)).toBe(true);
 }
@@ -230,7 +236,7 @@ describe('CalibrationWizard listening', () => {
       'Talk as you normally would. Read something aloud, or count out loud — whatever feels natural.',
     ]);
     expect(buttons()).toEqual([]);
-    expect(media.getUserMedia).toHaveBeenCalledWith({ audio: true, video: false });
+    expect(media.getUserMedia).toHaveBeenCalledWith({ audio: { autoGainControl: false }, video: false });
 
     // Waiting for permission does not count.
     for (let i = 0; i < 5; i++) tick();
@@ -320,7 +326,10 @@ describe('CalibrationWizard listening', () => {
     press('Next');
     press('Skip');
     await settle();
-    expect(media.getUserMedia).toHaveBeenLastCalledWith({ audio: { deviceId: { exact: 'b' } }, video: false });
+    expect(media.getUserMedia).toHaveBeenLastCalledWith({
+      audio: { deviceId: { exact: 'b' }, autoGainControl: false },
+      video: false,
+    });
     expect(invoke).not.toHaveBeenCalled();
   });
 

@@ -36,7 +36,7 @@ const callsOf = (name: string) => host.calls.filter((c) => c.name === name).map(
 /** A meter that moves the store the way the real one does, without a microphone. */
 function fakeMeter(failStart = false) {
   return {
-    start: vi.fn(async (_deviceId: string) => {
+    start: vi.fn(async (_deviceId: string, _onCaptureLost?: () => void) => {
       if (failStart) throw new DOMException('Permission denied', 'NotAllowedError');
       store().setActive(true);
     }),
@@ -248,6 +248,25 @@ describe('main view', () => {
     await waitFor(() => expect(store().isActive).toBe(true));
   });
 
+  it('ends the session as Stop does when the microphone is unplugged, and says so until the next start', async () => {
+    renderShell({ isCalibrated: true, selectedMic: 'usb-mic' });
+    press(' ');
+    press(' ');
+    await waitFor(() => expect(q('.btn-stop')).not.toBeNull());
+    act(() => sessionStore.setState({ sessionSeconds: 42 }));
+    const captureLost = meter.start.mock.calls[0][1]!;
+    act(() => captureLost());
+    expect(meter.stop).toHaveBeenCalledOnce();
+    expect(store().isActive).toBe(false);
+    expect(q(SUMMARY)).not.toBeNull();
+    expect(q('.error')?.textContent).toBe('The microphone was disconnected, so the session has ended.');
+    press('Escape');
+    expect(q(SUMMARY)).toBeNull();
+    press(' ');
+    press(' ');
+    expect(q('.error')).toBeNull();
+  });
+
   it('shows an offered update as text and installs or hides it on request', async () => {
     update.version = '2.0 <b>beta</b>';
     renderShell();
@@ -327,7 +346,7 @@ describe('keys', () => {
     press(' ');
     expect(meter.start).not.toHaveBeenCalled();
     press(' ');
-    expect(meter.start).toHaveBeenCalledWith('usb-mic');
+    expect(meter.start).toHaveBeenCalledWith('usb-mic', expect.any(Function));
     await waitFor(() => expect(q('.btn-stop')).not.toBeNull());
   });
 

@@ -88,6 +88,7 @@ describe('MicSelector', () => {
   });
   afterEach(() => {
     Reflect.deleteProperty(navigator, 'mediaDevices');
+    localStorage.clear();
   });
 
   const options = (container: Element) =>
@@ -138,6 +139,37 @@ describe('MicSelector', () => {
     await waitFor(() => expect(options(view.container)).toHaveLength(2));
   });
 
+  it('lists a microphone the platform did not announce within a few seconds, and stops reading when removed', async () => {
+    media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
+    const view = render(<MicSelector selectedId="a" onSelect={() => {}} />);
+    await waitFor(() => expect(options(view.container)).toHaveLength(2));
+    media.devices = [...media.devices, input('c', 'Bluetooth headset')];
+    await waitFor(() => expect(options(view.container)).toHaveLength(3), { timeout: 5000 });
+    view.unmount();
+    const reads = media.enumerateDevices.mock.calls.length;
+    await new Promise((r) => setTimeout(r, 2500));
+    expect(media.enumerateDevices.mock.calls.length).toBe(reads);
+  });
+
+  it('keeps the newest listing when an older one answers after it', async () => {
+    media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
+    const view = render(<MicSelector selectedId="a" onSelect={() => {}} />);
+    await waitFor(() => expect(options(view.container)).toHaveLength(2));
+    let answerOld: (d: Device[]) => void = () => undefined;
+    media.enumerateDevices.mockImplementationOnce(
+      () => new Promise((resolve) => (answerOld = resolve as typeof answerOld)) as Promise<MediaDeviceInfo[]>,
+    );
+    const before = [...media.devices];
+    media.dispatchEvent(new Event('devicechange'));
+    media.devices = [...before, input('c', 'USB')];
+    await act(async () => {
+      media.dispatchEvent(new Event('devicechange'));
+    });
+    await waitFor(() => expect(options(view.container)).toHaveLength(3));
+    await act(async () => answerOld(before));
+    expect(options(view.container)).toHaveLength(3);
+  });
+
   it('shows the first entry for an unknown id and reports only what the user picks', async () => {
     media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
     const onSelect = vi.fn();
@@ -149,6 +181,22 @@ describe('MicSelector', () => {
     select.value = 'b';
     fireEvent.change(select);
     expect(onSelect).toHaveBeenCalledWith('b');
+  });
+
+  it('finds the chosen microphone again under the new id the platform gives it at the next start', async () => {
+    media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
+    const first = render(<MicSelector selectedId="a" onSelect={() => {}} />);
+    await waitFor(() => expect(options(first.container)).toHaveLength(2));
+    const select = first.container.querySelector('select')!;
+    select.value = 'b';
+    fireEvent.change(select);
+    first.unmount();
+
+    media.devices = [input('a2', 'Headset'), input('b2', 'Desk mic')];
+    const onSelect = vi.fn();
+    render(<MicSelector selectedId="b" onSelect={onSelect} />);
+    await waitFor(() => expect(onSelect).toHaveBeenCalledWith('b2'));
+    expect(onSelect).toHaveBeenCalledOnce();
   });
 
   it('closes a stream that arrives after it was removed and stops listening', async () => {

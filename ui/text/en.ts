@@ -13,6 +13,7 @@ export const en = {
     warmupTitle: 'Vocal Warm-Up',
     warmupText: 'Take a moment to breathe and relax your throat before you start speaking.',
     micError: 'Microphone access denied. Please allow mic permissions.',
+    micDisconnected: 'The microphone was disconnected, so the session has ended.',
     expandTooltip: 'Click to expand (Esc)',
     updateAvailable: 'Update v{{version}} available',
     updateNow: 'Update',

@@ -15,6 +15,7 @@ export const es: Catalogue = {
     warmupTitle: 'Calentamiento Vocal',
     warmupText: 'Tómate un momento para respirar y relajar la garganta antes de empezar a hablar.',
     micError: 'Acceso al micrófono denegado. Por favor, permite los permisos del micrófono.',
+    micDisconnected: 'El micrófono se desconectó, así que la sesión ha terminado.',
     expandTooltip: 'Haz clic para ampliar (Esc)',
     updateAvailable: 'Actualización v{{version}} disponible',
     updateNow: 'Actualizar',

@@ -38,7 +38,7 @@ declare global {
 
 /** What the shell needs of a level meter; tests hand in their own. */
 export interface MeterControl {
-  start(deviceId: string): Promise<void>;
+  start(deviceId: string, onCaptureLost?: () => void): Promise<void>;
   stop(): void;
   pause(): void;
   resume(): void;
@@ -126,6 +126,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   // Which stop the summary is for: shown again after mini mode, it must not log that session a second time.
   const summaryKey = useRef(0);
   const appRef = useRef<HTMLDivElement>(null);
+  const errorRef = useRef<HTMLParagraphElement>(null);
 
   // The zone's background follows the level many times a minute; written straight to the window's root,
   // it does not redraw the whole main view each time.
@@ -153,7 +154,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       setWarmingUp(false);
       starting.current = true;
       try {
-        await meter.start(store().selectedMic);
+        await meter.start(store().selectedMic, captureLost);
       } catch {
         setErrorText(text.t('app.micError'));
       } finally {
@@ -168,6 +169,11 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
         summaryKey.current = newSummaryKey();
         setSummaryOpen(true);
       }
+    };
+    // An unplugged microphone ends the session as Stop would, so nothing counts silence as a quiet voice.
+    const captureLost = () => {
+      stopSession();
+      setErrorText(text.t('app.micDisconnected'));
     };
     const pause = () => meter.pause();
     const resume = () => meter.resume();
@@ -292,6 +298,12 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
     if (store().isMiniMode) void invokeCommand('set_mini_mode', { active: true, position: corner });
   }, [view.isCalibrated]);
 
+  // The line sits under the footer, below the fold of the window's usual height: bring it into sight, and
+  // again when the summary that a lost microphone opens is closed (the idle view has grown meanwhile).
+  useEffect(() => {
+    errorRef.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [errorText, summaryOpen]);
+
   if (!view.isCalibrated) return <CalibrationWizard onComplete={() => undefined} />;
   if (view.isMiniMode) {
     return <MiniBar onStart={ops.startCapture} onStop={ops.stopSession} onPause={ops.pause} onResume={ops.resume} />;
@@ -367,7 +379,11 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
             </button>
           </div>
         </footer>
-        {errorText !== null && <p class="error">{errorText}</p>}
+        {errorText !== null && (
+          <p ref={errorRef} class="error" role="alert">
+            {errorText}
+          </p>
+        )}
       </div>
       {summaryOpen && idle && (
         <SessionSummary key={summaryKey.current} sessionKey={summaryKey.current} onClose={() => setSummaryOpen(false)} />

@@ -1,11 +1,14 @@
 // Drop-down of the audio inputs; absent while there is nothing to choose between.
 
 import { useEffect, useState } from 'preact/hooks';
-import { sessionStore, useSession } from '../engine';
+import { rememberMicChoice, renamedMicId, sessionStore, useSession } from '../engine';
 import s from '../styles/MicSelector.module.css';
 import { useText } from '../text';
 import { buildConfigRecord } from './configRecord';
 import { invokeCommand } from './invokeCommand';
+
+/** How often the list is read again while shown. */
+export const DEVICE_POLL_MS = 2000;
 
 export interface MicEntry {
   deviceId: string;
@@ -44,8 +47,9 @@ async function enumerateInputs(): Promise<MicEntry[]> {
  * Fills the list once: the platform gives labels only after microphone access, so without them access is
  * asked for once and the stream closed at once before listing again.
  */
-async function initialLoad(alive: () => boolean, take: (entries: MicEntry[]) => void): Promise<void> {
+async function initialLoad(alive: () => boolean, listing: () => (entries: MicEntry[]) => void): Promise<void> {
   try {
+    const take = listing();
     const entries = await enumerateInputs();
     if (!alive()) return;
     if (entries.length > 0 && entries[0].label !== '') {
@@ -60,6 +64,7 @@ async function initialLoad(alive: () => boolean, take: (entries: MicEntry[]) => 
     // Stopped even when the selector has gone meanwhile, so the microphone never stays open.
     for (const track of stream.getTracks()) track.stop();
     if (!alive()) return;
+    const take = listing();
     const entries = await enumerateInputs();
     if (alive()) take(entries);
   } catch {
@@ -76,25 +81,43 @@ export function MicSelector(props: MicSelectorProps) {
   useEffect(() => {
     let shown = true;
     const alive = () => shown;
-    void initialLoad(alive, setEntries);
-    const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices;
-    const refresh = () => {
-      enumerateInputs().then(
-        (list) => shown && setEntries(list),
-        () => undefined,
-      );
+    // Only the latest listing asked for may set the list: an older one that answers later is out of date
+    // (a microphone plugged in meanwhile would vanish again).
+    let latest = 0;
+    const listing = () => {
+      const mine = ++latest;
+      return (list: MicEntry[]) => {
+        if (shown && mine === latest) setEntries(list);
+      };
     };
+    void initialLoad(alive, listing);
+    const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices;
+    const refresh = () => void enumerateInputs().then(listing(), () => undefined);
     media?.addEventListener('devicechange', refresh);
+    // The web engine announces only the devices the system reports as plugged in; a microphone the sound
+    // server adds (a Bluetooth headset, a virtual source) shows up only when the list is read again.
+    const poll = setInterval(refresh, DEVICE_POLL_MS);
     return () => {
       shown = false;
+      clearInterval(poll);
       media?.removeEventListener('devicechange', refresh);
     };
   }, []);
 
+  const pick = props.onSelect ?? saveMicrophoneChoice;
+  // The saved choice under the new id the platform gave it at this start: chosen again, as the user would.
+  const renamed = renamedMicId(selectedId, entries);
+  useEffect(() => {
+    if (renamed !== undefined) pick(renamed);
+  }, [renamed]);
+
   if (entries.length < 2) return null;
   // A chosen id the platform does not list (such as "default") shows the first entry without choosing it.
   const value = entries.some((e) => e.deviceId === selectedId) ? selectedId : entries[0].deviceId;
-  const pick = props.onSelect ?? saveMicrophoneChoice;
+  const choose = (deviceId: string) => {
+    rememberMicChoice(deviceId, entries.find((e) => e.deviceId === deviceId)?.label ?? '');
+    pick(deviceId);
+  };
   return (
     <div class={s.container}>
       <label class={s.label} for="mic-select">
@@ -105,7 +128,7 @@ export function MicSelector(props: MicSelectorProps) {
         class={s.select}
         value={value}
         disabled={props.disabled}
-        onChange={(e) => pick((e.currentTarget as HTMLSelectElement).value)}
+        onChange={(e) => choose((e.currentTarget as HTMLSelectElement).value)}
       >
         {entries.map((e, i) => (
           <option key={i} value={e.deviceId}>

@@ -17,14 +17,26 @@ export interface EngineHarness {
   /** Levels the store received since the last `clearLevels`. */
   levels: number[];
   clearLevels(): void;
+  /** Levels and display frames per second since the last `clearLevels`. */
+  rates(): { levels: number; frames: number };
+  /**
+   * Replaces the display's frames with frames at `hz`, driven by a timer, as a fast display would give;
+   * headless Chromium keeps its own at 60 Hz.
+   */
+  driveFrames(hz: number): void;
   /** Every distinct `alertTier` in the order the store took them. */
   tiers: number[];
+  /** For each entry of `tiers`, how many levels `levels` held when the store took it. */
+  tierAtLevel: number[];
   /** Number of store updates so far. */
   updates: number;
   /** Whether every track of every stream the meter opened has ended. */
   capturesEnded(): boolean;
   toneContextState(): string;
 }
+
+let clearedAt = performance.now();
+let framesSinceClear = 0;
 
 // Pass-through record of the streams the meter opens, so the test can see them released.
 const streams: MediaStream[] = [];
@@ -60,8 +72,38 @@ const harness: EngineHarness = {
   levels: [],
   clearLevels() {
     harness.levels.length = 0;
+    harness.tierAtLevel.length = 0;
+    harness.tiers.length = 0;
+    clearedAt = performance.now();
+    framesSinceClear = 0;
+  },
+  rates() {
+    const seconds = (performance.now() - clearedAt) / 1000;
+    return { levels: harness.levels.length / seconds, frames: framesSinceClear / seconds };
+  },
+  driveFrames(hz) {
+    const callbacks = new Map<number, FrameRequestCallback>();
+    let lastId = 0;
+    window.requestAnimationFrame = (cb) => {
+      callbacks.set(++lastId, cb);
+      return lastId;
+    };
+    window.cancelAnimationFrame = (id) => void callbacks.delete(id);
+    const period = 1000 / hz;
+    let due = performance.now();
+    const refresh = () => {
+      const t = performance.now();
+      const pending = [...callbacks.values()];
+      callbacks.clear();
+      framesSinceClear++;
+      for (const cb of pending) cb(t);
+      due = Math.max(due + period, t);
+      setTimeout(refresh, due - performance.now());
+    };
+    refresh();
   },
   tiers: [],
+  tierAtLevel: [],
   updates: 0,
   capturesEnded: () =>
     streams.length > 0 && streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
@@ -70,7 +112,10 @@ const harness: EngineHarness = {
 store.subscribe((s, prev) => {
   harness.updates++;
   if (s.history !== prev.history) harness.levels.push(s.level);
-  if (s.alertTier !== prev.alertTier) harness.tiers.push(s.alertTier);
+  if (s.alertTier !== prev.alertTier) {
+    harness.tiers.push(s.alertTier);
+    harness.tierAtLevel.push(harness.levels.length);
+  }
 });
 window.engine = harness;
 
