@@ -2,6 +2,8 @@
 # Each target installs what is missing first (apt packages, npm ci).
 
 BUILD_DIR ?= build
+# The test runner and the real-app tests read the build folder from here.
+export BUILD_DIR
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 CMAKE_ARGS ?=
 # Build settings (empty: no update server, built-in sponsors only). The feed origin reaches the UI build too.
@@ -34,8 +36,9 @@ run: build
 	  if [ "$$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; exec $(BUILD_DIR)/murmelo; \
 	else echo "UI built in $(BUILD_DIR)/ui; the host is not built yet."; fi
 
+# SUITES="ui app" runs only those suites (format typecheck ctest ui browser app).
 test: build
-	@scripts/run-tests.sh
+	@SUITES="$(SUITES)" scripts/run-tests.sh
 
 # The Debian package of the built tree: $(BUILD_DIR)/package/murmelo_VERSION_ARCH.deb
 .PHONY: deb

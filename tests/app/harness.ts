@@ -10,7 +10,9 @@ import { promisify } from 'node:util';
 import puppeteer, { type Browser, type Page } from 'puppeteer-core';
 
 const run = promisify(execFile);
-export const APP = resolve(__dirname, '../../build/murmelo');
+/** The build folder: the test runner hands over the Makefile's BUILD_DIR; run by hand it is build/. */
+export const BUILD_DIR = resolve(__dirname, '../..', process.env.BUILD_DIR || 'build');
+export const APP = join(BUILD_DIR, 'murmelo');
 
 const live = new Set<ChildProcess>();
 function killGroup(child: ChildProcess, signal: NodeJS.Signals = 'SIGKILL'): void {

@@ -9,11 +9,11 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { App, Display, Home } from './harness';
+import { App, BUILD_DIR, Display, Home } from './harness';
 
 const run = promisify(execFile);
 const ROOT = resolve(__dirname, '../..');
-const BUILD = join(ROOT, 'build');
+const BUILD = BUILD_DIR;
 const PACKAGES = join(BUILD, 'package');
 const SHOTS = join(ROOT, 'test-output/package');
 const ID = 'com.quillfen.murmelo';
