@@ -4,6 +4,9 @@
 BUILD_DIR ?= build
 # The test runner and the real-app tests read the build folder from here.
 export BUILD_DIR
+# Pinned tools that scripts/install-deps.sh fetched (clang-format; Node.js and npm where the system's is
+# too old) come first for every recipe.
+export PATH := $(CURDIR)/.tools/bin:$(PATH)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 CMAKE_ARGS ?=
 # Build settings (empty: no update server, built-in sponsors only). The feed origin reaches the UI build too.

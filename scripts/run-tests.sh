@@ -7,6 +7,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# The pinned clang-format (and Node.js, where the system's is too old) that the install step fetched.
+case ":$PATH:" in *":$root/.tools/bin:"*) ;; *) PATH="$root/.tools/bin:$PATH" ;; esac
 build_dir=${BUILD_DIR:-build}
 case $build_dir in /*) ;; *) build_dir="$root/$build_dir" ;; esac
 export BUILD_DIR="$build_dir"
