@@ -74,8 +74,16 @@ if [ ! -f "$tools/.stamp" ] || [ "$(cat "$tools/.stamp")" != "$want" ]; then
   if [ "$arch" = amd64 ]; then ln -s ../node_modules/clang-format/bin/linux_x64/clang-format "$tools/bin/clang-format"; fi
   if [ "$use_system_node" = 0 ]; then
     ln -s "../node_modules/$node_pkg/bin/node" "$tools/bin/node"
+    # The official build trusts only its own certificate list; the system's store holds the authorities a
+    # managed machine adds (a proxy's), which the distribution's Node.js would trust.
     for cli in npm npx; do
-      printf '#!/bin/sh\nexec "%s/bin/node" "%s/node_modules/npm/bin/%s-cli.js" "$@"\n' "$tools" "$tools" "$cli" >"$tools/bin/$cli"
+      cat >"$tools/bin/$cli" <<EOF
+#!/bin/sh
+if [ -z "\${NODE_EXTRA_CA_CERTS:-}" ] && [ -r /etc/ssl/certs/ca-certificates.crt ]; then
+  export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
+fi
+exec "$tools/bin/node" "$tools/node_modules/npm/bin/$cli-cli.js" "\$@"
+EOF
       chmod +x "$tools/bin/$cli"
     done
   fi
