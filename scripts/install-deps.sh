@@ -19,6 +19,8 @@ APT_PACKAGES=(
   chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
   # tests: the update tests' TLS certificate
   openssl
+  # tests: a headless Wayland desktop with Xwayland, and Qt's Wayland plugin that Qt would choose there
+  weston xwayland qt6-wayland
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo
   dpkg-dev file desktop-file-utils appstream
 )
