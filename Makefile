@@ -58,5 +58,11 @@ bench: build
 	rm -f bench/results/current.json
 	npx vitest run --config bench/vitest.config.ts; status=$$?; node bench/report.mjs; exit $$status
 
+# The README's commands on a clean Debian root made with debootstrap (not part of `make test`; needs root
+# or sudo, an hour and a few GB): FRESH_SUITE=trixie tries Debian 13.
+.PHONY: fresh-check
+fresh-check:
+	@scripts/fresh-check.sh
+
 clean:
 	rm -rf $(BUILD_DIR)
