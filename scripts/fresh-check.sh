@@ -167,7 +167,7 @@ prepare_user() {
 mkdir -p "$work"
 step "debootstrap $suite (cached)" base_root || exit 1
 step "clean root, its trust, clone of HEAD" prepare_dev || exit 1
-step "make deps (install)" in_root "$work/dev" bash -c 'cd /root/murmelo && make deps >/root/deps.log 2>&1 || { tail -n 30 /root/deps.log; exit 1; }; echo "Node.js used: \$(PATH=.tools/bin:\$PATH node --version)"; tail -n 3 /root/deps.log'
+step "make deps (install)" in_root "$work/dev" bash -c 'cd /root/murmelo && make deps >/root/deps.log 2>&1 || { tail -n 30 /root/deps.log; exit 1; }; echo "Node.js used: $(PATH=.tools/bin:$PATH node --version)"; tail -n 3 /root/deps.log'
 step "make build" in_root "$work/dev" bash -c 'cd /root/murmelo && make build >/root/build.log 2>&1 || { tail -n 30 /root/build.log; exit 1; }'
 step "make test" make_test
 step "make run: wizard, then 20 s" wizard_check "$work/dev" make-run 300 20 bash -c 'cd /root/murmelo && exec make run'
