@@ -15,7 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then exec sudo --preserve-env=FRESH_SUITE,FRESH_CACHE,D
 suite=${FRESH_SUITE:-bookworm}
 cache=${FRESH_CACHE:-/var/cache/murmelo-fresh}
 work=${FRESH_WORK:-/var/tmp/murmelo-fresh}/$suite
-sources_of() { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null; }
+sources_of() { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v '^[[:space:]]*#'; }
 mirror=${DEBIAN_MIRROR:-$(sources_of | grep -oE '(https?://[^ ]+/debian)/?( |$)' | head -n1 | tr -d ' ')}
 mirror=${mirror:-http://deb.debian.org/debian}
 security=$(sources_of | grep -oE 'https?://[^ ]+/debian-security' | head -n1)
