@@ -6,7 +6,7 @@
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { App, Home, leaveWizard, pressUntilShown, waitFor } from './harness';
+import { App, Display, Home, leaveWizard, pressUntilShown, waitFor } from './harness';
 import { WaylandSession } from './waylandSession';
 import { en } from '../../ui/text/en';
 
@@ -82,5 +82,27 @@ describe('a Wayland session', () => {
     const x11 = (await session.x.x('xdotool', 'search', '--name', '^Murmelo$').catch(() => '')).trim();
     expect(x11).toBe('');
     expect(app.process.exitCode).toBe(null);
+  });
+});
+
+describe('an X11 session', () => {
+  it('stays on X11 with shortcuts available, and the settings dialog says nothing about them', async () => {
+    const display = await Display.start();
+    const x11Home = new Home();
+    try {
+      const app = await App.start(display, x11Home);
+      apps.push(app);
+      expect(await app.invoke('plugin:global-shortcut|availability')).toEqual({ ok: true, value: { available: true } });
+      await leaveWizard(app);
+      await pressUntilShown(app.page, '.footer-actions ::-p-text(Settings)', '[role="dialog"]');
+      // One more round trip, answered after the dialog's own question.
+      await app.invoke('plugin:global-shortcut|availability');
+      await app.page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+      expect(await app.page.$('[role="dialog"] [role="note"]')).toBeNull();
+    } finally {
+      for (const app of apps.splice(0)) await app.kill();
+      await display.stop();
+      x11Home.remove();
+    }
   });
 });
