@@ -143,8 +143,8 @@ install_deb() {
   [ -n "$deb" ] || { echo "no .deb was built"; return 1; }
   cp "$deb" "$work/user/root/" || return 1
   echo "installing $(basename "$deb") with apt, and Xvfb as the desktop's display"
-  in_root "$work/user" bash -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-    "./$(basename /root/murmelo_*.deb)" xvfb >/root/apt.log 2>&1 && cd /root' ||
+  in_root "$work/user" bash -c 'cd /root && apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install \
+    -y -qq ./murmelo_*.deb xvfb >/root/apt.log 2>&1' ||
     { tail -n 20 "$work/user/root/apt.log"; return 1; }
   echo "installed: $(in_root "$work/user" dpkg-query -W -f='${Package} ${Version}' murmelo)"
 }
