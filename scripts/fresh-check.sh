@@ -34,7 +34,7 @@ step() {
   if "$@"; then local r=ok; else local r=FAILED; failed=$((failed + 1)); fi
   local dt=$((SECONDS - t0))
   printf '==== %s: %s in %dm%02ds\n' "$name" "$r" $((dt / 60)) $((dt % 60))
-  results+=("$(printf '%-34s %-7s %dm%02ds' "$name" "$r" $((dt / 60)) $((dt % 60)))")
+  results+=("$(printf '%-38s %-7s %dm%02ds' "$name" "$r" $((dt / 60)) $((dt % 60)))")
   [ "$r" = ok ]
 }
 
