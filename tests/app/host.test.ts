@@ -175,7 +175,8 @@ describe('one instance per user', () => {
     const app = await launch(home);
     const w = await waitFor('the window', () => app.window());
     await display.x('xdotool', 'windowminimize', '--sync', w.id);
-    expect((await app.geometry(w.id)).viewable).toBe(false);
+    // The window manager unmaps it on its own time, after xdotool has returned.
+    await waitFor('the window minimized', async () => ((await app.geometry(w.id)).viewable ? undefined : true));
 
     expect(await launchOnce(display, home)).toBe(0);
     await waitFor('the window shown again', async () => ((await app.window()).viewable ? true : undefined));
