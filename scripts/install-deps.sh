@@ -63,6 +63,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# The distribution's Node.js just installed may be new enough itself (Debian 13's is).
+[ "$use_system_node" = 1 ] || ! node_new_enough || use_system_node=1
 
 # The pinned tools, checked against the integrity sums of scripts/tools/package-lock.json. Node.js and npm
 # are optional there and fetched only when the system's will not do.
