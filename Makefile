@@ -2,6 +2,11 @@
 # Each target installs what is missing first (apt packages, npm ci).
 
 BUILD_DIR ?= build
+# The test runner and the real-app tests read the build folder from here.
+export BUILD_DIR
+# Pinned tools that scripts/install-deps.sh fetched (clang-format; Node.js and npm where the system's is
+# too old) come first for every recipe.
+export PATH := $(CURDIR)/.tools/bin:$(PATH)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 CMAKE_ARGS ?=
 # Build settings (empty: no update server, built-in sponsors only). The feed origin reaches the UI build too.
@@ -34,8 +39,9 @@ run: build
 	  if [ "$$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; exec $(BUILD_DIR)/murmelo; \
 	else echo "UI built in $(BUILD_DIR)/ui; the host is not built yet."; fi
 
+# SUITES="ui app" runs only those suites (format typecheck ctest ui browser app).
 test: build
-	@scripts/run-tests.sh
+	@SUITES="$(SUITES)" scripts/run-tests.sh
 
 # The Debian package of the built tree: $(BUILD_DIR)/package/murmelo_VERSION_ARCH.deb
 .PHONY: deb
@@ -51,6 +57,12 @@ bench: build
 	cmake --build $(BUILD_DIR) -j2 --target murmelo_bench_page
 	rm -f bench/results/current.json
 	npx vitest run --config bench/vitest.config.ts; status=$$?; node bench/report.mjs; exit $$status
+
+# The README's commands on a clean Debian root made with debootstrap (not part of `make test`; needs root
+# or sudo, an hour and a few GB): FRESH_SUITE=trixie tries Debian 13.
+.PHONY: fresh-check
+fresh-check:
+	@scripts/fresh-check.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

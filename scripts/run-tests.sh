@@ -1,14 +1,36 @@
 #!/usr/bin/env bash
 # Runs every suite (format, types, C++ units, UI units, browser, real app) and ends with one
-# summary line "N passed, N failed". Exits non-zero when anything failed.
+# summary line "N passed, N failed". Exits non-zero when anything failed. A suite that cannot run
+# counts as one failure with its reason: a count that leaves it out would read as green.
+#   BUILD_DIR  the build folder (the Makefile's; default build), also handed to the app tests
+#   SUITES     the suites to run, separated by blanks (default all: format typecheck ctest ui browser app)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-out="$root/build/test-results"
+# The pinned clang-format (and Node.js, where the system's is too old) that the install step fetched.
+case ":$PATH:" in *":$root/.tools/bin:"*) ;; *) PATH="$root/.tools/bin:$PATH" ;; esac
+build_dir=${BUILD_DIR:-build}
+case $build_dir in /*) ;; *) build_dir="$root/$build_dir" ;; esac
+export BUILD_DIR="$build_dir"
+all_suites="format typecheck ctest ui browser app"
+suites=${SUITES:-$all_suites}
+for s in $suites; do
+  case " $all_suites " in *" $s "*) ;; *) echo "unknown suite '$s' (known: $all_suites)" >&2; exit 2 ;; esac
+done
+out="$build_dir/test-results"
 rm -rf "$out"; mkdir -p "$out"
 
 passed=0; failed=0
 add() { passed=$((passed + $1)); failed=$((failed + $2)); }
+wanted() { case " $suites " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
+
+not_run=()
+# A suite whose precondition is missing: one failure, and its reason again above the summary.
+cannot_run() {
+  echo "FAILED: $1 cannot run: $2"
+  not_run+=("$1: $2")
+  add 0 1
+}
 
 # A check that is one command: one pass or one failure.
 check() {
@@ -36,16 +58,24 @@ vitest_suite() {
   fi
 }
 
-clang_sources=$(git ls-files 'host/*.cpp' 'host/*.h' 'host/*.hpp' 'host/*.mm' 2>/dev/null)
-if [ -n "$clang_sources" ]; then
-  # shellcheck disable=SC2086
-  check format clang-format --dry-run --Werror $clang_sources
+if wanted format; then
+  clang_sources=$(git ls-files 'host/*.cpp' 'host/*.h' 'host/*.hpp' 'host/*.mm' 2>/dev/null)
+  if ! command -v clang-format >/dev/null; then
+    cannot_run format "no clang-format on PATH (scripts/install-deps.sh installs it)"
+  elif [ -n "$clang_sources" ]; then
+    # shellcheck disable=SC2086
+    check format clang-format --dry-run --Werror $clang_sources
+  fi
 fi
-check typecheck npm run --silent typecheck
+wanted typecheck && check typecheck npm run --silent typecheck
 
-if [ -f build/CTestTestfile.cmake ]; then
+if ! wanted ctest; then
+  :
+elif [ ! -f "$build_dir/CTestTestfile.cmake" ]; then
+  cannot_run ctest "no CMake build in $build_dir (make build BUILD_DIR=...)"
+else
   echo "== ctest"
-  (cd build && ctest --output-on-failure -j2 --output-junit "$out/ctest.xml")
+  (cd "$build_dir" && ctest --output-on-failure -j2 --output-junit "$out/ctest.xml")
   if [ -f "$out/ctest.xml" ]; then
     read -r t f < <(node -e '
       const x = require("fs").readFileSync(process.argv[1], "utf8");
@@ -57,12 +87,25 @@ if [ -f build/CTestTestfile.cmake ]; then
   fi
 fi
 
-vitest_suite ui test:ui
-vitest_suite browser test:browser
-if [ -x build/murmelo ] && ls tests/app/*.test.ts >/dev/null 2>&1; then
+wanted ui && vitest_suite ui test:ui
+if ! wanted browser; then
+  :
+elif [ ! -x /usr/bin/chromium ]; then
+  cannot_run browser "no Chromium at /usr/bin/chromium"
+else
+  vitest_suite browser test:browser
+fi
+if ! wanted app; then
+  :
+elif [ ! -x "$build_dir/murmelo" ]; then
+  cannot_run app "no executable at $build_dir/murmelo"
+elif ! command -v Xvfb >/dev/null; then
+  cannot_run app "no display server: Xvfb is not on PATH"
+else
   vitest_suite app test:app
 fi
 
 echo
+for reason in "${not_run[@]}"; do echo "not run: $reason"; done
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -30,6 +30,16 @@ public:
                           [this](const CallContext& call, const json& args, Respond respond) {
                               register_shortcuts(call, args, respond);
                           });
+        // Whether shortcuts can work in this session at all, so the document can say so: {"available"} and,
+        // when they cannot, {"reason"}.
+        app.add_operation("plugin:global-shortcut|availability",
+                          [](const CallContext&, const json&, Respond respond) {
+                              const std::optional<std::string> reason = hotkeys_unavailable_reason();
+                              nlohmann::ordered_json answer = {{"available", !reason}};
+                              if (reason)
+                                  answer["reason"] = *reason;
+                              respond(true, answer);
+                          });
         app.add_operation("plugin:global-shortcut|unregister_all",
                           [this](const CallContext&, const json&, Respond respond) {
                               unregister_if([](const Registration&) { return true; });

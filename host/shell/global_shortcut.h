@@ -1,5 +1,5 @@
-// The global-shortcut facility: the document's "plugin:global-shortcut|register" and "unregister_all"
-// operations on top of the platform's hot-key backend.
+// The global-shortcut facility: the document's "plugin:global-shortcut|register", "unregister_all" and
+// "availability" operations on top of the platform's hot-key backend.
 #pragma once
 
 namespace shell {

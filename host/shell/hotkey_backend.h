@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace shell {
 
@@ -26,6 +28,13 @@ public:
 
 // The platform's backend; it may refuse every grab with an error saying why (for example on Wayland).
 std::unique_ptr<HotKeyBackend> make_hotkey_backend(HotKeyBackend::Listener listener);
+
+// Why system-wide shortcuts cannot work in this session, or nothing when they can: "wayland" (a Wayland
+// display, which lets no client take keys for the whole desktop), "xwayland" (grabs are taken but the
+// Wayland desktop passes keys to X11 clients only while one of their windows has the focus) or "no_x11"
+// (neither an X server nor Wayland to ask). A combination held by another program is not a reason here:
+// that refusal belongs to one shortcut, not to the session.
+std::optional<std::string> hotkeys_unavailable_reason();
 
 // What "CommandOrControl" means here: the Command key on macOS, the Control key elsewhere.
 murmelo::Modifier command_or_control_modifier();

@@ -177,6 +177,10 @@ std::unique_ptr<HotKeyBackend> make_hotkey_backend(HotKeyBackend::Listener liste
     return std::make_unique<WinBackend>(std::move(listener));
 }
 
+std::optional<std::string> hotkeys_unavailable_reason() {
+    return std::nullopt;
+}
+
 murmelo::Modifier command_or_control_modifier() {
     return murmelo::ModControl;
 }

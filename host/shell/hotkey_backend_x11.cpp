@@ -300,6 +300,24 @@ std::unique_ptr<HotKeyBackend> make_hotkey_backend(HotKeyBackend::Listener liste
                                              platform.toStdString() + "`; they need X11");
 }
 
+std::optional<std::string> hotkeys_unavailable_reason() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith("wayland"))
+        return "wayland";
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (platform != "xcb" || !x11 || !x11->connection())
+        return "no_x11";
+    // Newer Xwayland servers announce themselves; older ones are known by the session they serve.
+    xcb_connection_t* c = x11->connection();
+    const char kName[] = "XWAYLAND";
+    auto* ext = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof kName - 1, kName), nullptr);
+    const bool xwayland = (ext && ext->present) || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    free(ext);
+    if (xwayland)
+        return "xwayland";
+    return std::nullopt;
+}
+
 murmelo::Modifier command_or_control_modifier() {
     return murmelo::ModControl;
 }

@@ -3,6 +3,7 @@
 #include "background_switches.h"
 
 #include "browser_habits.h"
+#include "display_platform.h"
 #include "downloads.h"
 #include "fatal.h"
 #include "inherited_handles.h"
@@ -174,6 +175,7 @@ void ShellApp::exit(int status) {
 int Builder::run(AppContext context, int argc, char** argv) {
     register_app_scheme(context.origin);
     keep_page_running_in_background();
+    prefer_x11_on_wayland();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(context.profile_name);

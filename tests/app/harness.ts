@@ -10,10 +10,12 @@ import { promisify } from 'node:util';
 import puppeteer, { type Browser, type Page } from 'puppeteer-core';
 
 const run = promisify(execFile);
-export const APP = resolve(__dirname, '../../build/murmelo');
+/** The build folder: the test runner hands over the Makefile's BUILD_DIR; run by hand it is build/. */
+export const BUILD_DIR = resolve(__dirname, '../..', process.env.BUILD_DIR || 'build');
+export const APP = join(BUILD_DIR, 'murmelo');
 
 const live = new Set<ChildProcess>();
-function killGroup(child: ChildProcess, signal: NodeJS.Signals = 'SIGKILL'): void {
+export function killGroup(child: ChildProcess, signal: NodeJS.Signals = 'SIGKILL'): void {
   if (child.pid === undefined || child.exitCode !== null || child.signalCode !== null) return;
   try {
     process.kill(-child.pid, signal); // each child leads its own process group (helpers included)
@@ -23,7 +25,7 @@ function killGroup(child: ChildProcess, signal: NodeJS.Signals = 'SIGKILL'): voi
 }
 process.on('exit', () => live.forEach((c) => killGroup(c)));
 
-function track(child: ChildProcess): ChildProcess {
+export function track(child: ChildProcess): ChildProcess {
   live.add(child);
   child.on('exit', () => live.delete(child));
   return child;
@@ -49,7 +51,7 @@ export async function waitFor<T>(what: string, check: () => Promise<T | undefine
   }
 }
 
-function exited(child: ChildProcess): Promise<number | null> {
+export function exited(child: ChildProcess): Promise<number | null> {
   if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode);
   return new Promise((r) => child.once('exit', (code) => r(code)));
 }
@@ -108,6 +110,11 @@ export class Display {
     );
     if (opts.tray) display.procs.push(track(spawn('trayer', ['--expand', 'false'], { env, stdio: 'ignore', detached: true })));
     return display;
+  }
+
+  /** An X display that processes started elsewhere serve (Xwayland under a compositor); stop() ends them. */
+  static served(name: string, procs: ChildProcess[]): Display {
+    return new Display(name, procs);
   }
 
   /** Runs an X client (xwininfo, xprop, xdotool) on this display. */

@@ -9,11 +9,11 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { App, Display, Home } from './harness';
+import { App, BUILD_DIR, Display, Home } from './harness';
 
 const run = promisify(execFile);
 const ROOT = resolve(__dirname, '../..');
-const BUILD = join(ROOT, 'build');
+const BUILD = BUILD_DIR;
 const PACKAGES = join(BUILD, 'package');
 const SHOTS = join(ROOT, 'test-output/package');
 const ID = 'com.quillfen.murmelo';
@@ -108,8 +108,9 @@ describe('the .deb', () => {
     expect(await field('Description')).toMatch(/^Real-time microphone loudness monitor for gamers\n/);
     const depends = (await field('Depends')).split(/,\s*/).map((d) => d.split(' ')[0]);
     // Found by dpkg-shlibdeps in the executable's libraries, plus the platform plugins Qt loads at run time.
+    // Debian 13 renamed some libraries for its 64-bit time_t ("t64").
     for (const lib of ['libc6', 'libqt6webenginecore6', 'libqt6webenginewidgets6', 'libqt6widgets6', 'libsodium23', 'libarchive13', 'qt6-qpa-plugins'])
-      expect(depends).toContain(lib);
+      expect(depends.filter((d) => d === lib || d === `${lib}t64`)).toHaveLength(1);
     // The executable is stripped: no debug sections travel to users.
     const { stdout: sections } = await run('readelf', ['-S', '-W', join(tree, 'usr/bin/murmelo')]);
     expect(sections).not.toContain('.debug_info');

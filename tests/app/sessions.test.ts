@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, leaveWizard } from './harness';
+import { App, Display, Home, leaveWizard, pressUntilShown } from './harness';
 
 let display: Display;
 let home: Home;
@@ -27,8 +27,8 @@ const start = () =>
 
 /** Start (through the warm-up), meter for two seconds, stop, close the summary. */
 async function runSession(a: App): Promise<void> {
-  await a.page.click('.btn-start');
-  await a.page.waitForSelector('.warmup-section');
+  // The previous summary may still be closing over the button: a click then is lost.
+  await pressUntilShown(a.page, '.btn-start', '.warmup-section');
   await a.page.click('.btn-start');
   await a.page.waitForFunction(() => /^00:0[2-9]$/.test(document.querySelector('.timer')?.textContent ?? ''), {
     timeout: 20_000,

@@ -55,8 +55,16 @@ export async function chooseFromTray(display: Display, item: (typeof MENU)[numbe
 /** Closes the window as its title bar's close button would (openbox's Alt+F4 on the active window). */
 export async function closeWindow(app: App): Promise<void> {
   const w = await app.window();
-  await app.display.x('xdotool', 'windowactivate', '--sync', w.id);
-  await app.display.x('xdotool', 'key', 'alt+F4');
+  // On a loaded machine the key can reach openbox before the window has the focus, and is lost: press
+  // again while the window still shows.
+  for (let attempt = 0; ; attempt++) {
+    await app.display.x('xdotool', 'windowactivate', '--sync', w.id).catch(() => undefined);
+    await app.display.x('xdotool', 'key', 'alt+F4');
+    const gone = await waitFor('the window closed', async () => ((await app.geometry(w.id)).viewable ? undefined : true), 3000).catch(
+      () => false,
+    );
+    if (gone || attempt === 4) return;
+  }
 }
 
 /** The app's exit code once it has exited; rejects if it is still running after `timeoutMs`. */

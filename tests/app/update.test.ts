@@ -11,11 +11,11 @@ import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { App, Display, Home, leaveWizard, waitFor } from './harness';
+import { App, BUILD_DIR, Display, Home, leaveWizard, waitFor } from './harness';
 
 const run = promisify(execFile);
 const ROOT = resolve(__dirname, '../..');
-const BUILD = join(ROOT, 'build');
+const BUILD = BUILD_DIR;
 const OLD = '2.0.0';
 const NEW = '2.1.0';
 const SHOTS = join(ROOT, 'test-output/app-update');

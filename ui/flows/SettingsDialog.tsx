@@ -1,9 +1,11 @@
 // The settings dialog: sound alerts and the mini bar's corner, each saved with the whole record at once,
-// and the version.
+// a line when global shortcuts cannot work in this session, and the version.
+import { useEffect, useState } from 'preact/hooks';
 import { sessionStore, useSession, type MiniPosition } from '../engine';
 import s from '../styles/SettingsDialog.module.css';
 import { useText } from '../text';
 import { buildConfigRecord } from '../views/configRecord';
+import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../views/globalShortcuts';
 import { invokeCommand } from '../views/invokeCommand';
 import { useBackdropClose } from './backdrop';
 
@@ -29,10 +31,30 @@ export function toggleMiniPosition(): void {
   void invokeCommand('save_config', { config: buildConfigRecord({ ...sessionStore.getState(), miniPosition: next }) });
 }
 
+const SHORTCUTS_TEXT = {
+  wayland: 'settings.shortcutsWayland',
+  xwayland: 'settings.shortcutsXwayland',
+  no_x11: 'settings.shortcutsNoX11',
+} as const satisfies Record<ShortcutsUnavailableReason, string>;
+
+/** The reason global shortcuts cannot work here, once the host has answered; null while they can. */
+function useShortcutsUnavailable(): ShortcutsUnavailableReason | null {
+  const [reason, setReason] = useState<ShortcutsUnavailableReason | null>(null);
+  useEffect(() => {
+    let open = true;
+    void shortcutsUnavailableReason().then((r) => open && setReason(r));
+    return () => {
+      open = false;
+    };
+  }, []);
+  return reason;
+}
+
 export function SettingsDialog({ onClose }: SettingsDialogProps) {
   const { t } = useText();
   const soundAlerts = useSession((st) => st.soundAlerts);
   const miniPosition = useSession((st) => st.miniPosition);
+  const shortcutsUnavailable = useShortcutsUnavailable();
   const backdrop = useBackdropClose(onClose);
   return (
     <div class={s.overlay} {...backdrop}>
@@ -76,6 +98,14 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
             </button>
           </div>
         </section>
+
+        {shortcutsUnavailable && (
+          <section class={s.section}>
+            <p class={s.shortcutsNote} role="note">
+              {t(SHORTCUTS_TEXT[shortcutsUnavailable])}
+            </p>
+          </section>
+        )}
 
         <section class={s.section}>
           <h3 class={s.heading}>{t('settings.aboutTitle')}</h3>

@@ -166,5 +166,10 @@ export const en = {
     topLeft: 'Top Left',
     aboutTitle: 'About',
     version: 'Version',
+    shortcutsWayland:
+      'Global shortcuts are unavailable in this session: Wayland does not let an app listen for keys while another window is in front.',
+    shortcutsXwayland:
+      'Global shortcuts are unavailable in this session: this Wayland desktop passes keys to Murmelo only while its window is in front.',
+    shortcutsNoX11: 'Global shortcuts are unavailable in this session: they need an X11 desktop, and Murmelo could not reach one.',
   },
 } as const;

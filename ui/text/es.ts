@@ -195,5 +195,11 @@ export const es: Catalogue = {
     topLeft: 'Arriba a la izquierda',
     aboutTitle: 'Acerca de',
     version: 'Versión',
+    shortcutsWayland:
+      'Los atajos globales no están disponibles en esta sesión: Wayland no deja que una app escuche el teclado mientras otra ventana está delante.',
+    shortcutsXwayland:
+      'Los atajos globales no están disponibles en esta sesión: este escritorio Wayland solo pasa las teclas a Murmelo mientras su ventana está delante.',
+    shortcutsNoX11:
+      'Los atajos globales no están disponibles en esta sesión: necesitan un escritorio X11 y Murmelo no pudo conectar con ninguno.',
   },
 };

@@ -68,3 +68,20 @@ export async function registerGlobalShortcuts(toggle: () => void, mini: () => vo
     void import('../bridge').then(({ invoke }) => invoke('plugin:global-shortcut|unregister_all')).catch(nothing);
   };
 }
+
+/** Why global shortcuts cannot work in this session, as the host tells it. */
+export type ShortcutsUnavailableReason = 'wayland' | 'xwayland' | 'no_x11';
+const REASONS: readonly string[] = ['wayland', 'xwayland', 'no_x11'] satisfies ShortcutsUnavailableReason[];
+
+/** Asks the host whether shortcuts can work here: the reason when they cannot, null when they can or it cannot tell. */
+export async function shortcutsUnavailableReason(): Promise<ShortcutsUnavailableReason | null> {
+  try {
+    const { invoke } = await import('../bridge');
+    const answer = await invoke<{ available?: unknown; reason?: unknown } | null>('plugin:global-shortcut|availability');
+    if (answer?.available === false && typeof answer.reason === 'string' && REASONS.includes(answer.reason))
+      return answer.reason as ShortcutsUnavailableReason;
+  } catch {
+    // An older host or no host at all: say nothing rather than guess.
+  }
+  return null;
+}

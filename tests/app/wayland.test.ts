@@ -1,0 +1,108 @@
+// On a Wayland desktop (weston headless with Xwayland, Qt's Wayland plugin installed) the app runs through
+// Xwayland unless the user chose Qt's platform: an X11 window, the bar asking for its corner, and the
+// settings dialog saying why global shortcuts cannot work there. Weston's window manager keeps X11 windows
+// where it put them (GNOME's and KDE's move them as asked), so the corner shows in the position the bar
+// gives the window manager, not in where weston leaves it.
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { App, Display, Home, leaveWizard, pressUntilShown, waitFor } from './harness';
+import { WaylandSession } from './waylandSession';
+import { en } from '../../ui/text/en';
+
+const SHOTS = join(resolve(__dirname, '../..'), 'test-output/wayland');
+// The platform is the user's to choose; these tests decide it per launch.
+delete process.env['QT_QPA_PLATFORM'];
+
+let home: Home;
+let session: WaylandSession;
+const apps: App[] = [];
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  home = new Home();
+  session = await WaylandSession.start(home);
+});
+
+afterEach(async () => {
+  for (const app of apps.splice(0)) await app.kill();
+});
+
+afterAll(async () => {
+  await session?.stop();
+  home?.remove();
+});
+
+async function launch(extra: Record<string, string> = {}): Promise<App> {
+  const app = await App.start(session.x, home, { ...session.env(), ...extra });
+  apps.push(app);
+  return app;
+}
+
+async function settingsNote(app: App): Promise<string> {
+  await pressUntilShown(app.page, '.footer-actions ::-p-text(Settings)', '[role="dialog"]');
+  return waitFor('the shortcuts note', () =>
+    app.page.evaluate(() => document.querySelector('[role="dialog"] [role="note"]')?.textContent ?? undefined),
+  );
+}
+
+describe('a Wayland session', () => {
+  it('runs the app as an X11 window whose "Mini Mode" bar takes its corner; the settings say shortcuts are out', async () => {
+    const app = await launch();
+    await leaveWizard(app);
+    const normal = await app.windowWhere('the X11 window', (g) => g.width === 420 && g.height === 620 && g.viewable);
+    expect(normal.id).toMatch(/^\d+$/);
+
+    expect(await settingsNote(app)).toBe(en.settings.shortcutsXwayland);
+    const dialog = await app.page.$('[role="dialog"]');
+    await dialog!.screenshot({ path: join(SHOTS, 'settings-shortcuts-unavailable.png') });
+    await app.page.click('[role="dialog"] button[aria-label="Close"]');
+    await app.page.waitForSelector('[role="dialog"]', { hidden: true });
+
+    await app.page.click('.btn-mini');
+    // The bar grows to 84 while its sponsor row shows.
+    const bar = await app.windowWhere(
+      'the bar',
+      (g) => g.width === 280 && (g.height === 44 || g.height === 84) && !g.decorated,
+    );
+    expect(bar.id).toBe(normal.id);
+    await waitFor('the bar placed at the top-right corner', async () => {
+      const hints = await session.x.x('xprop', '-id', bar.id, 'WM_NORMAL_HINTS');
+      return hints.includes(`user specified location: ${1920 - 296}, 16`) ? true : undefined;
+    });
+  });
+
+  it('keeps the platform the user chose: on Wayland itself there is no X11 window, and shortcuts say why', async () => {
+    const app = await launch({ QT_QPA_PLATFORM: 'wayland' });
+    // Weston's headless seat gives a Wayland client no pointer to click with: ask the host directly.
+    expect(await app.invoke('plugin:global-shortcut|availability')).toEqual({
+      ok: true,
+      value: { available: false, reason: 'wayland' },
+    });
+    const x11 = (await session.x.x('xdotool', 'search', '--name', '^Murmelo$').catch(() => '')).trim();
+    expect(x11).toBe('');
+    expect(app.process.exitCode).toBe(null);
+  });
+});
+
+describe('an X11 session', () => {
+  it('stays on X11 with shortcuts available, and the settings dialog says nothing about them', async () => {
+    const display = await Display.start();
+    const x11Home = new Home();
+    try {
+      const app = await App.start(display, x11Home);
+      apps.push(app);
+      expect(await app.invoke('plugin:global-shortcut|availability')).toEqual({ ok: true, value: { available: true } });
+      await leaveWizard(app);
+      await pressUntilShown(app.page, '.footer-actions ::-p-text(Settings)', '[role="dialog"]');
+      // One more round trip, answered after the dialog's own question.
+      await app.invoke('plugin:global-shortcut|availability');
+      await app.page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+      expect(await app.page.$('[role="dialog"] [role="note"]')).toBeNull();
+    } finally {
+      for (const app of apps.splice(0)) await app.kill();
+      await display.stop();
+      x11Home.remove();
+    }
+  });
+});
