@@ -23,6 +23,7 @@ interface Microphone {
 export class SoundServer {
   private readonly mics = new Map<string, Microphone>();
   private readonly players = new Set<ChildProcess>();
+  private closed = false;
 
   private constructor(
     private readonly daemon: ChildProcess,
@@ -137,7 +138,8 @@ export class SoundServer {
     let stopped = false;
     const ended = (async () => {
       do await once();
-      while (loop && !stopped);
+      // A loop outliving its server would spawn players that fail at once, as fast as they can, for ever.
+      while (loop && !stopped && !this.closed);
     })();
     // Started once the sink has an input playing into it.
     await waitFor(`playback into ${name}`, async () => ((await playing()) > before ? true : undefined));
@@ -157,6 +159,7 @@ export class SoundServer {
   }
 
   private kill(): void {
+    this.closed = true;
     for (const p of this.players) kill(p);
     kill(this.daemon);
   }
