@@ -206,8 +206,9 @@ describe('the journey in the real app', () => {
     expect(await app.page.$eval('.app input[type="range"]', (e) => Number((e as HTMLInputElement).value))).toBe(limit);
 
     // Sound alerts on, in the settings dialog: its save carries the calibrated limit into the file too.
-    const settings = await app.page.waitForSelector('.footer-actions ::-p-text(Settings)');
-    await settings!.click();
+    // The rows above the footer may still be growing (history, sponsor card) and move the link under the
+    // pointer between scroll and click: press again until the dialog shows.
+    await pressUntilShown(app.page, '.footer-actions ::-p-text(Settings)', '#settings-sound-alerts');
     await (await app.page.waitForSelector('#settings-sound-alerts'))!.click();
     await app.page.waitForSelector('#settings-sound-alerts[aria-pressed="true"]');
     await shot('04-settings-sound-on.png');
