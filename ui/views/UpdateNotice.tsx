@@ -4,6 +4,21 @@
 import { useText } from '../text';
 import { installUpdate } from './updates';
 
+function DismissButton({ onDismiss }: { onDismiss: () => void }) {
+  const { t } = useText();
+  return (
+    <button
+      type="button"
+      class="update-dismiss"
+      title={t('app.updateDismiss')}
+      aria-label={t('app.updateDismiss')}
+      onClick={onDismiss}
+    >
+      ×
+    </button>
+  );
+}
+
 export interface UpdateNoticeProps {
   version: string;
   onDismiss: () => void;
@@ -17,15 +32,7 @@ export function UpdateNotice({ version, onDismiss }: UpdateNoticeProps) {
       <button type="button" class="update-btn" onClick={() => void installUpdate()}>
         {t('app.updateNow')}
       </button>
-      <button
-        type="button"
-        class="update-dismiss"
-        title={t('app.updateDismiss')}
-        aria-label={t('app.updateDismiss')}
-        onClick={onDismiss}
-      >
-        ×
-      </button>
+      <DismissButton onDismiss={onDismiss} />
     </div>
   );
 }
@@ -41,15 +48,7 @@ export function RolledBackNotice({ version, onDismiss }: RolledBackNoticeProps) 
   return (
     <div class="update-banner update-rolled-back" role="status">
       <span>{t('app.updateRolledBack', { version })}</span>
-      <button
-        type="button"
-        class="update-dismiss"
-        title={t('app.updateDismiss')}
-        aria-label={t('app.updateDismiss')}
-        onClick={onDismiss}
-      >
-        ×
-      </button>
+      <DismissButton onDismiss={onDismiss} />
     </div>
   );
 }
