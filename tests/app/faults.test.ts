@@ -8,7 +8,7 @@ import { dirname, join } from 'node:path';
 import type { Frame } from 'puppeteer-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { APP, App, Display, Home, leaveWizard, sleep, waitFor } from './harness';
+import { APP, App, Display, Home, leaveWizard, sleep, waitFor, micFrom } from './harness';
 
 let display: Display;
 let audioDir: string;
@@ -26,19 +26,6 @@ async function launch(home: Home, env: Record<string, string> = {}, exe = APP): 
   const app = await App.start(display, home, env, exe);
   apps.push(app);
   return app;
-}
-
-/** Chromium flags that feed the app's microphone from a WAV file. */
-function micFrom(file: string): Record<string, string> {
-  return {
-    QTWEBENGINE_CHROMIUM_FLAGS: [
-      '--disable-gpu',
-      '--disable-gpu-compositing',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${file}`,
-    ].join(' '),
-  };
 }
 
 /** Render failures the document reported; the crash screen logs each one. */

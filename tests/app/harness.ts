@@ -31,6 +31,19 @@ export function track(child: ChildProcess): ChildProcess {
   return child;
 }
 
+/** Chromium flags that feed the app's microphone from a WAV file (the fake capture device). */
+export function micFrom(file: string): Record<string, string> {
+  return {
+    QTWEBENGINE_CHROMIUM_FLAGS: [
+      '--disable-gpu',
+      '--disable-gpu-compositing',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      `--use-file-for-fake-audio-capture=${file}`,
+    ].join(' '),
+  };
+}
+
 export function sleep(ms: number): Promise<void> {
   return new Promise((r) => setTimeout(r, ms));
 }

@@ -9,7 +9,7 @@ import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
 import { makeAudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, pressUntilShown, sleep, waitFor, type WindowGeometry } from './harness';
+import { App, Display, Home, pressUntilShown, sleep, waitFor, type WindowGeometry, micFrom } from './harness';
 import { chooseFromTray, closeWindow, exitStatus } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/journey');
@@ -155,15 +155,7 @@ describe('the journey in the real app', () => {
   let moved: WindowGeometry;
 
   const launch = async () => {
-    app = await App.start(display, home, {
-      QTWEBENGINE_CHROMIUM_FLAGS: [
-        '--disable-gpu',
-        '--disable-gpu-compositing',
-        '--use-fake-device-for-media-stream',
-        '--use-fake-ui-for-media-stream',
-        `--use-file-for-fake-audio-capture=${timeline.wav}`,
-      ].join(' '),
-    });
+    app = await App.start(display, home, micFrom(timeline.wav));
     await installRecorder(app.page);
   };
   const shot = (name: string) => app.page.screenshot({ path: join(SHOTS, name) });

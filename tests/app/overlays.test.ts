@@ -7,7 +7,7 @@ import { dirname, join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, leaveWizard } from './harness';
+import { App, Display, Home, leaveWizard, micFrom } from './harness';
 
 const SHOTS = resolve(__dirname, '../../test-output/overlays');
 const WAIT = { timeout: 30_000 } as const;
@@ -28,15 +28,7 @@ async function launch(wav: string, config?: Record<string, unknown>): Promise<Ap
     const defaults = { threshold: 70, selected_mic: 'default', mini_mode_default: false, sound_alerts: false };
     writeFileSync(home.configFile, JSON.stringify({ ...defaults, ...config }));
   }
-  const app = await App.start(display, home, {
-    QTWEBENGINE_CHROMIUM_FLAGS: [
-      '--disable-gpu',
-      '--disable-gpu-compositing',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${wav}`,
-    ].join(' '),
-  });
+  const app = await App.start(display, home, micFrom(wav));
   apps.push(app);
   return app;
 }

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, leaveWizard, pressUntilShown } from './harness';
+import { App, Display, Home, leaveWizard, pressUntilShown, micFrom } from './harness';
 
 let display: Display;
 let home: Home;
@@ -14,15 +14,7 @@ let audio: AudioFixtures;
 let app: App | undefined;
 
 const start = () =>
-  App.start(display, home, {
-    QTWEBENGINE_CHROMIUM_FLAGS: [
-      '--disable-gpu',
-      '--disable-gpu-compositing',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${audio.speech20}`,
-    ].join(' '),
-  });
+  App.start(display, home, micFrom(audio.speech20));
 
 
 /** Start (through the warm-up), meter for two seconds, stop, close the summary. */

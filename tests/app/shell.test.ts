@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, waitFor, leaveWizard } from './harness';
+import { App, Display, Home, waitFor, leaveWizard, micFrom } from './harness';
 
 const SHOTS = resolve(__dirname, '../../test-output/app-shell');
 const TRAY_SCRIPT = 'window.__toggleMiniMode && window.__toggleMiniMode()';
@@ -34,15 +34,7 @@ async function startApp(home: Home, wav: string, config?: Record<string, unknown
     mkdirSync(dirname(file), { recursive: true });
     writeFileSync(file, JSON.stringify(config, null, 2));
   }
-  return App.start(display, home, {
-    QTWEBENGINE_CHROMIUM_FLAGS: [
-      '--disable-gpu',
-      '--disable-gpu-compositing',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${wav}`,
-    ].join(' '),
-  });
+  return App.start(display, home, micFrom(wav));
 }
 
 

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, sleep, waitFor, type WindowGeometry, leaveWizard } from './harness';
+import { App, Display, Home, sleep, waitFor, type WindowGeometry, leaveWizard, micFrom } from './harness';
 import { chooseFromTray, closeWindow, exitStatus, trayIcon } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/mini-bar');
@@ -45,15 +45,7 @@ function freshHome(config?: Record<string, unknown>): Home {
 
 /** Starts the app with a fake microphone playing `wav` (speech by default). */
 async function launch(display: Display, home: Home, wav = audio.speech20): Promise<App> {
-  const app = await App.start(display, home, {
-    QTWEBENGINE_CHROMIUM_FLAGS: [
-      '--disable-gpu',
-      '--disable-gpu-compositing',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${wav}`,
-    ].join(' '),
-  });
+  const app = await App.start(display, home, micFrom(wav));
   apps.push(app);
   return app;
 }
