@@ -85,10 +85,18 @@ async function bareRun(page: string, wav: string): Promise<Usage> {
   process.once('exit', kill);
   try {
     const browserURL = `http://127.0.0.1:${port}`;
-    await waitFor('the page host', async () => ((await fetch(`${browserURL}/json/version`)).ok ? true : undefined), 30_000);
+    await waitFor(
+      'the page host',
+      async () => ((await fetch(`${browserURL}/json/version`)).ok ? true : undefined),
+      30_000,
+    );
     const browser = await puppeteer.connect({ browserURL, defaultViewport: null });
-    const target = await waitFor('the page', async () => (await browser.pages()).find((p) => p.url().startsWith('file:')));
-    await target.waitForFunction(() => (window as unknown as { __bare?: { frames: number } }).__bare!.frames > 60, { timeout: 30_000 });
+    const target = await waitFor('the page', async () =>
+      (await browser.pages()).find((p) => p.url().startsWith('file:')),
+    );
+    await target.waitForFunction(() => (window as unknown as { __bare?: { frames: number } }).__bare!.frames > 60, {
+      timeout: 30_000,
+    });
     const error = await target.evaluate(() => (window as unknown as { __bare: { error: string } }).__bare.error);
     if (error) throw new Error(`the floor page could not meter: ${error}`);
     await sleep(3000);
@@ -106,7 +114,12 @@ const spread = (xs: number[]) => `${round(Math.min(...xs), 1)}–${round(Math.ma
 
 describe('whole-app CPU and memory against the floors', () => {
   it('alternates app (speech, silence), bare meter and bare painter', async () => {
-    const runs: Record<string, Usage[]> = { 'app, speech': [], 'app, silence': [], 'bare meter': [], 'bare painter': [] };
+    const runs: Record<string, Usage[]> = {
+      'app, speech': [],
+      'app, silence': [],
+      'bare meter': [],
+      'bare painter': [],
+    };
     for (let i = 0; i < ROUNDS; i++) {
       runs['app, speech'].push(await appRun(audio.speech20));
       runs['bare meter'].push(await bareRun('bare-meter.html', audio.speech20));
@@ -129,11 +142,36 @@ describe('whole-app CPU and memory against the floors', () => {
       });
     }
     record(
-      { section: 'ratio', case: 'app speech ÷ bare painter (CPU)', ratio: round(mean('app, speech', 'cpu') / mean('bare painter', 'cpu'), 2), target: '≤ 1.3' },
-      { section: 'ratio', case: 'app speech ÷ bare meter (CPU)', ratio: round(mean('app, speech', 'cpu') / mean('bare meter', 'cpu'), 2), target: '' },
-      { section: 'ratio', case: 'app silence ÷ bare meter (CPU)', ratio: round(mean('app, silence', 'cpu') / mean('bare meter', 'cpu'), 2), target: '≤ 1.2' },
-      { section: 'ratio', case: 'app speech ÷ bare meter (RSS)', ratio: round(mean('app, speech', 'rssMiB') / mean('bare meter', 'rssMiB'), 2), target: '≤ 1.2' },
-      { section: 'ratio', case: 'app speech ÷ bare meter (PSS)', ratio: round(mean('app, speech', 'pssMiB') / mean('bare meter', 'pssMiB'), 2), target: '' },
+      {
+        section: 'ratio',
+        case: 'app speech ÷ bare painter (CPU)',
+        ratio: round(mean('app, speech', 'cpu') / mean('bare painter', 'cpu'), 2),
+        target: '≤ 1.3',
+      },
+      {
+        section: 'ratio',
+        case: 'app speech ÷ bare meter (CPU)',
+        ratio: round(mean('app, speech', 'cpu') / mean('bare meter', 'cpu'), 2),
+        target: '',
+      },
+      {
+        section: 'ratio',
+        case: 'app silence ÷ bare meter (CPU)',
+        ratio: round(mean('app, silence', 'cpu') / mean('bare meter', 'cpu'), 2),
+        target: '≤ 1.2',
+      },
+      {
+        section: 'ratio',
+        case: 'app speech ÷ bare meter (RSS)',
+        ratio: round(mean('app, speech', 'rssMiB') / mean('bare meter', 'rssMiB'), 2),
+        target: '≤ 1.2',
+      },
+      {
+        section: 'ratio',
+        case: 'app speech ÷ bare meter (PSS)',
+        ratio: round(mean('app, speech', 'pssMiB') / mean('bare meter', 'pssMiB'), 2),
+        target: '',
+      },
     );
   });
 });
@@ -141,7 +179,18 @@ describe('whole-app CPU and memory against the floors', () => {
 describe('the app with no rendering switches given', () => {
   it('meters speech with the switches the program picks itself', async () => {
     const u = await appRun(audio.speech20, false);
-    record({ section: 'cpu', case: 'app, speech, no switches given', cpuPct: round(u.cpu, 1), cpuSpread: '', hostPct: round(u.cpuHost, 1), rendererPct: round(u.cpuRenderer, 1), otherPct: round(u.cpuOther, 1), rssMiB: round(u.rssMiB, 1), pssMiB: round(u.pssMiB, 1), processes: u.processes });
+    record({
+      section: 'cpu',
+      case: 'app, speech, no switches given',
+      cpuPct: round(u.cpu, 1),
+      cpuSpread: '',
+      hostPct: round(u.cpuHost, 1),
+      rendererPct: round(u.cpuRenderer, 1),
+      otherPct: round(u.cpuOther, 1),
+      rssMiB: round(u.rssMiB, 1),
+      pssMiB: round(u.pssMiB, 1),
+      processes: u.processes,
+    });
   });
 });
 
@@ -162,8 +211,19 @@ describe('idle costs and start-up', () => {
       await sleep(3000);
       const hidden = await measure(app.process.pid!, IDLE_SECONDS);
       record(
-        { section: 'idle', case: 'main view, not metering', cpuPct: round(shown.cpu, 2), rssMiB: round(shown.rssMiB, 1) },
-        { section: 'idle', case: 'hidden in the tray', cpuPct: round(hidden.cpu, 2), rssMiB: round(hidden.rssMiB, 1), target: '≤ 0.5' },
+        {
+          section: 'idle',
+          case: 'main view, not metering',
+          cpuPct: round(shown.cpu, 2),
+          rssMiB: round(shown.rssMiB, 1),
+        },
+        {
+          section: 'idle',
+          case: 'hidden in the tray',
+          cpuPct: round(hidden.cpu, 2),
+          rssMiB: round(hidden.rssMiB, 1),
+          target: '≤ 0.5',
+        },
       );
     } finally {
       await app.quit();
@@ -194,6 +254,11 @@ describe('idle costs and start-up', () => {
       }
     }
     const q = quantiles(times);
-    record({ section: 'start-up', case: 'launch → wizard first paint', medianS: round(q.median / 1000, 2), all: times.map((t) => round(t / 1000, 2)).join(' ') });
+    record({
+      section: 'start-up',
+      case: 'launch → wizard first paint',
+      medianS: round(q.median / 1000, 2),
+      all: times.map((t) => round(t / 1000, 2)).join(' '),
+    });
   });
 });

@@ -27,10 +27,30 @@ beforeAll(async () => {
   const loud = join(workDir, 'loud2.wav');
   step = join(workDir, 'step.wav');
   execFileSync('sox', ['-n', ...format, quiet, 'trim', '0', '12']);
-  execFileSync('sox', ['-n', ...format, loud, 'synth', '2', 'whitenoise', 'synth', '2', 'sine', 'amod', '3', '80', 'gain', '-n', '-3']);
+  execFileSync('sox', [
+    '-n',
+    ...format,
+    loud,
+    'synth',
+    '2',
+    'whitenoise',
+    'synth',
+    '2',
+    'sine',
+    'amod',
+    '3',
+    '80',
+    'gain',
+    '-n',
+    '-3',
+  ]);
   execFileSync('sox', [quiet, loud, step]);
   const outDir = join(repoRoot, 'build', 'bench-ui');
-  await build({ configFile: join(repoRoot, 'ui', 'vite.config.ts'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+  await build({
+    configFile: join(repoRoot, 'ui', 'vite.config.ts'),
+    logLevel: 'warn',
+    build: { outDir, emptyOutDir: true },
+  });
   site = await serve(outDir);
 });
 
@@ -194,10 +214,14 @@ async function frameCost(page: Page, name: string): Promise<void> {
     b.mutations = 0;
     b.recording = true;
   });
-  await page.waitForFunction((n: number) => (window as unknown as { __bench: { frames: number[] } }).__bench.frames.length >= n, {
-    timeout: 600_000,
-    polling: 500,
-  }, FRAMES);
+  await page.waitForFunction(
+    (n: number) => (window as unknown as { __bench: { frames: number[] } }).__bench.frames.length >= n,
+    {
+      timeout: 600_000,
+      polling: 500,
+    },
+    FRAMES,
+  );
   const after = await metrics(page);
   const trace = JSON.parse(Buffer.from((await page.tracing.stop())!).toString()) as { traceEvents: TraceEvent[] };
   const cpu = quantiles(callbackCpuMs(trace.traceEvents));
@@ -207,7 +231,7 @@ async function frameCost(page: Page, name: string): Promise<void> {
     return { frames: b.frames.slice(), mutations: b.mutations };
   });
   const q = quantiles(frames);
-  const per = (k: string) => round(((after[k] ?? 0) - (before[k] ?? 0)) * 1000 / frames.length);
+  const per = (k: string) => round((((after[k] ?? 0) - (before[k] ?? 0)) * 1000) / frames.length);
   record({
     section: 'frame',
     case: name,

@@ -43,7 +43,10 @@ for (let y = 0; y < SIZE; y++) {
     const square = coverage(roundedRect(px, py, SIZE / 2, SIZE / 2, SIZE / 2 - INSET, SIZE / 2 - INSET, RADIUS));
     let barCover = 0;
     for (const b of bars) {
-      barCover = Math.max(barCover, coverage(roundedRect(px, py, b.cx, SIZE / 2, BAR_WIDTH / 2, b.halfH, BAR_WIDTH / 2)));
+      barCover = Math.max(
+        barCover,
+        coverage(roundedRect(px, py, b.cx, SIZE / 2, BAR_WIDTH / 2, b.halfH, BAR_WIDTH / 2)),
+      );
     }
     // Diagonal gradient: green at the lower left, cyan at the upper right.
     const t = Math.min(1, Math.max(0, (px - 200 + (SIZE - py) - 200) / (2 * SIZE - 800)));

@@ -19,7 +19,8 @@ import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
-const SEMVER = /^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(-[0-9A-Za-z-]+(\.[0-9A-Za-z-]+)*)?(\+[0-9A-Za-z-]+(\.[0-9A-Za-z-]+)*)?$/;
+const SEMVER =
+  /^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(-[0-9A-Za-z-]+(\.[0-9A-Za-z-]+)*)?(\+[0-9A-Za-z-]+(\.[0-9A-Za-z-]+)*)?$/;
 const ARCH = { x64: 'x86_64', arm64: 'aarch64', ia32: 'i686', arm: 'armv7' };
 
 function fail(message) {
@@ -45,7 +46,8 @@ const { values } = parseArgs({
 function trustedCommentFormat() {
   const header = join(dirname(fileURLToPath(import.meta.url)), '../host/src/update/trusted_comment.h');
   const found = /kTrustedCommentFormat = "([^"]*)"/.exec(readFileSync(header, 'utf8'));
-  if (!found || !found[1].includes('{version}') || !found[1].includes('{platform}')) fail(`${header} states no trusted comment format`);
+  if (!found || !found[1].includes('{version}') || !found[1].includes('{platform}'))
+    fail(`${header} states no trusted comment format`);
   return found[1];
 }
 
@@ -81,7 +83,8 @@ for (const [dir, names] of Object.entries(OWN)) {
     /* an absent share/ is checked by the version file above */
   }
   const foreign = found.filter((name) => !names.includes(name));
-  if (foreign.length) fail(`${join(tree, dir)} holds ${foreign.join(', ')}: only ${names.join(', ')} belong in a bundle`);
+  if (foreign.length)
+    fail(`${join(tree, dir)} holds ${foreign.join(', ')}: only ${names.join(', ')} belong in a bundle`);
 }
 
 // The installer takes files and folders only; anything else would make every user's update fail.
@@ -97,8 +100,12 @@ for (const [dir, names] of Object.entries(OWN)) {
 // The build states its kind in its bytes (host/src/build_settings.cpp.in).
 if (readFileSync(join(tree, 'bin/murmelo')).includes('murmelo-build-kind:test-trust')) {
   if (!values['allow-test-build'])
-    fail('bin/murmelo is a test build whose updater trusts a test certificate authority (MURMELO_UPDATE_TEST_CA): it must not be released');
-  console.error('make-release: WARNING: packaging a TEST BUILD that trusts a test certificate authority (--allow-test-build)');
+    fail(
+      'bin/murmelo is a test build whose updater trusts a test certificate authority (MURMELO_UPDATE_TEST_CA): it must not be released',
+    );
+  console.error(
+    'make-release: WARNING: packaging a TEST BUILD that trusts a test certificate authority (--allow-test-build)',
+  );
 }
 
 const out = resolve(values.out);
@@ -108,16 +115,36 @@ const archiveName = `murmelo-${version}-${platform}.tar.gz`;
 const archive = join(out, archiveName);
 execFileSync(
   'tar',
-  ['--create', '--gzip', '--file', archive, '--owner=0', '--group=0', '--numeric-owner', '--sort=name',
-   '--directory', dirname(tree), basename(tree)],
+  [
+    '--create',
+    '--gzip',
+    '--file',
+    archive,
+    '--owner=0',
+    '--group=0',
+    '--numeric-owner',
+    '--sort=name',
+    '--directory',
+    dirname(tree),
+    basename(tree),
+  ],
   { stdio: 'inherit' },
 );
 const signature = `${archive}.minisig`;
 // A key with a password makes minisign ask for it on the terminal.
 execFileSync(
   'minisign',
-  ['-S', '-s', resolve(values.key), '-m', archive, '-x', signature, '-t',
-   trustedCommentFormat().replace('{version}', version).replace('{platform}', `${platform}-tar`)],
+  [
+    '-S',
+    '-s',
+    resolve(values.key),
+    '-m',
+    archive,
+    '-x',
+    signature,
+    '-t',
+    trustedCommentFormat().replace('{version}', version).replace('{platform}', `${platform}-tar`),
+  ],
   { stdio: 'inherit' },
 );
 

@@ -12,7 +12,9 @@ while (Date.now() < deadline) {
     const page = (await browser.pages()).find((p) => p.url().startsWith('murmelo://app/'));
     if (page) {
       const intro = await page.waitForSelector('[data-step="intro"]', { timeout: Math.max(1, deadline - Date.now()) });
-      const title = await intro.evaluate((el) => el.querySelector('h1, h2')?.textContent ?? el.textContent.slice(0, 40));
+      const title = await intro.evaluate(
+        (el) => el.querySelector('h1, h2')?.textContent ?? el.textContent.slice(0, 40),
+      );
       if (shot) await page.screenshot({ path: shot });
       console.log(`wizard reached: "${title}"`);
       browser.disconnect();

@@ -52,7 +52,11 @@ describe('export', () => {
     const listing = () => (existsSync(downloads) ? readdirSync(downloads).sort() : []);
 
     await clickButton(app, 'Export CSV');
-    const first = await waitFor('two exported files', async () => (listing().length === 2 ? listing() : undefined), 20_000);
+    const first = await waitFor(
+      'two exported files',
+      async () => (listing().length === 2 ? listing() : undefined),
+      20_000,
+    );
     const sessions = first.find((f) => f.startsWith('murmelo-sessions-'))!;
     const clicks = first.find((f) => f.startsWith('murmelo-sponsor-clicks-'))!;
     expect(sessions).toMatch(/^murmelo-sessions-\d{4}-\d{2}-\d{2}\.csv$/);
@@ -67,7 +71,11 @@ describe('export', () => {
 
     // A second export keeps the first files and adds numbered copies.
     await clickButton(app, 'Export CSV');
-    const second = await waitFor('four exported files', async () => (listing().length === 4 ? listing() : undefined), 20_000);
+    const second = await waitFor(
+      'four exported files',
+      async () => (listing().length === 4 ? listing() : undefined),
+      20_000,
+    );
     expect(second).toEqual(expect.arrayContaining([...first, sessions.replace('.csv', ' (1).csv')]));
   });
 });

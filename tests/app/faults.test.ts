@@ -1,7 +1,17 @@
 // Faults injected into the real app: a kill in the middle of config saves, a config folder it may not
 // write, a config that is a folder, corrupt web storage, a microphone that goes away, foreign frames
 // calling the bridge, and a flood of calls. None may crash it, lose the config or widen what a page may do.
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync,
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -91,14 +101,20 @@ describe('the config file under faults', () => {
               sound_alerts: n % 3 === 0,
               mini_position: n % 2 === 0 ? 'bottom-left' : 'top-left',
             };
-            const call = window.__murmeloBridge!.invoke('save_config', { config: record }).then(() => w.burst.answered++);
+            const call = window
+              .__murmeloBridge!.invoke('save_config', { config: record })
+              .then(() => w.burst.answered++);
             // A few saves in flight at once, as fast as the host answers.
             if (n % 4 === 0) await call;
           }
         })();
       }, base);
       const target = 20 + round * 15;
-      await app.page.waitForFunction((t: number) => (window as unknown as { burst: { answered: number } }).burst.answered >= t, { timeout: 30_000 }, target);
+      await app.page.waitForFunction(
+        (t: number) => (window as unknown as { burst: { answered: number } }).burst.answered >= t,
+        { timeout: 30_000 },
+        target,
+      );
       await app.kill();
       apps.splice(apps.indexOf(app), 1);
 
@@ -276,7 +292,9 @@ describe('web storage and the microphone under faults', () => {
     });
     // An unplugged microphone is no quiet voice: the session ends and its summary opens.
     await app.page.waitForSelector('#summary-title');
-    expect(await app.page.$eval('.app .error', (e) => e.textContent)).toBe('The microphone was disconnected, so the session has ended.');
+    expect(await app.page.$eval('.app .error', (e) => e.textContent)).toBe(
+      'The microphone was disconnected, so the session has ended.',
+    );
     expect(await app.page.$('.btn-stop')).toBeNull();
     await (await app.page.waitForSelector('::-p-text(Done)'))!.click();
     await app.page.waitForFunction(() => !document.querySelector('#summary-title'));
@@ -307,7 +325,11 @@ describe('the bridge and foreign documents', () => {
   let foreign: string;
 
   beforeAll(async () => {
-    server = createServer((_, res) => res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>foreign</title><p>foreign page</p>'));
+    server = createServer((_, res) =>
+      res
+        .writeHead(200, { 'content-type': 'text/html' })
+        .end('<!doctype html><title>foreign</title><p>foreign page</p>'),
+    );
     await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
     const address = server.address();
     foreign = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}/`;
@@ -340,7 +362,11 @@ describe('the bridge and foreign documents', () => {
     expect(await hostReach(app.page.mainFrame())).toEqual({ transport: true, top: 'reached' });
     // Each frame has no transport of its own, and the document's is behind the origin wall.
     for (const frame of app.page.frames().filter((f) => f !== app.page.mainFrame()))
-      expect({ ...(await hostReach(frame)), url: frame.url() }).toEqual({ url: frame.url(), transport: false, top: 'refused' });
+      expect({ ...(await hostReach(frame)), url: frame.url() }).toEqual({
+        url: frame.url(),
+        transport: false,
+        top: 'refused',
+      });
 
     // Nor can a frame put a document of its own in the window's place.
     await app.page.evaluate(() => ((window as unknown as { mark: number }).mark = 1));

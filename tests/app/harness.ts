@@ -121,7 +121,8 @@ export class Display {
       },
       30_000,
     );
-    if (opts.tray) display.procs.push(track(spawn('trayer', ['--expand', 'false'], { env, stdio: 'ignore', detached: true })));
+    if (opts.tray)
+      display.procs.push(track(spawn('trayer', ['--expand', 'false'], { env, stdio: 'ignore', detached: true })));
     return display;
   }
 
@@ -275,7 +276,9 @@ export class App {
 
   /** Visible windows named Murmelo that the window manager manages: not the tray icon, not an open menu. */
   private async mainWindowIds(): Promise<string[]> {
-    const ids = (await this.display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$')).split(/\s+/).filter(Boolean);
+    const ids = (await this.display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$'))
+      .split(/\s+/)
+      .filter(Boolean);
     const kept: string[] = [];
     for (const id of ids) {
       if ((await this.display.x('xprop', '-id', id, 'WM_STATE')).includes('window state')) kept.push(id);
@@ -287,10 +290,14 @@ export class App {
   async windowWhere(what: string, match: (g: WindowGeometry) => boolean, timeoutMs = 15_000): Promise<WindowGeometry> {
     let last: WindowGeometry | undefined;
     try {
-      return await waitFor(what, async () => {
-        last = await this.window();
-        return match(last) ? last : undefined;
-      }, timeoutMs);
+      return await waitFor(
+        what,
+        async () => {
+          last = await this.window();
+          return match(last) ? last : undefined;
+        },
+        timeoutMs,
+      );
     } catch (e) {
       throw new Error(`${(e as Error).message}; last seen ${JSON.stringify(last)}`);
     }

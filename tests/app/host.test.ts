@@ -46,10 +46,15 @@ afterAll(async () => {
  */
 async function evaluateAsUser(app: App, expression: string): Promise<void> {
   app.browser.disconnect();
-  const targets = (await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json()) as { url: string; webSocketDebuggerUrl: string }[];
+  const targets = (await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json()) as {
+    url: string;
+    webSocketDebuggerUrl: string;
+  }[];
   const ws = new WebSocket(targets.find((t) => t.url.startsWith('murmelo://app/'))!.webSocketDebuggerUrl);
   await new Promise((r) => ws.once('open', r));
-  const answered = new Promise((r) => ws.on('message', (d) => (JSON.parse(String(d)) as { id?: number }).id === 1 && r(undefined)));
+  const answered = new Promise((r) =>
+    ws.on('message', (d) => (JSON.parse(String(d)) as { id?: number }).id === 1 && r(undefined)),
+  );
   ws.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, userGesture: true } }));
   await answered;
   ws.close();
@@ -69,15 +74,26 @@ describe('commands and the config file', () => {
     expect(existsSync(dirname(home.configFile))).toBe(true);
     expect(existsSync(home.configFile)).toBe(false);
 
-    expect(await app.invoke('save_config', { config: { threshold: 70, selected_mic: 'default', mini_mode_default: false } })).toEqual({
+    expect(
+      await app.invoke('save_config', { config: { threshold: 70, selected_mic: 'default', mini_mode_default: false } }),
+    ).toEqual({
       ok: true,
       value: null,
     });
     expect(readFileSync(home.configFile, 'utf8')).toBe(DEFAULTS_FILE);
 
     // A position recorded by the host survives a save from the UI, which never sends it.
-    writeFileSync(home.configFile, DEFAULTS_FILE.replace('"window_x": null', '"window_x": 300.0').replace('"window_y": null', '"window_y": 200'));
-    const ui = { threshold: 65, selected_mic: 'usb-mic', mini_mode_default: true, sound_alerts: true, mini_position: 'top-left' };
+    writeFileSync(
+      home.configFile,
+      DEFAULTS_FILE.replace('"window_x": null', '"window_x": 300.0').replace('"window_y": null', '"window_y": 200'),
+    );
+    const ui = {
+      threshold: 65,
+      selected_mic: 'usb-mic',
+      mini_mode_default: true,
+      sound_alerts: true,
+      mini_position: 'top-left',
+    };
     expect((await app.invoke('save_config', { config: ui })).ok).toBe(true);
     expect(readFileSync(home.configFile, 'utf8')).toBe(
       '{\n  "threshold": 65.0,\n  "selected_mic": "usb-mic",\n  "mini_mode_default": true,\n  "sound_alerts": true,\n' +
@@ -104,13 +120,25 @@ describe('commands and the config file', () => {
       ['get-config', undefined, 'Command get-config not found'],
       ['plugin:window|start_dragging', undefined, 'Command plugin:window|start_dragging not allowed by ACL'],
       ['plugin:fs|read_file', { path: '/etc/passwd' }, 'Command plugin:fs|read_file not allowed by ACL'],
-      ['set_mini_mode', { position: 'top-left' }, 'invalid args `active` for command `set_mini_mode`: command set_mini_mode missing required key active'],
-      ['set_always_on_top', { value: 'yes' }, 'invalid args `value` for command `set_always_on_top`: invalid type: string "yes", expected a boolean'],
+      [
+        'set_mini_mode',
+        { position: 'top-left' },
+        'invalid args `active` for command `set_mini_mode`: command set_mini_mode missing required key active',
+      ],
+      [
+        'set_always_on_top',
+        { value: 'yes' },
+        'invalid args `value` for command `set_always_on_top`: invalid type: string "yes", expected a boolean',
+      ],
       ['plugin:shell|open', { path: 'file:///etc/passwd' }, 'Address not allowed to be opened: file:///etc/passwd'],
     ];
-    for (const [name, args, error] of cases) expect(await app.invoke(name, args), name).toEqual({ ok: false, value: error });
+    for (const [name, args, error] of cases)
+      expect(await app.invoke(name, args), name).toEqual({ ok: false, value: error });
 
-    expect(await app.invoke('plugin:shell|open', { path: 'https://example.org/a?b=1' })).toEqual({ ok: true, value: null });
+    expect(await app.invoke('plugin:shell|open', { path: 'https://example.org/a?b=1' })).toEqual({
+      ok: true,
+      value: null,
+    });
     await waitFor('the default handler', async () => (home.opened().length ? true : undefined));
     expect(home.opened()).toEqual(['https://example.org/a?b=1']);
 
@@ -130,13 +158,23 @@ describe('commands and the config file', () => {
     // window.open meets the same scope: web addresses the link opener refuses are not opened either.
     for (const refused of ['https://[::1]:9/x', 'http://-x.example/'])
       expect(await app.invoke('plugin:shell|open', { path: refused }), refused).toMatchObject({ ok: false });
-    await evaluateAsUser(app, "['https://[::1]:9/x', 'http://-x.example/', 'https://example.org/opened'].forEach((u) => window.open(u))");
-    await waitFor('the window.open address', async () => (home.opened().includes('https://example.org/opened') ? true : undefined));
+    await evaluateAsUser(
+      app,
+      "['https://[::1]:9/x', 'http://-x.example/', 'https://example.org/opened'].forEach((u) => window.open(u))",
+    );
+    await waitFor('the window.open address', async () =>
+      home.opened().includes('https://example.org/opened') ? true : undefined,
+    );
     // Each address gets a handler process of its own; give a wrongly opened one the time to show.
     await sleep(1000);
     expect(home.opened().slice(2)).toEqual(['https://example.org/opened']);
-    const pages = (await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json()) as { type: string; url: string }[];
-    expect(pages.filter((t) => t.type === 'page').map((t) => t.url)).toEqual([expect.stringMatching(/^murmelo:\/\/app\//)]);
+    const pages = (await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json()) as {
+      type: string;
+      url: string;
+    }[];
+    expect(pages.filter((t) => t.type === 'page').map((t) => t.url)).toEqual([
+      expect.stringMatching(/^murmelo:\/\/app\//),
+    ]);
   });
 });
 
@@ -152,14 +190,23 @@ describe('the main window', () => {
     // Let the window manager finish the first placement before reshaping the window.
     await app.windowWhere('the placed window', (g) => g.x === 20 && g.y === 20 && g.decorated);
     expect(await app.invoke('set_mini_mode', { active: true })).toEqual({ ok: true, value: null });
-    const bar = await app.windowWhere('the bar', (g) => g.x === 1920 - 296 && g.y === 16 && g.width === 280 && g.height === 44 && !g.decorated && g.above);
+    const bar = await app.windowWhere(
+      'the bar',
+      (g) => g.x === 1920 - 296 && g.y === 16 && g.width === 280 && g.height === 44 && !g.decorated && g.above,
+    );
     expect(bar.frame).toEqual([0, 0, 0, 0]);
 
     expect((await app.invoke('set_mini_mode', { active: true, position: 'top-left', height: 84 })).ok).toBe(true);
     await app.windowWhere('the taller bar on the left', (g) => g.x === 16 && g.y === 16 && g.height === 84);
 
-    expect(await app.invoke('set_mini_mode', { active: false, position: 'top-left', height: 84 })).toEqual({ ok: true, value: null });
-    const normal = await app.windowWhere('the restored window', (g) => g.decorated && g.above && g.width === 420 && g.height === 620 && g.x === 750 && g.y === 230);
+    expect(await app.invoke('set_mini_mode', { active: false, position: 'top-left', height: 84 })).toEqual({
+      ok: true,
+      value: null,
+    });
+    const normal = await app.windowWhere(
+      'the restored window',
+      (g) => g.decorated && g.above && g.width === 420 && g.height === 620 && g.x === 750 && g.y === 230,
+    );
     expect(normal.frame[2]).toBeGreaterThan(0);
   });
 
@@ -191,10 +238,17 @@ describe('the remembered window position', () => {
   };
   const storeAt = (home: Home, x: number, y: number) => {
     mkdirSync(dirname(home.configFile), { recursive: true });
-    writeFileSync(home.configFile, DEFAULTS_FILE.replace('"window_x": null', `"window_x": ${x}.0`).replace('"window_y": null', `"window_y": ${y}.0`));
+    writeFileSync(
+      home.configFile,
+      DEFAULTS_FILE.replace('"window_x": null', `"window_x": ${x}.0`).replace('"window_y": null', `"window_y": ${y}.0`),
+    );
   };
-  const outer = (g: WindowGeometry) => ({ width: g.width + g.frame[0] + g.frame[1], height: g.height + g.frame[2] + g.frame[3] });
-  const wholly = (g: WindowGeometry) => g.x >= 0 && g.y >= 0 && g.x + outer(g).width <= 1920 && g.y + outer(g).height <= 1080;
+  const outer = (g: WindowGeometry) => ({
+    width: g.width + g.frame[0] + g.frame[1],
+    height: g.height + g.frame[2] + g.frame[3],
+  });
+  const wholly = (g: WindowGeometry) =>
+    g.x >= 0 && g.y >= 0 && g.x + outer(g).width <= 1920 && g.y + outer(g).height <= 1080;
 
   it('opens a window stored off every screen centred, one that sticks out pulled in, and keeps the stored place until moved', async () => {
     const home = freshHome();
@@ -222,7 +276,9 @@ describe('the remembered window position', () => {
     // A move by the user is stored as ever.
     await display.x('xdotool', 'windowmove', '--sync', pulled.id, '300', '200');
     const moved = await app.windowWhere('the moved window', (g) => g.x !== pulled.x);
-    await waitFor('the move stored', async () => (JSON.stringify(stored(home)) === JSON.stringify([moved.x, moved.y]) ? true : undefined));
+    await waitFor('the move stored', async () =>
+      JSON.stringify(stored(home)) === JSON.stringify([moved.x, moved.y]) ? true : undefined,
+    );
   });
 });
 
@@ -233,7 +289,10 @@ describe('one instance per user', () => {
     await app.page.evaluate(() => localStorage.setItem('murmelo_session_history', '[{"score":80}]'));
     expect(await app.quit()).toBe(0);
     apps.splice(apps.indexOf(app), 1);
-    writeFileSync(home.configFile, DEFAULTS_FILE.replace('"window_x": null', '"window_x": 300.0').replace('"window_y": null', '"window_y": 200.0'));
+    writeFileSync(
+      home.configFile,
+      DEFAULTS_FILE.replace('"window_x": null', '"window_x": 300.0').replace('"window_y": null', '"window_y": 200.0'),
+    );
 
     app = await launch(home);
     expect(await app.page.evaluate(() => localStorage.getItem('murmelo_session_history'))).toBe('[{"score":80}]');
@@ -264,7 +323,9 @@ describe('one instance per user', () => {
       readdirSync(dir, { recursive: true, encoding: 'utf8' })
         .map((f) => join(dir, f))
         .filter((f) => statSync(f, { throwIfNoEntry: false })?.isSocket());
-    const channel = await waitFor('the instance channel', async () => sockets(home.root).find((f) => /instance-/.test(f)));
+    const channel = await waitFor('the instance channel', async () =>
+      sockets(home.root).find((f) => /instance-/.test(f)),
+    );
     expect(sockets(tmp)).toEqual([]);
     expect(channel.startsWith(join(home.root, 'data', 'murmelo') + '/')).toBe(true);
     expect(statSync(dirname(channel)).mode & 0o777).toBe(0o700);

@@ -33,7 +33,26 @@ function makeTimeline(dir: string): Timeline {
   const f = makeAudioFixtures(dir);
   const wav = join(dir, 'journey.wav');
   const loud = join(dir, 'speech-loud.wav');
-  execFileSync('sox', [f.speech20, loud, 'gain', '-n', '-1', 'compand', '0.005,0.1', '-70,-70,-40,-10,0,-1', '-3', 'overdrive', '10', 'gain', '-n', '-1'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  execFileSync(
+    'sox',
+    [
+      f.speech20,
+      loud,
+      'gain',
+      '-n',
+      '-1',
+      'compand',
+      '0.005,0.1',
+      '-70,-70,-40,-10,0,-1',
+      '-3',
+      'overdrive',
+      '10',
+      'gain',
+      '-n',
+      '-1',
+    ],
+    { stdio: ['ignore', 'ignore', 'pipe'] },
+  );
   execFileSync('sox', [f.speech20, f.speech20, loud, loud, f.silence, f.silence, f.silence, f.silence, wav]);
   const seconds = (file: string) => Number(execFileSync('soxi', ['-D', file]).toString());
   const speech = seconds(f.speech20);
@@ -80,7 +99,9 @@ async function installRecorder(page: Page): Promise<void> {
     setInterval(() => {
       const app = document.querySelector('.app');
       if (!app) return;
-      const tooLoud = [...app.querySelectorAll('.main-row [class*="_label_"]')].find((l) => l.textContent === 'Too Loud');
+      const tooLoud = [...app.querySelectorAll('.main-row [class*="_label_"]')].find(
+        (l) => l.textContent === 'Too Loud',
+      );
       const bar = app.querySelector('.main-row + div');
       rec.samples.push({
         at: Date.now(),
@@ -98,14 +119,16 @@ async function installRecorder(page: Page): Promise<void> {
     // One redraw of the waveform per level the store takes, so these count levels per second.
     new MutationObserver((records) => {
       const wave = document.querySelector('.main-row + div + div svg');
-      if (wave && records.some((r) => wave.contains(r.target))) rec.waveUpdates.push({ at: Date.now(), hidden: document.hidden });
+      if (wave && records.some((r) => wave.contains(r.target)))
+        rec.waveUpdates.push({ at: Date.now(), hidden: document.hidden });
     }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['d', 'points'] });
   });
 }
 
 const recorder = (page: Page) => page.evaluate(() => (window as unknown as { __journey: Recorder }).__journey);
 
-const between = <T extends { at: number }>(xs: T[], from: number, to: number) => xs.filter((x) => x.at >= from && x.at < to);
+const between = <T extends { at: number }>(xs: T[], from: number, to: number) =>
+  xs.filter((x) => x.at >= from && x.at < to);
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? NaN;
 
 /** Presses a button of the wizard's current page by its label. */
@@ -139,7 +162,9 @@ async function stopSession(page: Page, shot: string): Promise<number> {
 }
 
 const storedRecords = (page: Page) =>
-  page.evaluate(() => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { score: number; threshold: number }[]);
+  page.evaluate(
+    () => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { score: number; threshold: number }[],
+  );
 
 const isNormal = (g: WindowGeometry) => g.width === 420 && g.height === 620 && g.decorated;
 // The bar grows to 84 while its sponsor row shows.
@@ -187,7 +212,9 @@ describe('the journey in the real app', () => {
     await sleep(4000);
     await shot('02-wizard-listening.png');
     await app.page.waitForSelector('[data-step="result"]', WAIT);
-    const [average, suggested] = await app.page.$$eval('[class*="_resultValue_"]', (els) => els.map((e) => Number(e.textContent)));
+    const [average, suggested] = await app.page.$$eval('[class*="_resultValue_"]', (els) =>
+      els.map((e) => Number(e.textContent)),
+    );
     expect(average).toBeGreaterThan(0);
     expect(suggested).toBeGreaterThanOrEqual(40);
     expect(suggested).toBeLessThanOrEqual(95);
@@ -232,7 +259,9 @@ describe('the journey in the real app', () => {
 
     // When the loud part ends the episode closes and the cooldown's breathing shows.
     await app.page.waitForFunction(
-      () => document.querySelector('.btn-stop') && /Breathe (in|out)/.test(document.querySelector('.app')?.textContent ?? ''),
+      () =>
+        document.querySelector('.btn-stop') &&
+        /Breathe (in|out)/.test(document.querySelector('.app')?.textContent ?? ''),
       { timeout: (timeline.end + 10) * 1000 },
     );
     await sleep(800);
@@ -309,7 +338,11 @@ describe('the journey in the real app', () => {
     const perSecond = updates.length / (span - 1);
     writeFileSync(
       join(SHOTS, 'hidden.json'),
-      JSON.stringify({ samplesPerSecond: hidden.length / span, levelsPerSecond: perSecond, tones: rec.tones.slice(tonesBefore) }),
+      JSON.stringify({
+        samplesPerSecond: hidden.length / span,
+        levelsPerSecond: perSecond,
+        tones: rec.tones.slice(tonesBefore),
+      }),
     );
     expect(perSecond).toBeGreaterThan(40);
     expect(perSecond).toBeLessThan(75);
@@ -337,7 +370,10 @@ describe('the journey in the real app', () => {
   it('5. Escape shows the mini bar at the corner, a click brings the window back; tray "Quit" exits 0', async () => {
     await app.page.keyboard.press('Escape');
     await app.page.waitForSelector('[class*="_zoneBadge_"]');
-    const bar = await app.windowWhere('the bar in the top-right corner', (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16);
+    const bar = await app.windowWhere(
+      'the bar in the top-right corner',
+      (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16,
+    );
     expect(bar.above).toBe(true);
     await sleep(1500); // the sponsor row slides in
     await shot('13-mini-bar.png');

@@ -165,7 +165,8 @@ describe('the main view', () => {
     await startSession(page);
     const fit = await viewFits(page);
     expect(fit.content).toBeLessThanOrEqual(fit.window);
-    for (const el of ['.title', '.timer', '.btn-pause', '.btn-stop']) expect(await onScreen(page, el)).toMatchObject({ visible: true });
+    for (const el of ['.title', '.timer', '.btn-pause', '.btn-stop'])
+      expect(await onScreen(page, el)).toMatchObject({ visible: true });
     await page.screenshot({ path: join(SHOTS, 'active.png') });
   });
 

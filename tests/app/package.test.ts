@@ -53,7 +53,8 @@ function desktopEntry(text: string): Map<string, string> {
   let inMain = false;
   for (const line of text.split('\n')) {
     if (line.startsWith('[')) inMain = line === '[Desktop Entry]';
-    else if (inMain && line.includes('=')) entries.set(line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1));
+    else if (inMain && line.includes('='))
+      entries.set(line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1));
   }
   return entries;
 }
@@ -69,7 +70,10 @@ beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
   work = mkdtempSync(join(tmpdir(), 'murmelo-package-'));
   rmSync(PACKAGES, { recursive: true, force: true });
-  await run('cpack', ['--config', join(BUILD, 'CPackConfig.cmake'), '-B', PACKAGES], { cwd: BUILD, maxBuffer: 64 << 20 });
+  await run('cpack', ['--config', join(BUILD, 'CPackConfig.cmake'), '-B', PACKAGES], {
+    cwd: BUILD,
+    maxBuffer: 64 << 20,
+  });
   const debs = readdirSync(PACKAGES).filter((f) => /^murmelo_.*\.deb$/.test(f));
   expect(debs).toHaveLength(1);
   deb = join(PACKAGES, debs[0]);
@@ -109,7 +113,15 @@ describe('the .deb', () => {
     const depends = (await field('Depends')).split(/,\s*/).map((d) => d.split(' ')[0]);
     // Found by dpkg-shlibdeps in the executable's libraries, plus the platform plugins Qt loads at run time.
     // Debian 13 renamed some libraries for its 64-bit time_t ("t64").
-    for (const lib of ['libc6', 'libqt6webenginecore6', 'libqt6webenginewidgets6', 'libqt6widgets6', 'libsodium23', 'libarchive13', 'qt6-qpa-plugins'])
+    for (const lib of [
+      'libc6',
+      'libqt6webenginecore6',
+      'libqt6webenginewidgets6',
+      'libqt6widgets6',
+      'libsodium23',
+      'libarchive13',
+      'qt6-qpa-plugins',
+    ])
       expect(depends.filter((d) => d === lib || d === `${lib}t64`)).toHaveLength(1);
     // The executable is stripped: no debug sections travel to users.
     const { stdout: sections } = await run('readelf', ['-S', '-W', join(tree, 'usr/bin/murmelo')]);
@@ -136,10 +148,13 @@ describe('the .deb', () => {
     expect(xml).toContain(`<id>${ID}</id>`);
     expect(xml).toContain('<summary>Real-time microphone loudness monitor for gamers</summary>');
     expect(xml).toContain(`<launchable type="desktop-id">${ID}.desktop</launchable>`);
-    expect(xml).toMatch(new RegExp(`<release version="${version.replace(/\./g, '\\.')}" date="\\d{4}-\\d{2}-\\d{2}"/>`));
+    expect(xml).toMatch(
+      new RegExp(`<release version="${version.replace(/\./g, '\\.')}" date="\\d{4}-\\d{2}-\\d{2}"/>`),
+    );
     expect(xml).toMatch(/<screenshot type="default">[\s\S]*<image>https:\/\/[^<]+\.png<\/image>/);
 
-    for (const n of ICON_SIZES) expect(pngSize(join(tree, `usr/share/icons/hicolor/${n}x${n}/apps/${ID}.png`))).toEqual([n, n]);
+    for (const n of ICON_SIZES)
+      expect(pngSize(join(tree, `usr/share/icons/hicolor/${n}x${n}/apps/${ID}.png`))).toEqual([n, n]);
   });
 
   it.skipIf(!isRoot)(
@@ -193,13 +208,26 @@ describe('the release archive', () => {
     await run('minisign', ['-G', '-W', '-p', join(work, 'key.pub'), '-s', join(work, 'key.sec')]);
     const release = (tree: string, out: string) =>
       run('node', [
-        join(ROOT, 'scripts/make-release.mjs'), '--tree', tree, '--key', join(work, 'key.sec'),
-        '--url-base', 'https://127.0.0.1/downloads', '--out', join(work, out),
+        join(ROOT, 'scripts/make-release.mjs'),
+        '--tree',
+        tree,
+        '--key',
+        join(work, 'key.sec'),
+        '--url-base',
+        'https://127.0.0.1/downloads',
+        '--out',
+        join(work, out),
       ]);
     await release(stage, 'release');
     const [archive] = readdirSync(join(work, 'release')).filter((f) => f.endsWith('.tar.gz'));
     const { stdout } = await run('tar', ['-tzf', join(work, 'release', archive)]);
-    for (const path of ['bin/murmelo', 'share/murmelo/version', DESKTOP, METAINFO, `usr/share/icons/hicolor/48x48/apps/${ID}.png`])
+    for (const path of [
+      'bin/murmelo',
+      'share/murmelo/version',
+      DESKTOP,
+      METAINFO,
+      `usr/share/icons/hicolor/48x48/apps/${ID}.png`,
+    ])
       expect(stdout.split('\n')).toContain(`murmelo/${path.replace(/^usr\//, '')}`);
 
     writeFileSync(join(stage, 'bin/helper'), '');

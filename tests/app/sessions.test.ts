@@ -13,9 +13,7 @@ let audioDir: string;
 let audio: AudioFixtures;
 let app: App | undefined;
 
-const start = () =>
-  App.start(display, home, micFrom(audio.speech20));
-
+const start = () => App.start(display, home, micFrom(audio.speech20));
 
 /** Start (through the warm-up), meter for two seconds, stop, close the summary. */
 async function runSession(a: App): Promise<void> {

@@ -37,7 +37,6 @@ async function startApp(home: Home, wav: string, config?: Record<string, unknown
   return App.start(display, home, micFrom(wav));
 }
 
-
 const shot = (app: App, name: string) => app.page.screenshot({ path: join(SHOTS, `${name}.png`) });
 
 describe('main window', () => {
@@ -121,7 +120,9 @@ describe('a loud voice over a stored limit', () => {
   });
 
   it('reaches alert tier 3 on the main view', async () => {
-    await app.page.waitForFunction(() => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30');
+    await app.page.waitForFunction(
+      () => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30',
+    );
     await app.page.click('.btn-start');
     await app.page.click('.btn-start');
     await app.page.waitForFunction(() => document.querySelector('.app')?.classList.contains('alert-tier-3'), {

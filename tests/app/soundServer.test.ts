@@ -210,7 +210,10 @@ withServer('microphones by name', () => {
     await leaveWizard(app);
     // The web engine gives the device a new id at every start: the choice is found again by its name.
     const shown = await waitFor('the saved microphone chosen', async () => {
-      const chosen = await app.page.$eval('#mic-select', (s) => (s as HTMLSelectElement).selectedOptions[0]?.textContent);
+      const chosen = await app.page.$eval(
+        '#mic-select',
+        (s) => (s as HTMLSelectElement).selectedOptions[0]?.textContent,
+      );
       return chosen === 'Headset Microphone' ? chosen : undefined;
     });
     expect(shown).toBe('Headset Microphone');
@@ -262,7 +265,9 @@ withServer('a microphone unplugged during a session', () => {
     await page.waitForFunction(() => (document.querySelector('.timer')?.textContent ?? '00:00') >= '00:03', WAIT);
     await setup.server.removeMicrophone('desk');
     const line = await page.waitForSelector('.app .error', WAIT);
-    expect(await line!.evaluate((e) => e.textContent)).toBe('The microphone was disconnected, so the session has ended.');
+    expect(await line!.evaluate((e) => e.textContent)).toBe(
+      'The microphone was disconnected, so the session has ended.',
+    );
     await page.waitForSelector('#summary-title', WAIT);
     expect(await page.$('.btn-stop')).toBeNull();
     await sleep(500); // the summary's entrance
@@ -270,7 +275,9 @@ withServer('a microphone unplugged during a session', () => {
     const done = await page.waitForSelector('::-p-text(Done)', WAIT);
     await done!.click();
     await page.waitForFunction(() => !document.querySelector('#summary-title'), WAIT);
-    const records = await page.evaluate(() => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { durationSeconds: number }[]);
+    const records = await page.evaluate(
+      () => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { durationSeconds: number }[],
+    );
     expect(records).toHaveLength(1);
     expect(records[0].durationSeconds).toBeGreaterThanOrEqual(3);
     await page.screenshot({ path: join(SHOTS, 'disconnected.png') });
@@ -306,7 +313,9 @@ withServer('sources at 44.1 and 48 kHz', () => {
       await chooseMicrophone(app.page, 'Microphone 48 kHz');
       const at48 = await meterFor(app.page, STEP_SECONDS + 1);
       const contextRates = await app.page.evaluate(() => (window as unknown as { __rates: number[] }).__rates);
-      console.log(`audio context at ${contextRates.join(', ')} Hz: median ${at44} from the 44.1 kHz source, ${at48} from the 48 kHz one`);
+      console.log(
+        `audio context at ${contextRates.join(', ')} Hz: median ${at44} from the 44.1 kHz source, ${at48} from the 48 kHz one`,
+      );
       expect(contextRates).toEqual([outputRate, outputRate]);
       expect(Math.abs(at44 - at48)).toBeLessThanOrEqual(2);
       results[outputRate] = (at44 + at48) / 2;

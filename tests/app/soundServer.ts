@@ -98,12 +98,23 @@ export class SoundServer {
   async addMicrophone(name: string, description: string, { rate }: MicrophoneOptions = {}): Promise<void> {
     const rateArg = rate ? [`rate=${rate}`] : [];
     const sinkModule = (
-      await this.pactl('load-module', 'module-null-sink', `sink_name=${name}_in`, ...rateArg,
-        `sink_properties=device.description=${name}_in`)
+      await this.pactl(
+        'load-module',
+        'module-null-sink',
+        `sink_name=${name}_in`,
+        ...rateArg,
+        `sink_properties=device.description=${name}_in`,
+      )
     ).trim();
     const sourceModule = (
-      await this.pactl('load-module', 'module-remap-source', `master=${name}_in.monitor`, `source_name=${name}`, ...rateArg,
-        `source_properties="device.description='${description}'"`)
+      await this.pactl(
+        'load-module',
+        'module-remap-source',
+        `master=${name}_in.monitor`,
+        `source_name=${name}`,
+        ...rateArg,
+        `source_properties="device.description='${description}'"`,
+      )
     ).trim();
     this.mics.set(name, { sinkModule, sourceModule });
   }
@@ -138,8 +149,12 @@ export class SoundServer {
     let stopped = false;
     const ended = (async () => {
       do await once();
-      // A loop outliving its server would spawn players that fail at once, as fast as they can, for ever.
-      while (loop && !stopped && !this.closed);
+      while (
+        // A loop outliving its server would spawn players that fail at once, as fast as they can, for ever.
+        loop &&
+        !stopped &&
+        !this.closed
+      );
     })();
     // Started once the sink has an input playing into it.
     await waitFor(`playback into ${name}`, async () => ((await playing()) > before ? true : undefined));

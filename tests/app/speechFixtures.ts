@@ -33,7 +33,24 @@ export function makeSpeechFixtures(dir: string): SpeechFixtures {
   const f = (name: string) => join(dir, name);
   execFileSync('espeak-ng', ['-s', '150', '-w', f('raw.wav'), TEXT], { stdio: ['ignore', 'ignore', 'pipe'] });
   // Long enough for one step, then cut to exactly that, so every step holds the same words.
-  sox(f('raw.wav'), '-r', '48000', '-c', '1', '-b', '16', f('speech.wav'), 'gain', '-n', '-1', 'repeat', '2', 'trim', '0', String(STEP_SECONDS));
+  sox(
+    f('raw.wav'),
+    '-r',
+    '48000',
+    '-c',
+    '1',
+    '-b',
+    '16',
+    f('speech.wav'),
+    'gain',
+    '-n',
+    '-1',
+    'repeat',
+    '2',
+    'trim',
+    '0',
+    String(STEP_SECONDS),
+  );
   const atGain: Record<number, string> = {};
   for (const gain of STEP_GAINS) {
     atGain[gain] = f(`speech${gain}.wav`);

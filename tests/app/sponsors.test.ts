@@ -19,7 +19,9 @@ describe('sponsor card', () => {
       () => [...document.querySelectorAll('button')].some((b) => b.textContent?.trim() === 'Skip Setup'),
       { timeout: 20_000 },
     );
-    await app.page.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent?.trim() === 'Skip Setup')?.click());
+    await app.page.evaluate(() =>
+      [...document.querySelectorAll('button')].find((b) => b.textContent?.trim() === 'Skip Setup')?.click(),
+    );
     await app.page.waitForSelector('.app [data-sponsor]');
   });
 
@@ -35,18 +37,30 @@ describe('sponsor card', () => {
     // Below the fold the card passes under the session controls, which keep their place at the window's foot.
     await app.page.$eval('[data-sponsor]', (el) => el.scrollIntoView({ block: 'center' }));
     await app.page.click('[data-sponsor]');
-    const opened = await waitFor('a link handed to the default handler', async () => (home.opened().length > 0 ? home.opened() : undefined), 20_000);
+    const opened = await waitFor(
+      'a link handed to the default handler',
+      async () => (home.opened().length > 0 ? home.opened() : undefined),
+      20_000,
+    );
     expect(opened).toEqual([`${first.url}?utm_source=murmelo&utm_medium=sponsor&utm_campaign=${first.id}`]);
-    expect(await app.page.evaluate(() => localStorage.getItem('murmelo_sponsor_clicks'))).toBe(JSON.stringify({ [first.id]: 1 }));
+    expect(await app.page.evaluate(() => localStorage.getItem('murmelo_sponsor_clicks'))).toBe(
+      JSON.stringify({ [first.id]: 1 }),
+    );
     // Nothing asked the network for a feed: this build has no feed origin.
-    expect(await app.page.evaluate(() => performance.getEntriesByType('resource').filter((e) => e.name.includes('ads.json')).length)).toBe(0);
+    expect(
+      await app.page.evaluate(
+        () => performance.getEntriesByType('resource').filter((e) => e.name.includes('ads.json')).length,
+      ),
+    ).toBe(0);
   });
 
   it('reads a feed from a server of another origin that allows it, and names its own origin', async () => {
     let seen: IncomingHttpHeaders | undefined;
     const server = createServer((req, res) => {
       seen = req.headers;
-      res.writeHead(200, { 'access-control-allow-origin': '*', 'content-type': 'application/json' }).end('{"sponsors":[],"settings":1}');
+      res
+        .writeHead(200, { 'access-control-allow-origin': '*', 'content-type': 'application/json' })
+        .end('{"sponsors":[],"settings":1}');
     });
     await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
     try {

@@ -124,7 +124,12 @@ describe('with a tray', () => {
     const next = await launch(display, home);
     await next.windowWhere(
       'the restored window at the right edge',
-      (w) => w.decorated && w.width === 420 && w.frame[2] > 0 && w.x + 420 + w.frame[0] + w.frame[1] === 1920 && w.y === bar.y,
+      (w) =>
+        w.decorated &&
+        w.width === 420 &&
+        w.frame[2] > 0 &&
+        w.x + 420 + w.frame[0] + w.frame[1] === 1920 &&
+        w.y === bar.y,
     );
   });
 
@@ -162,8 +167,11 @@ describe('with a tray', () => {
     });
     try {
       const focusOther = async () => {
-        const id = await waitFor('the other window', async () =>
-          (await display.x('xdotool', 'search', '--onlyvisible', '--name', '^xmessage$')).trim().split(/\s+/)[0] || undefined,
+        const id = await waitFor(
+          'the other window',
+          async () =>
+            (await display.x('xdotool', 'search', '--onlyvisible', '--name', '^xmessage$')).trim().split(/\s+/)[0] ||
+            undefined,
         );
         await display.x('xdotool', 'windowactivate', '--sync', id);
         expect((await display.x('xdotool', 'getactivewindow', 'getwindowname')).trim()).toBe('xmessage');
@@ -231,7 +239,9 @@ describe('with a tray', () => {
       audio.loud,
     );
     await leaveWizard(loud);
-    await loud.page.waitForFunction(() => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30');
+    await loud.page.waitForFunction(
+      () => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30',
+    );
     await loud.page.keyboard.press('Escape');
     await loud.page.waitForSelector(BAR);
     await loud.page.click('[class*="_toggleBtn_"]');
@@ -260,7 +270,8 @@ describe('the global-shortcut facility', () => {
       const handler = new b.Channel((e) => w.__events.push(e));
       return b.invoke('plugin:global-shortcut|register', { shortcuts: ['Shift+Alt+K'], handler });
     });
-    const events = () => app.page.evaluate(() => (window as unknown as { __events: { state: string }[] }).__events.map((e) => e.state));
+    const events = () =>
+      app.page.evaluate(() => (window as unknown as { __events: { state: string }[] }).__events.map((e) => e.state));
 
     await display.x('xdotool', 'key', 'shift+alt+k');
     await waitFor('one press and one release', async () => ((await events()).length === 2 ? true : undefined));
@@ -276,7 +287,16 @@ describe('the global-shortcut facility', () => {
     await display.x('xdotool', 'keyup', 'shift+alt+k');
     await waitFor('the held key', async () => ((await events()).length >= 8 ? true : undefined));
     await sleep(300);
-    expect(await events()).toEqual(['Pressed', 'Released', 'Pressed', 'Released', 'Pressed', 'Released', 'Pressed', 'Released']);
+    expect(await events()).toEqual([
+      'Pressed',
+      'Released',
+      'Pressed',
+      'Released',
+      'Pressed',
+      'Released',
+      'Pressed',
+      'Released',
+    ]);
     // The event names the shortcut as it was registered.
     expect(await app.page.evaluate(() => (window as unknown as { __events: unknown[] }).__events[0])).toMatchObject({
       shortcut: 'Shift+Alt+K',
@@ -286,16 +306,20 @@ describe('the global-shortcut facility', () => {
     const register = (text: string) =>
       app.page.evaluate(
         (t) =>
-          window.__murmeloBridge!.invoke('plugin:global-shortcut|register', {
-            shortcuts: [t],
-            handler: new (window.__murmeloBridge!.Channel)(),
-          }).then(
-            () => 'ok',
-            (e: unknown) => String(e),
-          ),
+          window
+            .__murmeloBridge!.invoke('plugin:global-shortcut|register', {
+              shortcuts: [t],
+              handler: new window.__murmeloBridge!.Channel(),
+            })
+            .then(
+              () => 'ok',
+              (e: unknown) => String(e),
+            ),
         text,
       );
-    expect(await register('Ctrl+Shift+Banana')).toBe('the accelerator `Ctrl+Shift+Banana` names an unknown key `Banana`');
+    expect(await register('Ctrl+Shift+Banana')).toBe(
+      'the accelerator `Ctrl+Shift+Banana` names an unknown key `Banana`',
+    );
     expect(await register('alt+shift+k')).toBe('the shortcut `alt+shift+k` is already registered');
 
     // After unregister_all the combination is free again and no longer reported.
@@ -310,13 +334,15 @@ describe('the global-shortcut facility', () => {
     const app = await App.start(display, freshHome(), { QT_QPA_PLATFORM: 'offscreen' });
     apps.push(app);
     const answer = await app.page.evaluate(() =>
-      window.__murmeloBridge!.invoke('plugin:global-shortcut|register', {
-        shortcuts: ['Shift+Alt+K'],
-        handler: new (window.__murmeloBridge!.Channel)(),
-      }).then(
-        () => 'ok',
-        (e: unknown) => String(e),
-      ),
+      window
+        .__murmeloBridge!.invoke('plugin:global-shortcut|register', {
+          shortcuts: ['Shift+Alt+K'],
+          handler: new window.__murmeloBridge!.Channel(),
+        })
+        .then(
+          () => 'ok',
+          (e: unknown) => String(e),
+        ),
     );
     expect(answer).toBe('global shortcuts are not available on the display platform `offscreen`; they need X11');
   });

@@ -18,13 +18,21 @@ export async function trayIcon(display: Display): Promise<string | undefined> {
 }
 
 /** The open tray menu: an override-redirect window straight under the root. */
-export async function openMenu(display: Display): Promise<{ id: string; x: number; y: number; w: number; h: number } | undefined> {
+export async function openMenu(
+  display: Display,
+): Promise<{ id: string; x: number; y: number; w: number; h: number } | undefined> {
   const tree = await display.x('xwininfo', '-root', '-children');
   for (const [, id] of tree.matchAll(/^\s*(0x[0-9a-f]+) "Murmelo"/gm)) {
     const info = await display.x('xwininfo', '-id', id!);
     if (!/Override Redirect State:\s+yes/.test(info) || !/Map State:\s+IsViewable/.test(info)) continue;
     const num = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);
-    return { id: id!, x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
+    return {
+      id: id!,
+      x: num('Absolute upper-left X'),
+      y: num('Absolute upper-left Y'),
+      w: num('Width'),
+      h: num('Height'),
+    };
   }
   return undefined;
 }
@@ -60,9 +68,11 @@ export async function closeWindow(app: App): Promise<void> {
   for (let attempt = 0; ; attempt++) {
     await app.display.x('xdotool', 'windowactivate', '--sync', w.id).catch(() => undefined);
     await app.display.x('xdotool', 'key', 'alt+F4');
-    const gone = await waitFor('the window closed', async () => ((await app.geometry(w.id)).viewable ? undefined : true), 3000).catch(
-      () => false,
-    );
+    const gone = await waitFor(
+      'the window closed',
+      async () => ((await app.geometry(w.id)).viewable ? undefined : true),
+      3000,
+    ).catch(() => false);
     if (gone || attempt === 4) return;
   }
 }

@@ -53,7 +53,9 @@ function startServer(cert: Buffer, key: Buffer): Promise<void> {
     const download = /^\/downloads\/([\w.-]+)$/.exec(path);
     if (download) {
       try {
-        return void res.writeHead(200).end(readFileSync(join(offering === 'broken' ? brokenDir : releaseDir, download[1])));
+        return void res
+          .writeHead(200)
+          .end(readFileSync(join(offering === 'broken' ? brokenDir : releaseDir, download[1])));
       } catch {
         /* not published */
       }
@@ -69,7 +71,12 @@ function startServer(cert: Buffer, key: Buffer): Promise<void> {
 }
 
 function settings(version: string, pubkey: string, ca: string): string {
-  return [`VERSION=${version}`, `RELEASE_ENDPOINT=https://127.0.0.1:${port}`, `UPDATE_PUBKEY=${pubkey}`, `UPDATE_TEST_CA=${ca}`]
+  return [
+    `VERSION=${version}`,
+    `RELEASE_ENDPOINT=https://127.0.0.1:${port}`,
+    `UPDATE_PUBKEY=${pubkey}`,
+    `UPDATE_TEST_CA=${ca}`,
+  ]
     .join('\n')
     .concat('\n');
 }
@@ -99,8 +106,23 @@ beforeAll(async () => {
   mkdirSync(keys);
   await run('minisign', ['-G', '-W', '-p', join(keys, 'key.pub'), '-s', join(keys, 'key.sec')]);
   await run('openssl', [
-    'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
-    '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', join(work, 'tls.key'), '-out', join(work, 'tls.pem'),
+    'req',
+    '-x509',
+    '-newkey',
+    'ec',
+    '-pkeyopt',
+    'ec_paramgen_curve:prime256v1',
+    '-nodes',
+    '-days',
+    '1',
+    '-subj',
+    '/CN=127.0.0.1',
+    '-addext',
+    'subjectAltName=IP:127.0.0.1',
+    '-keyout',
+    join(work, 'tls.key'),
+    '-out',
+    join(work, 'tls.pem'),
   ]);
   releaseDir = join(work, 'release');
   brokenDir = join(work, 'broken-release');
@@ -121,8 +143,18 @@ beforeAll(async () => {
   // The test builds trust the test's certificate authority, which the release tool refuses unless told.
   const release = (tree: string, out: string, extra: string[] = []) =>
     run('node', [
-      join(ROOT, 'scripts/make-release.mjs'), '--tree', tree, '--key', join(keys, 'key.sec'),
-      '--url-base', `https://127.0.0.1:${port}/downloads`, '--out', out, '--notes', 'Quieter alerts', ...extra,
+      join(ROOT, 'scripts/make-release.mjs'),
+      '--tree',
+      tree,
+      '--key',
+      join(keys, 'key.sec'),
+      '--url-base',
+      `https://127.0.0.1:${port}/downloads`,
+      '--out',
+      out,
+      '--notes',
+      'Quieter alerts',
+      ...extra,
     ]);
   await expect(release(join(work, 'stage/murmelo'), join(work, 'refused'))).rejects.toThrow(/test build/);
   await release(join(work, 'stage/murmelo'), releaseDir, ['--allow-test-build']);
@@ -149,14 +181,18 @@ afterAll(async () => {
 /** The process holding the instance lock of `home`, once it is not `not`. */
 function lockHolder(h: Home, not: number | undefined): Promise<number> {
   const lock = join(h.root, 'data/murmelo/instance.lock');
-  return waitFor('a restarted app to hold the instance lock', async () => {
-    try {
-      const pid = Number(readFileSync(lock, 'utf8').split('\n')[0]);
-      return pid > 0 && pid !== not && alive(pid) ? pid : undefined;
-    } catch {
-      return undefined;
-    }
-  }, 60_000);
+  return waitFor(
+    'a restarted app to hold the instance lock',
+    async () => {
+      try {
+        const pid = Number(readFileSync(lock, 'utf8').split('\n')[0]);
+        return pid > 0 && pid !== not && alive(pid) ? pid : undefined;
+      } catch {
+        return undefined;
+      }
+    },
+    60_000,
+  );
 }
 
 describe('updating the installed app', () => {
@@ -196,7 +232,11 @@ describe('updating the installed app', () => {
       );
 
       await app.page.click('.update-btn');
-      await waitFor('the old process to end', async () => (app.process.exitCode !== null || app.process.signalCode !== null ? true : undefined), 60_000);
+      await waitFor(
+        'the old process to end',
+        async () => (app.process.exitCode !== null || app.process.signalCode !== null ? true : undefined),
+        60_000,
+      );
     } catch (e) {
       throw new Error(`${(e as Error).message}\napp output:\n${app.output}`);
     } finally {
@@ -205,12 +245,21 @@ describe('updating the installed app', () => {
 
     // The restarted process is not our child: its id is in the instance lock.
     const lock = join(home.root, 'data/murmelo/instance.lock');
-    restartedPid = await waitFor('the restarted app to hold the instance lock', async () => {
-      const pid = Number(readFileSync(lock, 'utf8').split('\n')[0]);
-      return pid > 0 && pid !== app.process.pid ? pid : undefined;
-    }, 30_000);
+    restartedPid = await waitFor(
+      'the restarted app to hold the instance lock',
+      async () => {
+        const pid = Number(readFileSync(lock, 'utf8').split('\n')[0]);
+        return pid > 0 && pid !== app.process.pid ? pid : undefined;
+      },
+      30_000,
+    );
     const browserURL = `http://127.0.0.1:${app.debugPort}`;
-    await waitFor('the restarted app\'s DevTools', async () => ((await fetch(`${browserURL}/json/version`, { signal: AbortSignal.timeout(2000) })).ok ? true : undefined), 30_000);
+    await waitFor(
+      "the restarted app's DevTools",
+      async () =>
+        (await fetch(`${browserURL}/json/version`, { signal: AbortSignal.timeout(2000) })).ok ? true : undefined,
+      30_000,
+    );
     const browser = await puppeteer.connect({ browserURL, defaultViewport: null });
     try {
       const page = await waitFor('the restarted document', async () =>
@@ -220,14 +269,18 @@ describe('updating the installed app', () => {
       const version = await page.evaluate(() => window.__murmeloBridge!.invoke('plugin:app|version'));
       expect(version).toBe(NEW);
       // The new version is not offered an update: the server answers 204 to it, and no notice shows.
-      await waitFor('the new version\'s check', async () => (requests.some((r) => r.includes(`/${NEW} `)) ? true : undefined));
+      await waitFor("the new version's check", async () =>
+        requests.some((r) => r.includes(`/${NEW} `)) ? true : undefined,
+      );
     } finally {
       browser.disconnect();
     }
 
     expect(readFileSync(join(installed, 'share/murmelo/version'), 'utf8')).toBe(`${NEW}\n`);
     // Once the new version has confirmed, the previous tree is gone.
-    await waitFor('the previous tree to go', async () => (readdirSync(join(work, 'apps')).length === 1 ? true : undefined));
+    await waitFor('the previous tree to go', async () =>
+      readdirSync(join(work, 'apps')).length === 1 ? true : undefined,
+    );
     expect(readdirSync(join(work, 'apps'))).toEqual(['murmelo']);
   });
 
@@ -240,7 +293,11 @@ describe('updating the installed app', () => {
       await leaveWizard(app);
       await app.page.waitForSelector('.update-banner .update-btn', { timeout: 20_000 });
       await app.page.click('.update-btn');
-      await waitFor('the old process to end', async () => (app.process.exitCode !== null || app.process.signalCode !== null ? true : undefined), 60_000);
+      await waitFor(
+        'the old process to end',
+        async () => (app.process.exitCode !== null || app.process.signalCode !== null ? true : undefined),
+        60_000,
+      );
     } catch (e) {
       throw new Error(`${(e as Error).message}\napp output:\n${app.output}`);
     } finally {
@@ -249,7 +306,12 @@ describe('updating the installed app', () => {
 
     rolledBackPid = await lockHolder(home2, app.process.pid);
     const browserURL = `http://127.0.0.1:${app.debugPort}`;
-    await waitFor('the restored app\'s DevTools', async () => ((await fetch(`${browserURL}/json/version`, { signal: AbortSignal.timeout(2000) })).ok ? true : undefined), 60_000);
+    await waitFor(
+      "the restored app's DevTools",
+      async () =>
+        (await fetch(`${browserURL}/json/version`, { signal: AbortSignal.timeout(2000) })).ok ? true : undefined,
+      60_000,
+    );
     const browser = await puppeteer.connect({ browserURL, defaultViewport: null });
     try {
       const page = await waitFor('the restored document', async () =>

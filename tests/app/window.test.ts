@@ -46,7 +46,7 @@ async function renderProcesses(root: number): Promise<number[]> {
     .filter((m): m is RegExpExecArray => m !== null)
     .map((m) => ({ pid: Number(m[1]), ppid: Number(m[2]), args: m[3] }));
   const family = new Set([root]);
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
     for (const p of procs)
       if (!family.has(p.pid) && family.has(p.ppid)) {
@@ -58,7 +58,10 @@ async function renderProcesses(root: number): Promise<number[]> {
   // utility processes.
   const zygotes = new Set(
     procs
-      .filter((p) => family.has(p.pid) && /QtWebEngineProcess --type=zygote/.test(p.args) && !/--no-zygote-sandbox/.test(p.args))
+      .filter(
+        (p) =>
+          family.has(p.pid) && /QtWebEngineProcess --type=zygote/.test(p.args) && !/--no-zygote-sandbox/.test(p.args),
+      )
       .map((p) => p.pid),
   );
   return procs.filter((p) => zygotes.has(p.ppid) && /QtWebEngineProcess/.test(p.args)).map((p) => p.pid);
@@ -152,7 +155,11 @@ describe('browser habits', () => {
 
   it('opens no context menu on a right click', async () => {
     const { id } = await app.window();
-    const visible = async () => (await display.x('xdotool', 'search', '--onlyvisible', '--pid', String(app.process.pid))).trim().split(/\s+/).filter(Boolean);
+    const visible = async () =>
+      (await display.x('xdotool', 'search', '--onlyvisible', '--pid', String(app.process.pid)))
+        .trim()
+        .split(/\s+/)
+        .filter(Boolean);
     const windows = await visible();
     await display.x('xdotool', 'mousemove', '--window', id, '200', '300', 'click', '3');
     await sleep(1000);
@@ -189,7 +196,9 @@ describe('render process recovery', () => {
     const main = (await app.window()).id;
     await killRenderer();
     const message = await waitFor('the message', async () => {
-      const ids = (await display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$')).split(/\s+/).filter(Boolean);
+      const ids = (await display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$'))
+        .split(/\s+/)
+        .filter(Boolean);
       return ids.find((i) => i !== main);
     });
     // Nothing comes back until the user asks.

@@ -60,7 +60,12 @@ export interface ChromiumOptions {
 }
 
 /** Flags for headless Chromium here: root needs no sandbox, and nothing may reach out to the network. */
-export function chromiumArgs({ wav, fakeDevice = wav !== undefined, grantMicrophone = true, lang }: ChromiumOptions = {}): string[] {
+export function chromiumArgs({
+  wav,
+  fakeDevice = wav !== undefined,
+  grantMicrophone = true,
+  lang,
+}: ChromiumOptions = {}): string[] {
   return [
     '--no-sandbox',
     '--disable-gpu',

@@ -73,12 +73,7 @@ const noSoundHardware = !existsSync('/dev/snd');
 describe('a microphone that cannot be opened', () => {
   const cases = [
     ['an unknown device id', { wav: () => fixtures.silence }, 'no-such-microphone', 'OverconstrainedError'],
-    [
-      'a refused permission',
-      { wav: () => fixtures.silence, grantMicrophone: false },
-      'default',
-      'NotAllowedError',
-    ],
+    ['a refused permission', { wav: () => fixtures.silence, grantMicrophone: false }, 'default', 'NotAllowedError'],
     ...(noSoundHardware ? ([['no capture device at all', {}, 'default', 'NotFoundError']] as const) : []),
   ] as const;
   it.each(cases)('%s: start fails with the platform error, store untouched', async (_, setup, id, error) => {
@@ -218,7 +213,9 @@ describe('a display faster than 60 Hz', () => {
     const seconds = (await state(page)).sessionSeconds;
     await sessionSecondsReach(page, seconds + 3);
     const rates = await page.evaluate(() => window.engine.rates());
-    console.log(`driven at ${rates.frames.toFixed(0)} frames/s: ${rates.levels.toFixed(1)} levels/s; tier 1 after ${levelsToTier1} levels`);
+    console.log(
+      `driven at ${rates.frames.toFixed(0)} frames/s: ${rates.levels.toFixed(1)} levels/s; tier 1 after ${levelsToTier1} levels`,
+    );
     // The frames must really have come faster than 60 Hz for the test to mean anything.
     expect(rates.frames).toBeGreaterThan(100);
     expect(rates.levels).toBeGreaterThanOrEqual(57);
@@ -227,4 +224,3 @@ describe('a display faster than 60 Hz', () => {
     expect(levelsToTier1).toBeLessThanOrEqual(20);
   });
 });
-

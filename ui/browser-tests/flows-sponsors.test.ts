@@ -35,7 +35,16 @@ const GOOD_FEED = {
       contextZones: ['GOOD'],
       priority: 1,
     },
-    { id: 'sneaky', brand: 'X', title: 'Y', description: 'Z', url: 'javascript:alert(1)', icon: 'mic', contextZones: [], priority: 0 },
+    {
+      id: 'sneaky',
+      brand: 'X',
+      title: 'Y',
+      description: 'Z',
+      url: 'javascript:alert(1)',
+      icon: 'mic',
+      contextZones: [],
+      priority: 0,
+    },
   ],
   settings: { rotationSeconds: 300 },
 };
@@ -69,7 +78,11 @@ beforeAll(async () => {
   const before = process.env['VITE_SPONSOR_FEED_ORIGIN'];
   process.env['VITE_SPONSOR_FEED_ORIGIN'] = origin;
   try {
-    await build({ configFile: join(repoRoot, 'ui', 'vite.config.ts'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+    await build({
+      configFile: join(repoRoot, 'ui', 'vite.config.ts'),
+      logLevel: 'warn',
+      build: { outDir, emptyOutDir: true },
+    });
   } finally {
     if (before === undefined) delete process.env['VITE_SPONSOR_FEED_ORIGIN'];
     else process.env['VITE_SPONSOR_FEED_ORIGIN'] = before;
@@ -131,7 +144,8 @@ async function openApp(): Promise<void> {
 }
 
 /** The card's texts in order: icon, brand, title, description, tag, call to action. */
-const cardTexts = () => page.$eval('[data-sponsor]', (card) => [...card.querySelectorAll('span, p')].map((el) => el.textContent));
+const cardTexts = () =>
+  page.$eval('[data-sponsor]', (card) => [...card.querySelectorAll('span, p')].map((el) => el.textContent));
 const stored = (key: string) => page.evaluate((k) => localStorage.getItem(k), key);
 
 describe('sponsors from a feed server', () => {
@@ -143,14 +157,24 @@ describe('sponsors from a feed server', () => {
     feedBody = body;
     await openApp();
     const builtIn = BUILT_IN_FEED.sponsors[0]!;
-    expect(await cardTexts()).toEqual(['🎓', builtIn.brand, builtIn.title, builtIn.description, 'Recommended', 'Learn More']);
+    expect(await cardTexts()).toEqual([
+      '🎓',
+      builtIn.brand,
+      builtIn.title,
+      builtIn.description,
+      'Recommended',
+      'Learn More',
+    ]);
     expect(await stored('murmelo_remote_sponsors')).toBeNull();
   });
 
   it('shows the first remote entry, opens its tagged link through the host, counts the click and exports it', async () => {
     feedBody = JSON.stringify(GOOD_FEED);
     await openApp();
-    await page.waitForFunction(() => document.querySelector('[data-sponsor]')?.getAttribute('data-sponsor') === 'quiet-keys', WAIT);
+    await page.waitForFunction(
+      () => document.querySelector('[data-sponsor]')?.getAttribute('data-sponsor') === 'quiet-keys',
+      WAIT,
+    );
     expect(await cardTexts()).toEqual([
       '🎧',
       'Quiet Keys',
@@ -169,7 +193,9 @@ describe('sponsors from a feed server', () => {
     expect(JSON.parse((await stored('murmelo_sponsor_clicks'))!)).toEqual({ 'quiet-keys': 1 });
 
     await page.click('::-p-text(Export CSV)');
-    await expect.poll(() => readdirSync(downloads).filter((f) => f.endsWith('.csv')), { timeout: 30_000 }).toHaveLength(1);
+    await expect
+      .poll(() => readdirSync(downloads).filter((f) => f.endsWith('.csv')), { timeout: 30_000 })
+      .toHaveLength(1);
     const [file] = readdirSync(downloads);
     expect(file).toMatch(/^murmelo-sponsor-clicks-\d{4}-\d{2}-\d{2}\.csv$/);
     expect(readFileSync(join(downloads, file!), 'utf8')).toBe('Sponsor ID,Clicks\nquiet-keys,1');
@@ -179,7 +205,10 @@ describe('sponsors from a feed server', () => {
     const requests = feedRequests;
     await page.goto(site.url);
     await (await page.waitForSelector('::-p-text(Skip Setup)'))!.click();
-    await page.waitForFunction(() => document.querySelector('[data-sponsor]')?.getAttribute('data-sponsor') === 'quiet-keys', WAIT);
+    await page.waitForFunction(
+      () => document.querySelector('[data-sponsor]')?.getAttribute('data-sponsor') === 'quiet-keys',
+      WAIT,
+    );
     expect(feedRequests).toBe(requests);
   });
 });

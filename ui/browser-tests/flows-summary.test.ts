@@ -33,7 +33,11 @@ beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-flows-'));
   const { loud } = makeAudioFixtures(join(workDir, 'audio'));
   const outDir = join(repoRoot, 'build', 'browser-flows');
-  await build({ configFile: join(repoRoot, 'ui', 'vite.config.ts'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+  await build({
+    configFile: join(repoRoot, 'ui', 'vite.config.ts'),
+    logLevel: 'warn',
+    build: { outDir, emptyOutDir: true },
+  });
   site = await serve(outDir);
   browser = await puppeteer.launch({
     executablePath: CHROMIUM,
@@ -51,7 +55,11 @@ beforeAll(async () => {
   await page.evaluateOnNewDocument((config: Record<string, unknown>) => {
     (window as unknown as Record<string, unknown>)['__MURMELO_TEST_TRANSPORT__'] = {
       call: (name: string) =>
-        name === 'get_config' ? Promise.resolve(config) : name === 'save_config' ? Promise.resolve(null) : Promise.reject('no'),
+        name === 'get_config'
+          ? Promise.resolve(config)
+          : name === 'save_config'
+            ? Promise.resolve(null)
+            : Promise.reject('no'),
     };
   }, CONFIG);
   await page.goto(site.url);
@@ -130,11 +138,15 @@ describe('session summary after a loud session', () => {
   });
 
   it('downloads the sessions and the sponsor clicks as files with the exact bytes', async () => {
-    await page.evaluate(() => localStorage.setItem('murmelo_sponsor_clicks', JSON.stringify({ 'mic,stand': 2, cable: 5 })));
+    await page.evaluate(() =>
+      localStorage.setItem('murmelo_sponsor_clicks', JSON.stringify({ 'mic,stand': 2, cable: 5 })),
+    );
     const history = await storedHistory();
     const before = new Date().toISOString().slice(0, 10);
     await page.click('::-p-text(Export CSV)');
-    await expect.poll(() => readdirSync(downloads).filter((f) => f.endsWith('.csv')).length, { timeout: 30_000 }).toBe(2);
+    await expect
+      .poll(() => readdirSync(downloads).filter((f) => f.endsWith('.csv')).length, { timeout: 30_000 })
+      .toBe(2);
     const after = new Date().toISOString().slice(0, 10);
     const files = readdirSync(downloads).sort();
     const stamp = files[0].match(/^murmelo-sessions-(\d{4}-\d{2}-\d{2})\.csv$/)?.[1];

@@ -75,7 +75,10 @@ async function openApp(browser: Browser, config: Record<string, unknown> = DEFAU
 
 const hostCalls = (page: Page, name: string) =>
   page.evaluate(
-    (n) => ((window as unknown as { __hostCalls: HostCall[] }).__hostCalls ?? []).filter((c) => c.name === n).map((c) => c.args),
+    (n) =>
+      ((window as unknown as { __hostCalls: HostCall[] }).__hostCalls ?? [])
+        .filter((c) => c.name === n)
+        .map((c) => c.args),
     name,
   );
 
@@ -242,12 +245,21 @@ describe('a loud voice from the fake microphone', () => {
     // The fixture meters around 50 here; a stored limit of 30 (applied from the configuration) puts it
     // well over the limit the whole time.
     const page = await openApp(browser, { ...DEFAULT_CONFIG, threshold: 30.0 });
-    await page.waitForFunction(() => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30');
+    await page.waitForFunction(
+      () => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30',
+    );
     await startSession(page);
     for (const tier of [1, 2, 3]) {
-      await page.waitForFunction((n) => document.querySelector('.app')?.classList.contains(`alert-tier-${n}`), { timeout: 15_000 }, tier);
+      await page.waitForFunction(
+        (n) => document.querySelector('.app')?.classList.contains(`alert-tier-${n}`),
+        { timeout: 15_000 },
+        tier,
+      );
     }
-    const look = await page.$eval('.app', (el) => ({ bg: getComputedStyle(el).backgroundColor, animation: getComputedStyle(el).animationName }));
+    const look = await page.$eval('.app', (el) => ({
+      bg: getComputedStyle(el).backgroundColor,
+      animation: getComputedStyle(el).animationName,
+    }));
     expect(look.bg).toBe('rgb(31, 0, 7)');
     expect(look.animation).toBe('alert-pulse, alert-shake');
     await page.keyboard.press('Space');

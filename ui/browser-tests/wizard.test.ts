@@ -19,7 +19,11 @@ beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-wizard-'));
   const fixtures = makeAudioFixtures(join(workDir, 'audio'));
   const outDir = join(repoRoot, 'build', 'browser-wizard');
-  await build({ configFile: join(repoRoot, 'ui', 'vite.config.ts'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+  await build({
+    configFile: join(repoRoot, 'ui', 'vite.config.ts'),
+    logLevel: 'warn',
+    build: { outDir, emptyOutDir: true },
+  });
   site = await serve(outDir);
   browser = await puppeteer.launch({
     executablePath: CHROMIUM,
@@ -75,15 +79,16 @@ async function openApp(config: Record<string, unknown>): Promise<Page> {
   return page;
 }
 
-const record = (page: Page) => page.evaluate(() => {
-  const r = (window as unknown as { __record: PageRecord }).__record;
-  return {
-    hostCalls: r.hostCalls,
-    countdown: r.countdown,
-    streams: r.streams.length,
-    streamsEnded: r.streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
-  };
-});
+const record = (page: Page) =>
+  page.evaluate(() => {
+    const r = (window as unknown as { __record: PageRecord }).__record;
+    return {
+      hostCalls: r.hostCalls,
+      countdown: r.countdown,
+      streams: r.streams.length,
+      streamsEnded: r.streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
+    };
+  });
 
 /** Clicks the button reading `label` on the wizard's page `step`. */
 async function press(page: Page, step: string, label: string): Promise<void> {
@@ -115,7 +120,9 @@ describe('calibration wizard with speech on the microphone', () => {
     await startListening(page);
     await page.waitForSelector('[data-step="result"]', WAIT);
 
-    const [average, limit] = await page.$$eval('[class*="resultValue"]', (els) => els.map((el) => Number(el.textContent)));
+    const [average, limit] = await page.$$eval('[class*="resultValue"]', (els) =>
+      els.map((el) => Number(el.textContent)),
+    );
     // Speech was heard: only levels above 5 are kept, so their mean is at least 6.
     expect(average).toBeGreaterThanOrEqual(6);
     expect(limit).toBeGreaterThanOrEqual(40);

@@ -36,9 +36,7 @@ export function loadSessionHistory(): SessionRecord[] {
     if (!text) return [];
     const parsed: unknown = JSON.parse(text);
     if (!Array.isArray(parsed)) return [];
-    return parsed.filter(
-      (r): r is SessionRecord => typeof r === 'object' && r !== null && !Array.isArray(r),
-    );
+    return parsed.filter((r): r is SessionRecord => typeof r === 'object' && r !== null && !Array.isArray(r));
   } catch {
     return [];
   }
@@ -64,10 +62,7 @@ export function appendSessionRecord(record: SessionRecord): void {
 }
 
 /** After three sessions in a row scoring 70 or more, a limit 3 lower (never below 30); else undefined. */
-export function suggestChallengeThreshold(
-  records: readonly SessionRecord[],
-  threshold: number,
-): number | undefined {
+export function suggestChallengeThreshold(records: readonly SessionRecord[], threshold: number): number | undefined {
   if (records.length < 3) return undefined;
   // A score that is not a number (hand-edited storage) does not earn a challenge.
   if (records.slice(-3).some((r) => !(Number(r.score) >= CHALLENGE_MIN_SCORE))) return undefined;

@@ -8,8 +8,7 @@ export const DEFAULT_SAMPLE_RATE = 48000;
 function rawAWeight(f: number): number {
   const f2 = f * f;
   return (
-    (12194 ** 2 * f2 * f2) /
-    ((f2 + 20.6 ** 2) * Math.sqrt((f2 + 107.7 ** 2) * (f2 + 737.9 ** 2)) * (f2 + 12194 ** 2))
+    (12194 ** 2 * f2 * f2) / ((f2 + 20.6 ** 2) * Math.sqrt((f2 + 107.7 ** 2) * (f2 + 737.9 ** 2)) * (f2 + 12194 ** 2))
   );
 }
 const R1000 = rawAWeight(1000);

@@ -280,7 +280,8 @@ export class LevelMeter {
     this.deviceWatch = undefined;
     if (this.capturedDevice) navigator.mediaDevices.removeEventListener?.('devicechange', this.checkDevice);
     this.capturedDevice = '';
-    if (this.stream) for (const track of this.stream.getAudioTracks()) track.removeEventListener('ended', this.onTrackEnded);
+    if (this.stream)
+      for (const track of this.stream.getAudioTracks()) track.removeEventListener('ended', this.onTrackEnded);
     this.onCaptureLost = undefined;
     this.source?.disconnect();
     releaseCapture(this.stream, this.context);

@@ -32,7 +32,10 @@ function readMicChoice(): MicChoice | null {
  * The id the saved choice goes by now, when it is not listed under its saved id but the device it was
  * chosen as is listed under its name; undefined otherwise (the default input, a listed id, a device gone).
  */
-export function renamedMicId(savedId: string, inputs: readonly { deviceId: string; label: string }[]): string | undefined {
+export function renamedMicId(
+  savedId: string,
+  inputs: readonly { deviceId: string; label: string }[],
+): string | undefined {
   if (!savedId || savedId === 'default' || inputs.some((d) => d.deviceId === savedId)) return undefined;
   const choice = readMicChoice();
   if (!choice || choice.deviceId !== savedId) return undefined;

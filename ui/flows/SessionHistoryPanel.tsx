@@ -65,7 +65,12 @@ function Sparkline({ scores }: { scores: readonly number[] }) {
   const line = points.map((p) => `${p.x},${p.y}`).join(' ');
   const end = points[points.length - 1];
   return (
-    <svg class={s.sparkline} viewBox={`0 0 ${SPARK_WIDTH} ${SPARK_HEIGHT}`} preserveAspectRatio="none" aria-hidden="true">
+    <svg
+      class={s.sparkline}
+      viewBox={`0 0 ${SPARK_WIDTH} ${SPARK_HEIGHT}`}
+      preserveAspectRatio="none"
+      aria-hidden="true"
+    >
       <defs>
         <linearGradient id="sparkFill" x1="0" y1="0" x2="0" y2="1">
           <stop offset="0%" stop-color={color} stop-opacity="0.25" />
@@ -73,7 +78,14 @@ function Sparkline({ scores }: { scores: readonly number[] }) {
         </linearGradient>
       </defs>
       <polygon points={`${line} ${SPARK_WIDTH},${SPARK_HEIGHT} 0,${SPARK_HEIGHT}`} fill="url(#sparkFill)" />
-      <polyline points={line} fill="none" stroke={color} stroke-width="2" stroke-linejoin="round" stroke-linecap="round" />
+      <polyline
+        points={line}
+        fill="none"
+        stroke={color}
+        stroke-width="2"
+        stroke-linejoin="round"
+        stroke-linecap="round"
+      />
       <circle cx={SPARK_WIDTH} cy={end.y} r="3" fill={color} />
     </svg>
   );

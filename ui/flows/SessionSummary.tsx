@@ -123,13 +123,15 @@ export function summaryClipboardText(v: {
 function logSession(sessionKey: number | undefined): SessionRecord[] {
   const st = sessionStore.getState();
   if (st.sessionSeconds !== 0) {
-    logOncePerSession(sessionKey, () => appendSessionRecord({
-      date: new Date(now()).toISOString(),
-      score: sessionScore(st.zoneTime, st.sessionSeconds),
-      durationSeconds: st.sessionSeconds,
-      bestStreak: st.bestStreak,
-      threshold: st.threshold,
-    }));
+    logOncePerSession(sessionKey, () =>
+      appendSessionRecord({
+        date: new Date(now()).toISOString(),
+        score: sessionScore(st.zoneTime, st.sessionSeconds),
+        durationSeconds: st.sessionSeconds,
+        bestStreak: st.bestStreak,
+        threshold: st.threshold,
+      }),
+    );
   }
   return loadSessionHistory();
 }

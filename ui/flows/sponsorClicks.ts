@@ -12,7 +12,8 @@ export function readSponsorClicks(): Record<string, number> {
     // No prototype: an id such as "__proto__" from a remote feed is a key like any other.
     const clicks: Record<string, number> = Object.create(null) as Record<string, number>;
     // Only real counts: anything else in the stored object would print as junk in the file.
-    for (const [id, count] of Object.entries(parsed)) if (typeof count === 'number' && Number.isFinite(count)) clicks[id] = count;
+    for (const [id, count] of Object.entries(parsed))
+      if (typeof count === 'number' && Number.isFinite(count)) clicks[id] = count;
     return clicks;
   } catch {
     return {};

@@ -70,7 +70,9 @@ export function sponsorIcon(icon: unknown): string {
 }
 
 /** The feed's address from the build setting, or undefined when the build has none (built-in sponsors only). */
-export function sponsorFeedUrl(origin: string | undefined = import.meta.env.VITE_SPONSOR_FEED_ORIGIN): string | undefined {
+export function sponsorFeedUrl(
+  origin: string | undefined = import.meta.env.VITE_SPONSOR_FEED_ORIGIN,
+): string | undefined {
   const trimmed = (origin ?? '').trim().replace(/\/+$/, '');
   return trimmed === '' ? undefined : trimmed + SPONSOR_FEED_PATH;
 }
@@ -96,7 +98,8 @@ function acceptFeed(body: unknown): SponsorFeed | undefined {
   if (typeof body !== 'object' || body === null || Array.isArray(body)) return undefined;
   const { sponsors, settings } = body as { sponsors?: unknown; settings?: unknown };
   if (!Array.isArray(sponsors)) return undefined;
-  if (settings === undefined || settings === null || settings === false || settings === 0 || settings === '') return undefined;
+  if (settings === undefined || settings === null || settings === false || settings === 0 || settings === '')
+    return undefined;
   return { sponsors: sponsors as Sponsor[], settings };
 }
 
@@ -119,7 +122,9 @@ async function fetchFeed(url: string): Promise<SponsorFeed | undefined> {
  * The sponsor feed: the cached one while under an hour old, else a fresh fetch (cached when accepted), else
  * the built-in feed. Never fails; failures cache nothing so the next load tries the network again.
  */
-export async function loadSponsorFeed(origin: string | undefined = import.meta.env.VITE_SPONSOR_FEED_ORIGIN): Promise<SponsorFeed> {
+export async function loadSponsorFeed(
+  origin: string | undefined = import.meta.env.VITE_SPONSOR_FEED_ORIGIN,
+): Promise<SponsorFeed> {
   const url = sponsorFeedUrl(origin);
   if (url === undefined) return BUILT_IN_FEED;
   const cached = readCachedFeed();
@@ -155,9 +160,12 @@ export function isWebLink(address: unknown): address is string {
 export function usableSponsor(entry: unknown): Sponsor | undefined {
   if (typeof entry !== 'object' || entry === null) return undefined;
   const e = entry as Record<string, unknown>;
-  if (!isText(e['id']) || !isText(e['brand']) || !isText(e['title']) || typeof e['description'] !== 'string') return undefined;
+  if (!isText(e['id']) || !isText(e['brand']) || !isText(e['title']) || typeof e['description'] !== 'string')
+    return undefined;
   if (!isWebLink(e['url'])) return undefined;
-  const zones = Array.isArray(e['contextZones']) ? (e['contextZones'].filter((z) => typeof z === 'string') as ZoneName[]) : [];
+  const zones = Array.isArray(e['contextZones'])
+    ? (e['contextZones'].filter((z) => typeof z === 'string') as ZoneName[])
+    : [];
   const priority = typeof e['priority'] === 'number' && !Number.isNaN(e['priority']) ? e['priority'] : Infinity;
   return {
     id: e['id'],
@@ -220,7 +228,8 @@ export class SponsorRotation {
   /** The preferred sponsor for `zone` without advancing; the first entry when none is meant for it. */
   getContextual(zone: ZoneName): Sponsor {
     let best: Sponsor | undefined;
-    for (const s of this.list) if (s.contextZones.includes(zone) && (best === undefined || byPriority(s, best) < 0)) best = s;
+    for (const s of this.list)
+      if (s.contextZones.includes(zone) && (best === undefined || byPriority(s, best) < 0)) best = s;
     return best ?? this.list[0]!;
   }
 }

@@ -421,13 +421,7 @@ describe('without a capture', () => {
     meter.resume();
     meter.stop();
     meter.pause();
-    expect(calls).toEqual([
-      'setPaused false',
-      'setActive false',
-      'setLevel 0',
-      'setPaused true',
-      'setLevel 0',
-    ]);
+    expect(calls).toEqual(['setPaused false', 'setActive false', 'setLevel 0', 'setPaused true', 'setLevel 0']);
     expect(frames.size).toBe(0);
   });
 });

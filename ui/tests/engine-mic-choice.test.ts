@@ -50,6 +50,9 @@ describe('openCapture', () => {
     await expect(openCapture('old')).rejects.toBe(notFound);
     rememberMicChoice('old', 'Desk mic');
     await expect(openCapture('old')).resolves.toBe(stream);
-    expect(getUserMedia).toHaveBeenLastCalledWith({ audio: { deviceId: { exact: 'n2' }, autoGainControl: false }, video: false });
+    expect(getUserMedia).toHaveBeenLastCalledWith({
+      audio: { deviceId: { exact: 'n2' }, autoGainControl: false },
+      video: false,
+    });
   });
 });

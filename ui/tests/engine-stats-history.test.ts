@@ -124,6 +124,11 @@ describe('suggestChallengeThreshold', () => {
     ['90, 69, 90', [90, 69, 90], 70, undefined],
     ['50, 80, 80, 80: only the last three count', [50, 80, 80, 80], 60, 57],
   ])('%s → %s', (_name, scores, threshold, offer) => {
-    expect(suggestChallengeThreshold(scores.map((s) => record(s)), threshold)).toBe(offer);
+    expect(
+      suggestChallengeThreshold(
+        scores.map((s) => record(s)),
+        threshold,
+      ),
+    ).toBe(offer);
   });
 });

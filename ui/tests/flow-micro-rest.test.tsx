@@ -7,7 +7,11 @@ import { AppShell, type MeterControl } from '../views/AppShell';
 import { resetSessionStore } from './viewStore';
 
 vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
-vi.mock('../views/updates', () => ({ checkForUpdate: async () => ({ available: false }), installUpdate: async () => {}, checkRolledBack: async () => undefined }));
+vi.mock('../views/updates', () => ({
+  checkForUpdate: async () => ({ available: false }),
+  installUpdate: async () => {},
+  checkRolledBack: async () => undefined,
+}));
 
 const meter: MeterControl = { start: async () => {}, stop: () => {}, pause: () => {}, resume: () => {} };
 const q = (selector: string) => document.querySelector(selector);

@@ -59,6 +59,10 @@ describe('SettingsDialog on a session without global shortcuts', () => {
     const container = await settledDialog();
     await new Promise((r) => setTimeout(r, 0));
     expect(container.querySelector('[role="note"]')).toBeNull();
-    expect([...container.querySelectorAll('.heading')].map((h) => h.textContent)).toEqual(['Sound Alerts', 'Mini Overlay', 'About']);
+    expect([...container.querySelectorAll('.heading')].map((h) => h.textContent)).toEqual([
+      'Sound Alerts',
+      'Mini Overlay',
+      'About',
+    ]);
   });
 });

@@ -2,7 +2,14 @@
 // and tick by tick; the real microphone path runs in the browser suite.
 import { act, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { displayScale, installManualClock, sessionStore, setClock, suggestThreshold, type ManualClock } from '../engine';
+import {
+  displayScale,
+  installManualClock,
+  sessionStore,
+  setClock,
+  suggestThreshold,
+  type ManualClock,
+} from '../engine';
 import { calibrationResult, CalibrationWizard, liveMeterColor } from '../flows/CalibrationWizard';
 import { invokeCommand } from '../views/invokeCommand';
 import { resetSessionStore } from './viewStore';

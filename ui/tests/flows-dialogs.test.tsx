@@ -28,7 +28,11 @@ function showSettings() {
 describe('SettingsDialog', () => {
   it('shows its sections with the defaults and the version', () => {
     const { container, sound, position } = showSettings();
-    expect([...container.querySelectorAll('.heading')].map((h) => h.textContent)).toEqual(['Sound Alerts', 'Mini Overlay', 'About']);
+    expect([...container.querySelectorAll('.heading')].map((h) => h.textContent)).toEqual([
+      'Sound Alerts',
+      'Mini Overlay',
+      'About',
+    ]);
     expect([sound.textContent, sound.className, position.textContent, position.className]).toEqual([
       'OFF',
       'toggleOff',
@@ -63,7 +67,13 @@ describe('SettingsDialog', () => {
     });
     fireEvent.click(showSettings().position);
     expect(saved()).toEqual([
-      { threshold: 52, selected_mic: 'usb-mic', mini_mode_default: false, sound_alerts: false, mini_position: 'top-left' },
+      {
+        threshold: 52,
+        selected_mic: 'usb-mic',
+        mini_mode_default: false,
+        sound_alerts: false,
+        mini_position: 'top-left',
+      },
     ]);
   });
 

@@ -87,8 +87,17 @@ describe('SessionHistoryPanel', () => {
     expect(container.querySelector('.trend')?.textContent).toBe('↑ImprovingAvg: 70');
     const svg = container.querySelector('svg.sparkline')!;
     expect([svg.getAttribute('viewBox'), svg.getAttribute('preserveAspectRatio')]).toEqual(['0 0 200 40', 'none']);
-    const points = svg.querySelector('polyline')!.getAttribute('points')!.split(' ').map((p) => p.split(',').map(Number));
-    const expected = [[0, 20], [200 / 3, 16.4], [400 / 3, 12.8], [200, 9.2]];
+    const points = svg
+      .querySelector('polyline')!
+      .getAttribute('points')!
+      .split(' ')
+      .map((p) => p.split(',').map(Number));
+    const expected = [
+      [0, 20],
+      [200 / 3, 16.4],
+      [400 / 3, 12.8],
+      [200, 9.2],
+    ];
     points.forEach((p, i) => expect(p.map((v, j) => v - expected[i][j]).every((d) => Math.abs(d) < 1e-9)).toBe(true));
     expect(points).toHaveLength(4);
     expect(svg.querySelector('polyline')?.getAttribute('stroke')).toBe('#76ff03');
@@ -125,7 +134,12 @@ describe('SessionHistoryPanel', () => {
 
   it('reads the log again when a summary beside it appends the session just ended', () => {
     storeScores(70);
-    update(() => sessionStore.setState({ sessionSeconds: 100, zoneTime: { SILENT: 0, QUIET: 0, GOOD: 80, LOUD: 20, TOO_LOUD: 0 } }));
+    update(() =>
+      sessionStore.setState({
+        sessionSeconds: 100,
+        zoneTime: { SILENT: 0, QUIET: 0, GOOD: 80, LOUD: 20, TOO_LOUD: 0 },
+      }),
+    );
     const { container } = render(
       <>
         <SessionHistoryPanel />
@@ -212,12 +226,12 @@ describe('CSV text', () => {
     for (let i = 0; i < text.length; i++) {
       const c = text[i];
       if (quoted) {
-        if (c === '"' && text[i + 1] === '"') (field += '"'), i++;
+        if (c === '"' && text[i + 1] === '"') ((field += '"'), i++);
         else if (c === '"') quoted = false;
         else field += c;
       } else if (c === '"') quoted = true;
-      else if (c === ',') rows[rows.length - 1].push(field), (field = '');
-      else if (c === '\n') rows[rows.length - 1].push(field), (field = ''), rows.push([]);
+      else if (c === ',') (rows[rows.length - 1].push(field), (field = ''));
+      else if (c === '\n') (rows[rows.length - 1].push(field), (field = ''), rows.push([]));
       else field += c;
     }
     rows[rows.length - 1].push(field);
@@ -226,7 +240,11 @@ describe('CSV text', () => {
 
   it('reads back sponsor ids and dates that hold commas, quotes and line breaks', () => {
     const clicks = { 'evil,"id"\nwith lines': 3, normal: 1 };
-    expect(parseCsv(sponsorClicksCsv(clicks))).toEqual([['Sponsor ID', 'Clicks'], ['evil,"id"\nwith lines', '3'], ['normal', '1']]);
+    expect(parseCsv(sponsorClicksCsv(clicks))).toEqual([
+      ['Sponsor ID', 'Clicks'],
+      ['evil,"id"\nwith lines', '3'],
+      ['normal', '1'],
+    ]);
     const odd = record({ date: '31/01/2025, 14:05', score: 60, durationSeconds: 75 });
     expect(parseCsv(sessionsCsv([odd]))).toEqual([
       ['Date', 'Score', 'Duration', 'Best Streak', 'Threshold'],
@@ -270,14 +288,19 @@ describe('ExportButton', () => {
   it('downloads the sessions as exact bytes under the UTC date, and cleans up 100 ms later', async () => {
     vi.useFakeTimers();
     installManualClock(Date.parse('2025-01-31T23:59:59.000Z'));
-    localStorage.setItem(HISTORY_KEY, JSON.stringify([record({ durationSeconds: 3725, bestStreak: 75, score: 72, threshold: 68 })]));
+    localStorage.setItem(
+      HISTORY_KEY,
+      JSON.stringify([record({ durationSeconds: 3725, bestStreak: 75, score: 72, threshold: 68 })]),
+    );
     const { downloads, revoked } = captureDownloads();
     press();
     expect(downloads.map((d) => [d.name, d.attached])).toEqual([['murmelo-sessions-2025-01-31.csv', true]]);
     const { blob, url } = downloads[0];
     expect(blob.type).toBe('text/csv;charset=utf-8;');
     const bytes = new Uint8Array(await blob.arrayBuffer());
-    expect(new TextDecoder().decode(bytes)).toBe('Date,Score,Duration,Best Streak,Threshold\n2025-01-30T09:00:00.000Z,72,62:05,01:15,68');
+    expect(new TextDecoder().decode(bytes)).toBe(
+      'Date,Score,Duration,Best Streak,Threshold\n2025-01-30T09:00:00.000Z,72,62:05,01:15,68',
+    );
     expect(bytes[0]).toBe('D'.charCodeAt(0));
     vi.advanceTimersByTime(99);
     expect(revoked).not.toHaveBeenCalled();
@@ -296,7 +319,10 @@ describe('ExportButton', () => {
     localStorage.setItem(CLICKS_KEY, JSON.stringify({ mic: 1 }));
     const { downloads } = captureDownloads();
     press();
-    expect(downloads.map((d) => d.name)).toEqual(['murmelo-sessions-2025-01-31.csv', 'murmelo-sponsor-clicks-2025-01-31.csv']);
+    expect(downloads.map((d) => d.name)).toEqual([
+      'murmelo-sessions-2025-01-31.csv',
+      'murmelo-sponsor-clicks-2025-01-31.csv',
+    ]);
   });
 
   it.each([
@@ -311,7 +337,9 @@ describe('ExportButton', () => {
     if (clicks) localStorage.setItem(CLICKS_KEY, clicks);
     const { downloads } = captureDownloads();
     press();
-    expect(downloads.map((d) => d.name.replace(/^murmelo-(sessions|sponsor-clicks)-.*$/, '$1').replace('sponsor-', ''))).toEqual(files);
+    expect(
+      downloads.map((d) => d.name.replace(/^murmelo-(sessions|sponsor-clicks)-.*$/, '$1').replace('sponsor-', '')),
+    ).toEqual(files);
     if (files[0] === 'clicks') expect(await downloads[0].blob.text()).toBe('Sponsor ID,Clicks\nstand,5\nmic,2');
   });
 });

@@ -66,12 +66,14 @@ function stubFetch(body: unknown, { status = 200, delayMs = 0 } = {}) {
 }
 
 const cached = () => localStorage.getItem(CACHE_KEY);
-const storeCache = (data: unknown, fetchedAt: unknown) => localStorage.setItem(CACHE_KEY, JSON.stringify({ data, fetchedAt }));
+const storeCache = (data: unknown, fetchedAt: unknown) =>
+  localStorage.setItem(CACHE_KEY, JSON.stringify({ data, fetchedAt }));
 /** Lets a rotation's feed answer arrive. */
-const settle = () => act(async () => {
-  for (let i = 0; i < 5; i++) await Promise.resolve();
-  await new Promise((r) => setTimeout(r, 0));
-});
+const settle = () =>
+  act(async () => {
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+    await new Promise((r) => setTimeout(r, 0));
+  });
 
 let clock: ManualClock;
 
@@ -101,7 +103,9 @@ describe('loadSponsorFeed', () => {
 
     clock.advance(2 * MINUTE);
     expect(await loadSponsorFeed(ORIGIN)).toEqual(REMOTE);
-    expect(fetchMock.mock.calls.map(([url, init]) => [url, init?.method])).toEqual([['https://feed.test/ads.json', 'GET']]);
+    expect(fetchMock.mock.calls.map(([url, init]) => [url, init?.method])).toEqual([
+      ['https://feed.test/ads.json', 'GET'],
+    ]);
     expect(JSON.parse(cached()!)).toEqual({ data: REMOTE, fetchedAt: T0 + 2 * MINUTE });
   });
 
@@ -166,7 +170,10 @@ describe('loadSponsorFeed', () => {
 });
 
 describe('SponsorRotation', () => {
-  const feedOf = (...sponsors: Sponsor[]) => () => Promise.resolve({ sponsors, settings: 1 });
+  const feedOf =
+    (...sponsors: Sponsor[]) =>
+    () =>
+      Promise.resolve({ sponsors, settings: 1 });
 
   it('starts on the first built-in entry and switches to the first remote one when the feed arrives', async () => {
     const rotation = new SponsorRotation(feedOf(sponsor('a'), sponsor('b')));
@@ -178,7 +185,7 @@ describe('SponsorRotation', () => {
     expect(heard).toHaveBeenCalledTimes(1);
   });
 
-  it('getContextual prefers the lowest priority among the zone\'s entries, else the first entry', async () => {
+  it("getContextual prefers the lowest priority among the zone's entries, else the first entry", async () => {
     const rotation = new SponsorRotation(feedOf(sponsor('A', { priority: 2 }), sponsor('B', { priority: 1 })));
     await settle();
     expect(rotation.getContextual('GOOD').id).toBe('B');
@@ -187,7 +194,11 @@ describe('SponsorRotation', () => {
   });
 
   it('next walks one shared index over the candidates; a rotation never advanced keeps its first entry', async () => {
-    const entries = [sponsor('A', { contextZones: [] }), sponsor('B', { contextZones: [] }), sponsor('C', { contextZones: [] })];
+    const entries = [
+      sponsor('A', { contextZones: [] }),
+      sponsor('B', { contextZones: [] }),
+      sponsor('C', { contextZones: [] }),
+    ];
     const shell = new SponsorRotation(feedOf(...entries));
     const bar = new SponsorRotation(feedOf(...entries));
     await settle();
@@ -199,7 +210,7 @@ describe('SponsorRotation', () => {
     expect(shell.current.id).toBe('A');
   });
 
-  it('next prefers the zone\'s entries by priority and keeps its index across zones', async () => {
+  it("next prefers the zone's entries by priority and keeps its index across zones", async () => {
     const rotation = new SponsorRotation(
       feedOf(
         sponsor('calm', { contextZones: ['GOOD'], priority: 3 }),
@@ -227,7 +238,9 @@ describe('SponsorRotation', () => {
       sponsor('relative', { url: '/ads/click' }),
     ];
     const loose = { id: 'loose', brand: 'B', title: 'T', description: 'D', url: 'http://example.net/x' };
-    const rotation = new SponsorRotation(() => Promise.resolve({ sponsors: [...bad, loose] as Sponsor[], settings: 1 }));
+    const rotation = new SponsorRotation(() =>
+      Promise.resolve({ sponsors: [...bad, loose] as Sponsor[], settings: 1 }),
+    );
     await settle();
     expect(rotation.sponsors.map((s) => s.id)).toEqual(['loose']);
     // No zones and no priority: a candidate only when no entry is meant for the zone; no icon: the sparkle.
@@ -239,14 +252,25 @@ describe('SponsorRotation', () => {
     const none = new SponsorRotation(() => Promise.resolve({ sponsors: bad as Sponsor[], settings: 1 }));
     await settle();
     expect(none.sponsors).toBe(BUILT_IN_FEED.sponsors);
-    expect(usableSponsor(sponsor('ok', { contextZones: 'GOOD' as never, priority: NaN }))).toMatchObject({ contextZones: [], priority: Infinity });
+    expect(usableSponsor(sponsor('ok', { contextZones: 'GOOD' as never, priority: NaN }))).toMatchObject({
+      contextZones: [],
+      priority: Infinity,
+    });
   });
 });
 
 describe('clicks and links', () => {
   it.each([
-    ['https://shop.example/mic', 'sponsor', 'https://shop.example/mic?utm_source=murmelo&utm_medium=sponsor&utm_campaign=x1'],
-    ['https://shop.example/mic?ref=7', 'mini', 'https://shop.example/mic?ref=7&utm_source=murmelo&utm_medium=mini&utm_campaign=x1'],
+    [
+      'https://shop.example/mic',
+      'sponsor',
+      'https://shop.example/mic?utm_source=murmelo&utm_medium=sponsor&utm_campaign=x1',
+    ],
+    [
+      'https://shop.example/mic?ref=7',
+      'mini',
+      'https://shop.example/mic?ref=7&utm_source=murmelo&utm_medium=mini&utm_campaign=x1',
+    ],
   ])('%s tagged for %s', (url, medium, link) => {
     expect(sponsorLink({ id: 'x1', url }, medium)).toBe(link);
   });
@@ -282,7 +306,8 @@ describe('clicks and links', () => {
     const open = vi.fn();
     vi.stubGlobal('open', open);
     invoke.mockImplementation(async () => undefined);
-    for (const address of ['javascript:alert(1)', 'file:///etc/passwd', 'murmelo://app/index.html', 'not a url']) await openExternalUrl(address);
+    for (const address of ['javascript:alert(1)', 'file:///etc/passwd', 'murmelo://app/index.html', 'not a url'])
+      await openExternalUrl(address);
     expect(invoke).not.toHaveBeenCalled();
     expect(open).not.toHaveBeenCalled();
   });
@@ -323,7 +348,12 @@ describe('SponsorCard', () => {
       </div>,
     );
     const text = (c: string) => container.querySelector(`.${c}`)?.textContent;
-    expect(['inlineIcon', 'inlineTitle', 'inlineDesc', 'inlineCta'].map(text)).toEqual(['🍵', 'Title in', 'About in', 'Visit']);
+    expect(['inlineIcon', 'inlineTitle', 'inlineDesc', 'inlineCta'].map(text)).toEqual([
+      '🍵',
+      'Title in',
+      'About in',
+      'Visit',
+    ]);
     expect(container.querySelector('.card')).toBeNull();
     fireEvent.click(container.querySelector('.inlineTitle')!);
     await settle();
@@ -339,7 +369,7 @@ describe('SponsorCard', () => {
   });
 });
 
-describe('the summary\'s sponsor', () => {
+describe("the summary's sponsor", () => {
   it.each([
     [{ GOOD: 80, TOO_LOUD: 20 }, 'calm'],
     [{ GOOD: 79, TOO_LOUD: 21 }, 'loud'],

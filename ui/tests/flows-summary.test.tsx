@@ -1,7 +1,14 @@
 // The session summary: grading, comparison, zone shares, advice, target, limit slider, challenge, actions, log.
 import { act, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installManualClock, loadSessionHistory, sessionStore, setClock, type SessionRecord, type ZoneTime } from '../engine';
+import {
+  installManualClock,
+  loadSessionHistory,
+  sessionStore,
+  setClock,
+  type SessionRecord,
+  type ZoneTime,
+} from '../engine';
 import { scoreColor } from '../flows/scoreColor';
 import { adviceKey, gradeKey, SessionSummary, sponsorContext } from '../flows/SessionSummary';
 import { t } from '../text';
@@ -38,7 +45,14 @@ const sessionScoring = (score: number, extra: Record<string, unknown> = {}) =>
   finishSession({ GOOD: score, LOUD: 125 - score }, extra);
 
 function storeHistory(records: Partial<SessionRecord>[]) {
-  const full = records.map((r) => ({ date: '2025-01-30T10:00:00.000Z', score: 50, durationSeconds: 60, bestStreak: 0, threshold: 70, ...r }));
+  const full = records.map((r) => ({
+    date: '2025-01-30T10:00:00.000Z',
+    score: 50,
+    durationSeconds: 60,
+    bestStreak: 0,
+    threshold: 70,
+    ...r,
+  }));
   localStorage.setItem(HISTORY_KEY, JSON.stringify(full));
 }
 
@@ -47,7 +61,8 @@ function showSummary() {
   const view = render(<SessionSummary onClose={onClose} />);
   const q = (selector: string) => view.container.querySelector(selector) as HTMLElement | null;
   const text = (selector: string) => q(selector)?.textContent ?? null;
-  const button = (label: string) => [...view.container.querySelectorAll('button')].find((b) => b.textContent === label)!;
+  const button = (label: string) =>
+    [...view.container.querySelectorAll('button')].find((b) => b.textContent === label)!;
   return { view, onClose, q, text, button };
 }
 
@@ -106,7 +121,8 @@ describe('the session log', () => {
 });
 
 describe('comparison with the previous session', () => {
-  const deltas = (container: Element) => [...container.querySelectorAll('.delta')].map((d) => [d.textContent, d.getAttribute('style')]);
+  const deltas = (container: Element) =>
+    [...container.querySelectorAll('.delta')].map((d) => [d.textContent, d.getAttribute('style')]);
 
   it('shows the differences on the first display: better score, shorter duration, same best streak', () => {
     storeHistory([{ score: 93, durationSeconds: 167, bestStreak: 40 }]);
@@ -148,7 +164,10 @@ describe('figures, zones, advice and target', () => {
   it('shows the four figures and one row per zone with rounded shares in the zone colours', () => {
     finishSession({ QUIET: 50, GOOD: 50, LOUD: 20, TOO_LOUD: 5 }, { peakLevel: 86.5, tooLoudCount: 3, bestStreak: 75 });
     const { view } = showSummary();
-    const figures = [...view.container.querySelectorAll('.stat')].map((s) => [s.children[0].textContent, s.children[1].textContent]);
+    const figures = [...view.container.querySelectorAll('.stat')].map((s) => [
+      s.children[0].textContent,
+      s.children[1].textContent,
+    ]);
     expect(figures).toEqual([
       ['02:05', 'Duration'],
       ['87', 'Peak'],
@@ -188,11 +207,19 @@ describe('figures, zones, advice and target', () => {
   it.each([
     ['too loud over 30 %', { zoneTime: zones({ TOO_LOUD: 31, GOOD: 69 }), tooLoudCount: 20 }, 'summary.tipTooLoudHigh'],
     ['frequent spikes', { zoneTime: zones({ TOO_LOUD: 14, LOUD: 86 }), tooLoudCount: 11 }, 'summary.tipFrequentSpikes'],
-    ['spikes but 15 % too loud', { zoneTime: zones({ TOO_LOUD: 15, LOUD: 85 }), tooLoudCount: 11 }, 'summary.tipDefault'],
+    [
+      'spikes but 15 % too loud',
+      { zoneTime: zones({ TOO_LOUD: 15, LOUD: 85 }), tooLoudCount: 11 },
+      'summary.tipDefault',
+    ],
     ['exactly 30 % too loud', { zoneTime: zones({ TOO_LOUD: 30, LOUD: 70 }) }, 'summary.tipDefault'],
     ['mostly silent', { zoneTime: zones({ SILENT: 61, GOOD: 39 }), bestStreak: 5 }, 'summary.tipMostlySilent'],
     ['short streaks', { zoneTime: zones({ GOOD: 41, LOUD: 59 }), bestStreak: 29 }, 'summary.tipShortStreaks'],
-    ['short streaks beat the great session', { zoneTime: zones({ GOOD: 90, LOUD: 10 }), bestStreak: 29 }, 'summary.tipShortStreaks'],
+    [
+      'short streaks beat the great session',
+      { zoneTime: zones({ GOOD: 90, LOUD: 10 }), bestStreak: 29 },
+      'summary.tipShortStreaks',
+    ],
     ['great session', { zoneTime: zones({ GOOD: 40, QUIET: 40, LOUD: 20 }) }, 'summary.tipGreatSession'],
     ['otherwise', { zoneTime: zones({ GOOD: 79, LOUD: 21 }) }, 'summary.tipDefault'],
     ['nothing counted', { zoneTime: zones({}), sessionSeconds: 0 }, null],
@@ -234,7 +261,15 @@ describe('limit slider', () => {
     expect(invoke.mock.calls).toEqual([
       [
         'save_config',
-        { config: { threshold: 52, selected_mic: 'usb-mic', mini_mode_default: false, sound_alerts: true, mini_position: 'top-left' } },
+        {
+          config: {
+            threshold: 52,
+            selected_mic: 'usb-mic',
+            mini_mode_default: false,
+            sound_alerts: true,
+            mini_position: 'top-left',
+          },
+        },
       ],
     ]);
   });

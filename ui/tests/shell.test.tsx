@@ -1,7 +1,14 @@
 // The application shell: faces, keys, alert classes, start-up configuration, host calls and the crash screen.
 import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { buildZoneTable, resetZoneClassifier, sessionStore, setZoneThreshold, tooLoudAverage, type SessionStore } from '../engine';
+import {
+  buildZoneTable,
+  resetZoneClassifier,
+  sessionStore,
+  setZoneThreshold,
+  tooLoudAverage,
+  type SessionStore,
+} from '../engine';
 import { initText } from '../text';
 import { AppShell, type MeterControl } from '../views/AppShell';
 import { CrashScreen } from '../views/CrashScreen';
@@ -145,8 +152,16 @@ describe('main view', () => {
     await settle();
     const rows = [...(q('.app')?.children ?? [])].map(rowName);
     expect(rows).toEqual([
-      'header', 'main-row', 'LevelBar', 'HistoryWaveform', 'LimitSlider', 'MicSelector', 'SessionHistoryPanel',
-      'SponsorCard', 'controls', 'footer-row',
+      'header',
+      'main-row',
+      'LevelBar',
+      'HistoryWaveform',
+      'LimitSlider',
+      'MicSelector',
+      'SessionHistoryPanel',
+      'SponsorCard',
+      'controls',
+      'footer-row',
     ]);
     expect([...document.querySelectorAll('.controls button')].map((b) => `${b.className}:${b.textContent}`)).toEqual([
       'btn btn-start:Start',
@@ -179,7 +194,8 @@ describe('main view', () => {
     const [, quiet, , , tooLoud] = buildZoneTable(70);
     renderShell({ isCalibrated: true, isActive: true, zone: quiet });
     const bg = () => (q('.app') as HTMLElement).style.backgroundColor;
-    const css = (color: string) => Object.assign(document.createElement('div').style, { backgroundColor: color }).backgroundColor;
+    const css = (color: string) =>
+      Object.assign(document.createElement('div').style, { backgroundColor: color }).backgroundColor;
     expect(bg()).toBe(css(quiet.bg));
     act(() => sessionStore.setState({ zone: tooLoud }));
     expect(bg()).toBe(css(tooLoud.bg));
@@ -239,7 +255,9 @@ describe('main view', () => {
     renderShell(undefined, fakeMeter(true));
     press(' ');
     press(' ');
-    await waitFor(() => expect(q('.error')?.textContent).toBe('Microphone access denied. Please allow mic permissions.'));
+    await waitFor(() =>
+      expect(q('.error')?.textContent).toBe('Microphone access denied. Please allow mic permissions.'),
+    );
     expect(store().isActive).toBe(false);
     meter.start.mockImplementation(async () => store().setActive(true));
     press(' ');
@@ -385,7 +403,16 @@ describe('keys', () => {
     }
     expect(q('[aria-modal="true"]')).not.toBeNull();
   }
-  const shownOverlay = () => q('[aria-modal][data-step]') ? 'wizard' : q(SETTINGS) ? 'settings' : q('#privacy-title') ? 'privacy' : q(SUMMARY) ? 'summary' : null;
+  const shownOverlay = () =>
+    q('[aria-modal][data-step]')
+      ? 'wizard'
+      : q(SETTINGS)
+        ? 'settings'
+        : q('#privacy-title')
+          ? 'privacy'
+          : q(SUMMARY)
+            ? 'summary'
+            : null;
   const insideCard = () => q('[aria-modal="true"] button')!;
 
   it.each([
@@ -488,7 +515,14 @@ describe('host calls', () => {
     },
     {
       name: 'applies every setting and enters mini mode in the stored corner',
-      config: { ...defaults, threshold: 62, selected_mic: 'usb-mic', sound_alerts: true, mini_position: 'top-left', mini_mode_default: true },
+      config: {
+        ...defaults,
+        threshold: 62,
+        selected_mic: 'usb-mic',
+        sound_alerts: true,
+        mini_position: 'top-left',
+        mini_mode_default: true,
+      },
       store: { threshold: 62, selectedMic: 'usb-mic', soundAlerts: true, miniPosition: 'top-left', isMiniMode: true },
       miniCalls: [{ active: true, position: 'top-left' }],
     },
@@ -507,7 +541,13 @@ describe('host calls', () => {
     {
       name: 'keeps the defaults when the host fails',
       config: new Error('boom'),
-      store: { threshold: 70, selectedMic: 'default', soundAlerts: false, miniPosition: 'top-right', isMiniMode: false },
+      store: {
+        threshold: 70,
+        selectedMic: 'default',
+        soundAlerts: false,
+        miniPosition: 'top-right',
+        isMiniMode: false,
+      },
       miniCalls: [],
     },
   ])('start-up $name', async ({ config, store: expected, miniCalls }) => {
@@ -583,7 +623,12 @@ describe('accessible names', () => {
   /** The name a screen reader announces, as far as these buttons use its sources. */
   function accessibleName(button: Element): string {
     const labelled = button.getAttribute('aria-labelledby');
-    if (labelled) return labelled.split(' ').map((id) => document.getElementById(id)?.textContent ?? '').join(' ').trim();
+    if (labelled)
+      return labelled
+        .split(' ')
+        .map((id) => document.getElementById(id)?.textContent ?? '')
+        .join(' ')
+        .trim();
     return (button.getAttribute('aria-label') ?? button.textContent ?? '').trim();
   }
 

@@ -88,7 +88,11 @@ describe('HistoryWaveform', () => {
     expect(w.svg.querySelector('polyline')!.getAttribute('points')).toBe(points);
     expect(w.svg.querySelector('polygon')!.getAttribute('points')).toBe(`${points} 400,72 0,72`);
     const head = w.svg.querySelector('circle')!;
-    expect([head.getAttribute('cx'), head.getAttribute('cy'), head.getAttribute('fill')]).toEqual(['400', '72', SILENT]);
+    expect([head.getAttribute('cx'), head.getAttribute('cy'), head.getAttribute('fill')]).toEqual([
+      '400',
+      '72',
+      SILENT,
+    ]);
     expect(w.trace).toHaveLength(119);
     expect(w.svg.getAttribute('viewBox')).toBe('0 0 400 72');
     expect(w.svg.getAttribute('preserveAspectRatio')).toBe('none');
@@ -139,7 +143,10 @@ describe('HistoryWaveform', () => {
     const fresh = render(<HistoryWaveform history={st.history.slice()} threshold={st.threshold} />);
     const drawing = (c: Element) =>
       [...c.querySelectorAll('svg > line, polygon, polyline, circle, #waveFillGrad stop')].map((n) =>
-        [...n.attributes].map((a) => `${a.name}=${a.value}`).sort().join(' '),
+        [...n.attributes]
+          .map((a) => `${a.name}=${a.value}`)
+          .sort()
+          .join(' '),
       );
     expect(drawing(live.container)).toEqual(drawing(fresh.container));
   });

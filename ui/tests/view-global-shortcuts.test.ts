@@ -31,7 +31,9 @@ vi.mock('../bridge', () => {
 });
 
 const registered = () =>
-  host.calls.filter((c) => c.name === 'plugin:global-shortcut|register').map((c) => (c.args['shortcuts'] as string[])[0]);
+  host.calls
+    .filter((c) => c.name === 'plugin:global-shortcut|register')
+    .map((c) => (c.args['shortcuts'] as string[])[0]);
 const unregisterCalls = () => host.calls.filter((c) => c.name === 'plugin:global-shortcut|unregister_all').length;
 
 beforeEach(() => {

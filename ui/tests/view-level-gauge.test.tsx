@@ -73,7 +73,10 @@ describe('zone bands and limit marker', () => {
   ])('limit $threshold', ({ threshold, bands, marker }) => {
     const g = gauge({ level: 0, threshold });
     expect(g.bands.map((p) => p.getAttribute('d'))).toEqual(bands);
-    expect(g.bands.map((p) => p.getAttribute('stroke-linecap'))).toEqual(['round', ...bands.slice(1).map(() => 'butt')]);
+    expect(g.bands.map((p) => p.getAttribute('stroke-linecap'))).toEqual([
+      'round',
+      ...bands.slice(1).map(() => 'butt'),
+    ]);
     const zones = buildZoneTable(threshold);
     expect(g.bands.map((p) => p.getAttribute('stroke'))).toEqual(zones.slice(0, bands.length).map((z) => z.color));
 
@@ -138,10 +141,10 @@ describe('level arc', () => {
     expect(view.container.querySelector('path.filledArc')).toBeNull();
     update((st) => st.setLevel(25));
     const back = view.container.querySelector('path.filledArc')!;
-    expect([back.getAttribute('stroke-dashoffset'), view.container.querySelector('feGaussianBlur')!.getAttribute('stdDeviation')]).toEqual([
-      String(T - 0.5 * T),
-      '3',
-    ]);
+    expect([
+      back.getAttribute('stroke-dashoffset'),
+      view.container.querySelector('feGaussianBlur')!.getAttribute('stdDeviation'),
+    ]).toEqual([String(T - 0.5 * T), '3']);
     expect(view.container.querySelector('.levelText')!.textContent).toBe('25');
   });
 

@@ -11,7 +11,10 @@ import { resetSessionStore, update } from './viewStore';
 vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 
 const calls = () => vi.mocked(invokeCommand).mock.calls.map(([name, args]) => ({ name, args }));
-const miniModeCalls = () => calls().filter((c) => c.name === 'set_mini_mode').map((c) => c.args);
+const miniModeCalls = () =>
+  calls()
+    .filter((c) => c.name === 'set_mini_mode')
+    .map((c) => c.args);
 const q = (selector: string) => document.querySelector(selector);
 
 function actions() {
@@ -152,7 +155,9 @@ describe('clicks', () => {
     const a = actions();
     render(<Face {...a} />);
     fireEvent.click(document.querySelectorAll('.bar button')[button]!);
-    const ran = Object.entries(a).filter(([, fn]) => fn.mock.calls.length > 0).map(([name]) => name);
+    const ran = Object.entries(a)
+      .filter(([, fn]) => fn.mock.calls.length > 0)
+      .map(([name]) => name);
     expect(ran).toEqual([called]);
     expect(sessionStore.getState().isMiniMode).toBe(true);
     expect(miniModeCalls()).toEqual([]);
@@ -239,11 +244,21 @@ describe('sponsor row schedule', () => {
   it('follows the remote feed that arrives while the row shows and opens its entry with medium mini', async () => {
     vi.stubEnv('VITE_SPONSOR_FEED_ORIGIN', 'https://feed.test');
     const entry = (id: string) => ({
-      id, brand: `Brand ${id}`, title: `Title ${id}`, description: 'd', url: `https://shop.test/${id}`,
-      icon: 'gear', category: 'gear', contextZones: ['SILENT'], priority: 1,
+      id,
+      brand: `Brand ${id}`,
+      title: `Title ${id}`,
+      description: 'd',
+      url: `https://shop.test/${id}`,
+      icon: 'gear',
+      category: 'gear',
+      contextZones: ['SILENT'],
+      priority: 1,
     });
     let answer: (r: Response) => void = () => undefined;
-    vi.stubGlobal('fetch', vi.fn(() => new Promise<Response>((resolve) => (answer = resolve))));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(() => new Promise<Response>((resolve) => (answer = resolve))),
+    );
     try {
       render(<Face {...actions()} />);
       advance(1000);

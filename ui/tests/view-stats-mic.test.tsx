@@ -95,9 +95,18 @@ describe('MicSelector', () => {
     [...container.querySelectorAll('option')].map((o) => [o.value, o.textContent]);
 
   it('lists labelled audio inputs without asking for access', async () => {
-    media.devices = [input('a', 'Headset'), { kind: 'videoinput', deviceId: 'cam', label: 'Cam' }, input('b', 'Desk mic')];
+    media.devices = [
+      input('a', 'Headset'),
+      { kind: 'videoinput', deviceId: 'cam', label: 'Cam' },
+      input('b', 'Desk mic'),
+    ];
     const view = render(<MicSelector selectedId="b" onSelect={() => {}} />);
-    await waitFor(() => expect(options(view.container)).toEqual([['a', 'Headset'], ['b', 'Desk mic']]));
+    await waitFor(() =>
+      expect(options(view.container)).toEqual([
+        ['a', 'Headset'],
+        ['b', 'Desk mic'],
+      ]),
+    );
     expect(media.getUserMedia).not.toHaveBeenCalled();
     expect(view.container.querySelector('label')!.textContent).toBe('Mic:');
     expect(view.container.querySelector('select')!.value).toBe('b');
@@ -107,7 +116,12 @@ describe('MicSelector', () => {
     media.devices = [input('a'), input('b')];
     media.labelsAfterAccess = [input('a', 'Headset'), input('b', 'Desk mic')];
     const view = render(<MicSelector selectedId="default" onSelect={() => {}} />);
-    await waitFor(() => expect(options(view.container)).toEqual([['a', 'Headset'], ['b', 'Desk mic']]));
+    await waitFor(() =>
+      expect(options(view.container)).toEqual([
+        ['a', 'Headset'],
+        ['b', 'Desk mic'],
+      ]),
+    );
     expect(media.getUserMedia).toHaveBeenCalledTimes(1);
     expect(media.getUserMedia).toHaveBeenCalledWith({ audio: true });
     expect(media.tracks[0].stop).toHaveBeenCalled();
@@ -123,7 +137,12 @@ describe('MicSelector', () => {
     await act(async () => {
       media.dispatchEvent(new Event('devicechange'));
     });
-    await waitFor(() => expect(options(view.container)).toEqual([['a', 'Microphone 1'], ['b', 'Microphone 2']]));
+    await waitFor(() =>
+      expect(options(view.container)).toEqual([
+        ['a', 'Microphone 1'],
+        ['b', 'Microphone 2'],
+      ]),
+    );
   });
 
   it('shows nothing with a single microphone, and appears when a second one is plugged in', async () => {
@@ -224,7 +243,13 @@ describe('MicSelector', () => {
     fireEvent.change(select);
     expect(sessionStore.getState().selectedMic).toBe('b');
     expect(invokeCommand).toHaveBeenCalledWith('save_config', {
-      config: { threshold: 62, selected_mic: 'b', mini_mode_default: false, sound_alerts: false, mini_position: 'top-right' },
+      config: {
+        threshold: 62,
+        selected_mic: 'b',
+        mini_mode_default: false,
+        sound_alerts: false,
+        mini_position: 'top-right',
+      },
     });
     await waitFor(() => expect(select.value).toBe('b'));
   });

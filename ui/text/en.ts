@@ -60,34 +60,43 @@ export const en = {
   },
   calibration: {
     welcomeTitle: 'Welcome to Murmelo',
-    welcomeText: 'Murmelo is a real-time voice loudness monitor that helps you build awareness and control over your speaking volume — backed by speech therapy and behavioral science research.',
+    welcomeText:
+      'Murmelo is a real-time voice loudness monitor that helps you build awareness and control over your speaking volume — backed by speech therapy and behavioral science research.',
     featureCalibration: 'Personal calibration',
     featureCalibrationDesc: 'we sample your natural voice to set a limit tailored to you, not a generic number',
     featureZones: 'Adaptive zones',
-    featureZonesDesc: 'five color-coded zones (Silent, Quiet, Good, Loud, Too Loud) scale to your threshold so feedback is always meaningful',
+    featureZonesDesc:
+      'five color-coded zones (Silent, Quiet, Good, Loud, Too Loud) scale to your threshold so feedback is always meaningful',
     featureAlerts: 'Escalating alerts',
-    featureAlertsDesc: 'the longer you stay too loud, the stronger the visual cue — giving you time to self-correct before it intensifies',
+    featureAlertsDesc:
+      'the longer you stay too loud, the stronger the visual cue — giving you time to self-correct before it intensifies',
     featureCooldown: 'Cooldown periods',
     featureCooldownDesc: 'after a loud spike, alerts pause for 10 seconds so you can reset without alarm fatigue',
     featureStreaks: 'Streak tracking',
     featureStreaksDesc: 'consecutive time in the Good zone is rewarded with milestone sounds, reinforcing the habit',
     featureScoring: 'Session scoring',
-    featureScoringDesc: 'each session gets a 0-100 score based on how much time you spend in the ideal range, with trend tracking across sessions',
+    featureScoringDesc:
+      'each session gets a 0-100 score based on how much time you spend in the ideal range, with trend tracking across sessions',
     next: 'Next',
     skipSetup: 'Skip Setup',
     howTitle: 'How Calibration Works',
-    howText1: "We'll listen to your microphone for <strong>10 seconds</strong> while you speak at your normal, comfortable volume.",
-    howText2: 'Your threshold is set at the <strong>90th percentile</strong> of your samples — the level you naturally exceeded only 10% of the time. This approach (from ISO 9612 noise assessment) adapts to your individual voice dynamics rather than using a fixed offset.',
-    howInstruction: 'Speak as you normally would — chat with someone, read something aloud, or count out loud. Just be natural.',
+    howText1:
+      "We'll listen to your microphone for <strong>10 seconds</strong> while you speak at your normal, comfortable volume.",
+    howText2:
+      'Your threshold is set at the <strong>90th percentile</strong> of your samples — the level you naturally exceeded only 10% of the time. This approach (from ISO 9612 noise assessment) adapts to your individual voice dynamics rather than using a fixed offset.',
+    howInstruction:
+      'Speak as you normally would — chat with someone, read something aloud, or count out loud. Just be natural.',
     warmupTitle: 'Vocal Warm-Up',
-    warmupText: "Before we calibrate, let's do a quick breathing exercise. Diaphragmatic breathing reduces throat tension and sets a relaxed baseline for your voice (Brennik 1997, Vostrand-Ely 2008).",
+    warmupText:
+      "Before we calibrate, let's do a quick breathing exercise. Diaphragmatic breathing reduces throat tension and sets a relaxed baseline for your voice (Brennik 1997, Vostrand-Ely 2008).",
     setManually: 'Set Manually',
     listeningTitle: 'Speak Normally...',
     listeningHint: 'Talk as you normally would. Read something aloud, or count out loud — whatever feels natural.',
     completeTitle: 'Calibration Complete',
     avgLevel: 'Your Average Level',
     suggestedLimit: 'Suggested Limit',
-    completeText: 'Your limit is set at the <strong>90th percentile</strong> of your natural speaking range — you only exceeded it 10% of the time, so it matches your real voice dynamics.',
+    completeText:
+      'Your limit is set at the <strong>90th percentile</strong> of your natural speaking range — you only exceeded it 10% of the time, so it matches your real voice dynamics.',
     useSetting: 'Use This Setting',
     redo: 'Redo',
   },
@@ -95,7 +104,8 @@ export const en = {
     title: 'Session Summary',
     targetHit: 'Target hit! You stayed in the Good zone <strong>{{percent}}%</strong> of the time.',
     targetMiss: 'Goal: stay in Good/Quiet zone 80%+ of the time. You reached <strong>{{percent}}%</strong>.',
-    goalText: "You've scored 70+ for 3 sessions in a row! Ready for a challenge? Lower your limit to <strong>{{threshold}}</strong>.",
+    goalText:
+      "You've scored 70+ for 3 sessions in a row! Ready for a challenge? Lower your limit to <strong>{{threshold}}</strong>.",
     acceptChallenge: 'Accept Challenge',
     newSession: 'New Session',
     done: 'Done',
@@ -103,11 +113,16 @@ export const en = {
     copied: 'Copied!',
     vsLast: 'vs last',
     adjustThreshold: 'Limit: {{value}} — slide to adjust',
-    tipTooLoudHigh: 'You spent a lot of time in the TOO LOUD zone. Try pulling your mic closer so you can speak more softly and still be heard clearly.',
-    tipFrequentSpikes: 'Your average level is fine but you have frequent loud spikes. Focus on keeping an even volume — pause and reset when you feel intensity rising.',
-    tipMostlySilent: 'Most of this session was silent. For best results, talk naturally throughout so Murmelo can give you meaningful feedback.',
-    tipShortStreaks: "You're in the GOOD zone often but can't hold it long. Try relaxing your shoulders and breathing from your diaphragm to sustain a steady level.",
-    tipGreatSession: 'Excellent control! You maintained a consistent, healthy volume throughout. Keep up this habit and it will become second nature.',
+    tipTooLoudHigh:
+      'You spent a lot of time in the TOO LOUD zone. Try pulling your mic closer so you can speak more softly and still be heard clearly.',
+    tipFrequentSpikes:
+      'Your average level is fine but you have frequent loud spikes. Focus on keeping an even volume — pause and reset when you feel intensity rising.',
+    tipMostlySilent:
+      'Most of this session was silent. For best results, talk naturally throughout so Murmelo can give you meaningful feedback.',
+    tipShortStreaks:
+      "You're in the GOOD zone often but can't hold it long. Try relaxing your shoulders and breathing from your diaphragm to sustain a steady level.",
+    tipGreatSession:
+      'Excellent control! You maintained a consistent, healthy volume throughout. Keep up this habit and it will become second nature.',
     tipDefault: 'Focus on staying in the GOOD zone for longer stretches. Consistency matters more than perfection.',
     excellent: 'Excellent',
     great: 'Great',
@@ -143,22 +158,28 @@ export const en = {
     link: 'Privacy',
     title: 'Privacy Policy',
     audioTitle: 'Audio Processing',
-    audioText: 'Murmelo processes your microphone audio entirely on your device. Audio data is analyzed in real-time using the Web Audio API and is never recorded, stored, or transmitted. No audio leaves your computer.',
+    audioText:
+      'Murmelo processes your microphone audio entirely on your device. Audio data is analyzed in real-time using the Web Audio API and is never recorded, stored, or transmitted. No audio leaves your computer.',
     dataTitle: 'Data Storage',
-    dataText: 'Session scores and settings are stored locally on your device using localStorage and the OS config directory. This data is never uploaded to any server. You can clear it at any time by clearing browser data or deleting the config file.',
+    dataText:
+      'Session scores and settings are stored locally on your device using localStorage and the OS config directory. This data is never uploaded to any server. You can clear it at any time by clearing browser data or deleting the config file.',
     networkTitle: 'Network Access',
-    networkText: 'Murmelo only connects to the internet to check for app updates and to load the list of product recommendations. No telemetry, analytics, or usage data is collected or transmitted.',
+    networkText:
+      'Murmelo only connects to the internet to check for app updates and to load the list of product recommendations. No telemetry, analytics, or usage data is collected or transmitted.',
     sponsorsTitle: 'Sponsors & Affiliate Links',
-    sponsorsText: 'Murmelo shows product recommendations from brands relevant to voice health and audio gear. Some links may include affiliate tracking parameters. Clicking a recommendation opens the link in your default browser. No personal data is shared with sponsors — only anonymous click counts are stored locally on your device for our own reporting.',
+    sponsorsText:
+      'Murmelo shows product recommendations from brands relevant to voice health and audio gear. Some links may include affiliate tracking parameters. Clicking a recommendation opens the link in your default browser. No personal data is shared with sponsors — only anonymous click counts are stored locally on your device for our own reporting.',
     rightsTitle: 'Your Rights',
-    rightsText: 'You have full control over your data. All processing is local. You can delete your session history and settings at any time. We do not collect, share, or sell any personal information.',
+    rightsText:
+      'You have full control over your data. All processing is local. You can delete your session history and settings at any time. We do not collect, share, or sell any personal information.',
     close: 'Close',
   },
   settings: {
     link: 'Settings',
     title: 'Settings',
     soundTitle: 'Sound Alerts',
-    soundDesc: 'Optional audio cues when you cross your volume limit. A gentle nudge when you get too loud, and a positive chime when you recover.',
+    soundDesc:
+      'Optional audio cues when you cross your volume limit. A gentle nudge when you get too loud, and a positive chime when you recover.',
     soundAlerts: 'Sound alerts',
     miniTitle: 'Mini Overlay',
     miniPosition: 'Bar position',
@@ -170,6 +191,7 @@ export const en = {
       'Global shortcuts are unavailable in this session: Wayland does not let an app listen for keys while another window is in front.',
     shortcutsXwayland:
       'Global shortcuts are unavailable in this session: this Wayland desktop passes keys to Murmelo only while its window is in front.',
-    shortcutsNoX11: 'Global shortcuts are unavailable in this session: they need an X11 desktop, and Murmelo could not reach one.',
+    shortcutsNoX11:
+      'Global shortcuts are unavailable in this session: they need an X11 desktop, and Murmelo could not reach one.',
   },
 } as const;

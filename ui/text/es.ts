@@ -77,8 +77,7 @@ export const es: Catalogue = {
     featureCooldownDesc:
       'tras un pico de volumen, las alertas se pausan 10 segundos para que puedas recomponerte sin fatiga de alarmas',
     featureStreaks: 'Seguimiento de rachas',
-    featureStreaksDesc:
-      'el tiempo seguido en la zona Bien se premia con sonidos de logro, que refuerzan el hábito',
+    featureStreaksDesc: 'el tiempo seguido en la zona Bien se premia con sonidos de logro, que refuerzan el hábito',
     featureScoring: 'Puntuación de sesión',
     featureScoringDesc:
       'cada sesión recibe una puntuación de 0-100 según el tiempo que pasas en el rango ideal, con seguimiento de la tendencia entre sesiones',
@@ -109,8 +108,7 @@ export const es: Catalogue = {
   summary: {
     title: 'Resumen de la sesión',
     targetHit: '¡Objetivo alcanzado! Permaneciste en la zona Bien <strong>{{percent}}%</strong> del tiempo.',
-    targetMiss:
-      'Meta: permanecer en la zona Bien/Bajo el 80%+ del tiempo. Alcanzaste <strong>{{percent}}%</strong>.',
+    targetMiss: 'Meta: permanecer en la zona Bien/Bajo el 80%+ del tiempo. Alcanzaste <strong>{{percent}}%</strong>.',
     goalText:
       '¡Has puntuado 70+ en 3 sesiones seguidas! ¿Listo para un reto? Baja tu límite a <strong>{{threshold}}</strong>.',
     acceptChallenge: 'Aceptar reto',

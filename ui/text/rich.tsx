@@ -34,5 +34,7 @@ export function richText(key: TextKey, values?: TextValues): ComponentChildren[]
   const data = values ?? {};
   const template = layer.t(key, { count: values?.count, skipInterpolation: true }) as string;
   const fill = (run: string) => layer.services.interpolator.interpolate(run, data, layer.language, {});
-  return splitStrong(template).map((run, i) => (run.strong ? <strong key={i}>{fill(run.text)}</strong> : fill(run.text)));
+  return splitStrong(template).map((run, i) =>
+    run.strong ? <strong key={i}>{fill(run.text)}</strong> : fill(run.text),
+  );
 }

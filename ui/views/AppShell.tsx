@@ -25,7 +25,13 @@ import { LimitSlider } from './LimitSlider';
 import { MicSelector } from './MicSelector';
 import { MiniBar } from './MiniBar';
 import { SessionStatsPanel } from './SessionStatsPanel';
-import { decideOverlayKey, decideShellKey, isFormControlTarget, type ShellKeyAction, type ShellOverlay } from './shellKeys';
+import {
+  decideOverlayKey,
+  decideShellKey,
+  isFormControlTarget,
+  type ShellKeyAction,
+  type ShellOverlay,
+} from './shellKeys';
 import { RolledBackNotice, UpdateNotice } from './UpdateNotice';
 import { checkForUpdate, checkRolledBack } from './updates';
 
@@ -197,7 +203,17 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       if (store().isActive) stopSession();
       else beginWarmUp();
     };
-    return { beginWarmUp, startCapture, stopSession, pause, resume, switchMiniMode, chooseMicrophone, resetSession, toggleSession };
+    return {
+      beginWarmUp,
+      startCapture,
+      stopSession,
+      pause,
+      resume,
+      switchMiniMode,
+      chooseMicrophone,
+      resetSession,
+      toggleSession,
+    };
   }, []);
 
   // The overlay over the window, if any; while one shows, the window's keys are its own. Settings is drawn
@@ -347,7 +363,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
             <p class="warmup-text">{t('app.warmupText')}</p>
             <BreathingExercise cycles={3} onComplete={ops.startCapture} onSkip={ops.startCapture} />
           </section>
-      )}
+        )}
         <div class="controls">
           {active ? (
             <>
@@ -386,7 +402,11 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
         )}
       </div>
       {summaryOpen && idle && (
-        <SessionSummary key={summaryKey.current} sessionKey={summaryKey.current} onClose={() => setSummaryOpen(false)} />
+        <SessionSummary
+          key={summaryKey.current}
+          sessionKey={summaryKey.current}
+          onClose={() => setSummaryOpen(false)}
+        />
       )}
       {privacyOpen && <PrivacyDialog onClose={() => setPrivacyOpen(false)} />}
       {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}

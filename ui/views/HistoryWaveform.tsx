@@ -166,15 +166,7 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
   const steps = [];
   for (let i = 1; i < count; i++) {
     steps.push(
-      <line
-        key={i}
-        data-step={i}
-        x1={xOf(i - 1)}
-        x2={xOf(i)}
-        fill="none"
-        stroke-width={1.5}
-        stroke-opacity={0.85}
-      />,
+      <line key={i} data-step={i} x1={xOf(i - 1)} x2={xOf(i)} fill="none" stroke-width={1.5} stroke-opacity={0.85} />,
     );
   }
   const limitY = yOf(threshold);

@@ -40,7 +40,9 @@ function buildSegments(threshold: number): { lit: VNode[]; unlit: VNode[] } {
     lit.push(
       <div key={r} class={s.bar} style={{ height, background: color, boxShadow: `0 0 6px ${color}80`, opacity: 1 }} />,
     );
-    unlit.push(<div key={r} class={s.bar} style={{ height, background: UNLIT_COLOR, boxShadow: 'none', opacity: 0.3 }} />);
+    unlit.push(
+      <div key={r} class={s.bar} style={{ height, background: UNLIT_COLOR, boxShadow: 'none', opacity: 0.3 }} />,
+    );
   }
   return { lit, unlit };
 }
@@ -50,9 +52,6 @@ export function LevelBar(props: LevelBarProps) {
   const lit = useSession((st) => litSegments(props.level ?? st.level));
   const threshold = useSession((st) => st.threshold);
   const segments = useMemo(() => buildSegments(threshold), [threshold]);
-  const row = useMemo(
-    () => segments.lit.slice(0, lit).concat(segments.unlit.slice(lit)),
-    [segments, lit],
-  );
+  const row = useMemo(() => segments.lit.slice(0, lit).concat(segments.unlit.slice(lit)), [segments, lit]);
   return <div class={s.container}>{row}</div>;
 }

@@ -153,7 +153,11 @@ export function LevelGauge(props: LevelGaugeProps) {
   }, [props.level, hasArc]);
 
   const wrapperClass =
-    zone.name === 'TOO_LOUD' ? `${s.wrapper} ${s.shake}` : zone.name === 'GOOD' && isActive ? `${s.wrapper} ${s.pulse}` : s.wrapper;
+    zone.name === 'TOO_LOUD'
+      ? `${s.wrapper} ${s.shake}`
+      : zone.name === 'GOOD' && isActive
+        ? `${s.wrapper} ${s.pulse}`
+        : s.wrapper;
 
   return (
     <div class={wrapperClass}>

@@ -37,7 +37,16 @@ export function LimitSlider() {
       <label class={s.label} for="limit-slider">
         {t('threshold.limit', { value: threshold })}
       </label>
-      <input id="limit-slider" class={s.slider} type="range" min={0} max={100} step={1} value={threshold} onInput={onInput} />
+      <input
+        id="limit-slider"
+        class={s.slider}
+        type="range"
+        min={0}
+        max={100}
+        step={1}
+        value={threshold}
+        onInput={onInput}
+      />
     </div>
   );
 }

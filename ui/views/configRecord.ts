@@ -11,7 +11,10 @@ export interface ConfigRecord {
   mini_position: string;
 }
 
-export type ConfigSource = Pick<SessionFields, 'threshold' | 'selectedMic' | 'isMiniMode' | 'soundAlerts' | 'miniPosition'>;
+export type ConfigSource = Pick<
+  SessionFields,
+  'threshold' | 'selectedMic' | 'isMiniMode' | 'soundAlerts' | 'miniPosition'
+>;
 
 /**
  * The complete record for a save. The host replaces the whole file with what it is sent, so every save

@@ -77,7 +77,9 @@ const REASONS: readonly string[] = ['wayland', 'xwayland', 'no_x11'] satisfies S
 export async function shortcutsUnavailableReason(): Promise<ShortcutsUnavailableReason | null> {
   try {
     const { invoke } = await import('../bridge');
-    const answer = await invoke<{ available?: unknown; reason?: unknown } | null>('plugin:global-shortcut|availability');
+    const answer = await invoke<{ available?: unknown; reason?: unknown } | null>(
+      'plugin:global-shortcut|availability',
+    );
     if (answer?.available === false && typeof answer.reason === 'string' && REASONS.includes(answer.reason))
       return answer.reason as ShortcutsUnavailableReason;
   } catch {

@@ -1,6 +1,7 @@
 // The in-window keys: which shell action a key press runs and whether the key keeps its default action.
 
-export type ShellKeyAction = 'startCapture' | 'stopSession' | 'beginWarmUp' | 'pause' | 'resume' | 'switchMiniMode' | 'reset';
+export type ShellKeyAction =
+  'startCapture' | 'stopSession' | 'beginWarmUp' | 'pause' | 'resume' | 'switchMiniMode' | 'reset';
 
 export interface ShellKeyFlags {
   warmingUp: boolean;
@@ -54,7 +55,11 @@ export interface OverlayKeyDecision {
  * wizard, which ends only by its own buttons), and Space or Enter press the focused control only when it sits
  * in the overlay, so nothing behind it is pressed or started.
  */
-export function decideOverlayKey(key: string, overlay: Exclude<ShellOverlay, null>, targetInside: boolean): OverlayKeyDecision {
+export function decideOverlayKey(
+  key: string,
+  overlay: Exclude<ShellOverlay, null>,
+  targetInside: boolean,
+): OverlayKeyDecision {
   if (key === 'Escape') return { close: overlay !== 'wizard', suppress: overlay !== 'wizard' };
   if (key === ' ' || key === 'Enter') return { close: false, suppress: !targetInside };
   return { close: false, suppress: false };

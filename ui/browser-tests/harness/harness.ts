@@ -105,8 +105,7 @@ const harness: EngineHarness = {
   tiers: [],
   tierAtLevel: [],
   updates: 0,
-  capturesEnded: () =>
-    streams.length > 0 && streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
+  capturesEnded: () => streams.length > 0 && streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
   toneContextState: () => toneOutputContext()?.state ?? 'none',
 };
 store.subscribe((s, prev) => {
