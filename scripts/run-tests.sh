@@ -66,6 +66,8 @@ if wanted format; then
     # shellcheck disable=SC2086
     check format clang-format --dry-run --Werror $clang_sources
   fi
+  # The UI, app-test, bench and script sources: Prettier, pinned in package.json, configured in .prettierrc.json.
+  check format-ui npx --no-install prettier --check --log-level warn .
 fi
 wanted typecheck && check typecheck npm run --silent typecheck
 
