@@ -4,9 +4,9 @@ import { useEffect, useState } from 'preact/hooks';
 import { sessionStore, useSession, type MiniPosition } from '../engine';
 import s from '../styles/SettingsDialog.module.css';
 import { useText } from '../text';
-import { buildConfigRecord } from '../views/configRecord';
-import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../views/globalShortcuts';
-import { invokeCommand } from '../views/invokeCommand';
+import { buildConfigRecord } from '../host/settings';
+import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../host/globalShortcuts';
+import { invokeCommand } from '../host/invokeCommand';
 import { useBackdropClose } from './backdrop';
 
 /** The UI document's own version; the host is not asked. */

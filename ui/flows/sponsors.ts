@@ -1,7 +1,7 @@
 // Sponsor recommendations: the feed (remote, cached an hour, or built in), the per-view rotation that picks
 // which sponsor to show, and opening a sponsor's tagged link.
 import { now, type ZoneName } from '../engine';
-import { invokeCommand } from '../views/invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { recordSponsorClick } from './sponsorClicks';
 
 export interface Sponsor {

@@ -2,7 +2,7 @@
 // events, and the absence of a host.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-type Bridge = typeof import('../bridge');
+type Bridge = typeof import('../host/bridge');
 
 /** Mimics the host's "bridge" object: records calls, lets the test answer and stream. */
 function fakeHost() {
@@ -25,7 +25,7 @@ function fakeHost() {
 
 async function freshBridge(): Promise<Bridge> {
   vi.resetModules();
-  return import('../bridge');
+  return import('../host/bridge');
 }
 
 beforeEach(() => {

@@ -6,8 +6,8 @@ import { MicroRestBanner } from '../flows/MicroRestBanner';
 import { AppShell, type MeterControl } from '../views/AppShell';
 import { resetSessionStore } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
-vi.mock('../views/updates', () => ({
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
+vi.mock('../host/updates', () => ({
   checkForUpdate: async () => ({ available: false }),
   installUpdate: async () => {},
   checkRolledBack: async () => undefined,

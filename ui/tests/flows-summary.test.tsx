@@ -12,10 +12,10 @@ import {
 import { scoreColor } from '../flows/scoreColor';
 import { adviceKey, gradeKey, SessionSummary, sponsorContext } from '../flows/SessionSummary';
 import { t } from '../text';
-import { invokeCommand } from '../views/invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore, update } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 const invoke = vi.mocked(invokeCommand);
 
 const HISTORY_KEY = 'murmelo_session_history';

@@ -3,12 +3,12 @@
 import { act, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore } from '../engine';
-import { invokeCommand } from '../views/invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { MicSelector } from '../views/MicSelector';
 import { SessionStatsPanel } from '../views/SessionStatsPanel';
 import { resetSessionStore, update } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 
 beforeEach(resetSessionStore);
 

@@ -15,10 +15,10 @@ import { newSummaryKey } from '../flows/sessionLog';
 import { SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
 import { formatClock } from './clockText';
-import { buildConfigRecord } from './configRecord';
-import { registerGlobalShortcuts } from './globalShortcuts';
+import { buildConfigRecord } from '../host/settings';
+import { registerGlobalShortcuts } from '../host/globalShortcuts';
 import { HistoryWaveform } from './HistoryWaveform';
-import { invokeCommand } from './invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { LevelBar } from './LevelBar';
 import { LevelGauge } from './LevelGauge';
 import { LimitSlider } from './LimitSlider';
@@ -33,7 +33,7 @@ import {
   type ShellOverlay,
 } from './shellKeys';
 import { RolledBackNotice, UpdateNotice } from './UpdateNotice';
-import { checkForUpdate, checkRolledBack } from './updates';
+import { checkForUpdate, checkRolledBack } from '../host/updates';
 
 declare global {
   interface Window {

@@ -3,8 +3,8 @@
 import { sessionStore, useSession } from '../engine';
 import s from '../styles/LimitSlider.module.css';
 import { useText } from '../text';
-import { buildConfigRecord } from './configRecord';
-import { invokeCommand } from './invokeCommand';
+import { buildConfigRecord } from '../host/settings';
+import { invokeCommand } from '../host/invokeCommand';
 
 /** Quiet time after the last change before the settings are written. */
 export const SAVE_DELAY_MS = 500;

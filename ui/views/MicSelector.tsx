@@ -4,8 +4,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { rememberMicChoice, renamedMicId, sessionStore, useSession } from '../engine';
 import s from '../styles/MicSelector.module.css';
 import { useText } from '../text';
-import { buildConfigRecord } from './configRecord';
-import { invokeCommand } from './invokeCommand';
+import { buildConfigRecord } from '../host/settings';
+import { invokeCommand } from '../host/invokeCommand';
 
 /** How often the list is read again while shown. */
 export const DEVICE_POLL_MS = 2000;
