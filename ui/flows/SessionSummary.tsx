@@ -16,10 +16,10 @@ import {
   type SessionStore,
   type ZoneTime,
 } from '../engine';
+import { scheduleSave } from '../host/settings';
 import s from '../styles/SessionSummary.module.css';
 import { useText, type TextKey } from '../text';
 import { formatClock } from '../views/clockText';
-import { scheduleSave } from '../views/LimitSlider';
 import { scoreColor, SCORE_COLORS } from './scoreColor';
 import { announceHistoryChanged, logOncePerSession } from './sessionLog';
 import { SponsorCard } from './SponsorCard';

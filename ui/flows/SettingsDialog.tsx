@@ -4,9 +4,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { sessionStore, useSession, type MiniPosition } from '../engine';
 import s from '../styles/SettingsDialog.module.css';
 import { useText } from '../text';
-import { buildConfigRecord } from '../host/settings';
 import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../host/globalShortcuts';
-import { invokeCommand } from '../host/invokeCommand';
+import { saveSettings } from '../host/settings';
 import { useBackdropClose } from './backdrop';
 
 /** The UI document's own version; the host is not asked. */
@@ -21,14 +20,14 @@ export function toggleSoundAlerts(): void {
   const next = !store.soundAlerts;
   store.setSoundAlerts(next);
   // Built from the store as it is now, so a limit moved but not yet saved is written too.
-  void invokeCommand('save_config', { config: buildConfigRecord({ ...sessionStore.getState(), soundAlerts: next }) });
+  saveSettings();
 }
 
 export function toggleMiniPosition(): void {
   const store = sessionStore.getState();
   const next: MiniPosition = store.miniPosition === 'top-right' ? 'top-left' : 'top-right';
   store.setMiniPosition(next);
-  void invokeCommand('save_config', { config: buildConfigRecord({ ...sessionStore.getState(), miniPosition: next }) });
+  saveSettings();
 }
 
 const SHORTCUTS_TEXT = {

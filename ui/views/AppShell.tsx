@@ -15,7 +15,7 @@ import { newSummaryKey } from '../flows/sessionLog';
 import { SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
 import { formatClock } from './clockText';
-import { buildConfigRecord } from '../host/settings';
+import { decodeConfigRecord, saveMicrophoneChoice } from '../host/settings';
 import { registerGlobalShortcuts } from '../host/globalShortcuts';
 import { HistoryWaveform } from './HistoryWaveform';
 import { invokeCommand } from '../host/invokeCommand';
@@ -62,19 +62,16 @@ let miniCornerAfterWizard: string | null = null;
 
 /** Puts the host's configuration record into the store, key by key in a fixed order. */
 export function applyConfig(config: unknown): void {
-  if (typeof config !== 'object' || config === null) return;
-  const c = config as Record<string, unknown>;
+  const loaded = decodeConfigRecord(config);
+  if (!loaded) return;
   const s = store();
-  // Presence, not truthiness: a stored limit of 0 is applied.
-  if (typeof c['threshold'] === 'number' && Number.isFinite(c['threshold'])) s.setThreshold(c['threshold']);
-  if (typeof c['selected_mic'] === 'string' && c['selected_mic'] !== '') s.setSelectedMic(c['selected_mic']);
-  if (c['sound_alerts'] === true) s.setSoundAlerts(true);
-  const position = c['mini_position'];
-  if (position === 'top-left' || position === 'top-right') s.setMiniPosition(position);
-  if (c['mini_mode_default'] === true) {
+  if (loaded.threshold !== undefined) s.setThreshold(loaded.threshold);
+  if (loaded.selectedMic !== undefined) s.setSelectedMic(loaded.selectedMic);
+  if (loaded.soundAlerts) s.setSoundAlerts(true);
+  if (loaded.miniPosition !== undefined) s.setMiniPosition(loaded.miniPosition);
+  const corner = loaded.miniCorner;
+  if (corner !== undefined) {
     s.setMiniMode(true);
-    // The corner goes to the host as read; the host itself treats anything but "top-left" as the right corner.
-    const corner = typeof position === 'string' && position !== '' ? position : 'top-right';
     if (s.isCalibrated) void invokeCommand('set_mini_mode', { active: true, position: corner });
     else miniCornerAfterWizard = corner;
   }
@@ -190,10 +187,6 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       store().toggleMiniMode();
       void invokeCommand('set_mini_mode', { active: next, position: store().miniPosition });
     };
-    const chooseMicrophone = (deviceId: string) => {
-      store().setSelectedMic(deviceId);
-      void invokeCommand('save_config', { config: buildConfigRecord(store()) });
-    };
     const resetSession = () => {
       store().resetSession();
       setSummaryOpen(false);
@@ -210,7 +203,6 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       pause,
       resume,
       switchMiniMode,
-      chooseMicrophone,
       resetSession,
       toggleSession,
     };
@@ -352,7 +344,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
         {BAR}
         {WAVEFORM}
         {SLIDER}
-        {idle && <MicSelector selectedId={view.selectedMic} onSelect={ops.chooseMicrophone} disabled={active} />}
+        {idle && <MicSelector selectedId={view.selectedMic} onSelect={saveMicrophoneChoice} disabled={active} />}
         {active && view.isCoolingDown && <BreathingExercise />}
         {active && view.showMicroRest && <MicroRestBanner onDismiss={store().dismissMicroRest} />}
         {idle && !warmingUp && <SessionHistoryPanel />}
