@@ -19,7 +19,7 @@ import {
 import { scheduleSave } from '../host/settings';
 import s from '../styles/SessionSummary.module.css';
 import { useText, type TextKey } from '../text';
-import { formatClock } from '../views/clockText';
+import { formatClock } from '../text/clockText';
 import { scoreColor, SCORE_COLORS } from './scoreColor';
 import { announceHistoryChanged, logOncePerSession } from './sessionLog';
 import { SponsorCard } from './SponsorCard';

@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore, type SessionStore } from '../engine';
 import { MicroRestBanner } from '../flows/MicroRestBanner';
-import { AppShell, type MeterControl } from '../views/AppShell';
+import { type MeterControl } from '../shell/useSessionControls';
+import { AppShell } from '../views/AppShell';
 import { resetSessionStore } from './viewStore';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));

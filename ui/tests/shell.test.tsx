@@ -10,7 +10,8 @@ import {
   type SessionStore,
 } from '../engine';
 import { initText } from '../text';
-import { AppShell, type MeterControl } from '../views/AppShell';
+import { type MeterControl } from '../shell/useSessionControls';
+import { AppShell } from '../views/AppShell';
 import { CrashScreen } from '../views/CrashScreen';
 
 // The host answers through this recorder: every call is kept, answers come from `answers`.
