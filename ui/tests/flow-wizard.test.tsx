@@ -10,7 +10,8 @@ import {
   suggestThreshold,
   type ManualClock,
 } from '../engine';
-import { calibrationResult, CalibrationWizard, liveMeterColor } from '../flows/CalibrationWizard';
+import { calibrationResult } from '../flows/calibrationListener';
+import { CalibrationWizard, liveMeterColor } from '../flows/CalibrationWizard';
 import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore } from './viewStore';
 

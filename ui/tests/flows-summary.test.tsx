@@ -10,7 +10,8 @@ import {
   type ZoneTime,
 } from '../engine';
 import { scoreColor } from '../flows/scoreColor';
-import { adviceKey, gradeKey, SessionSummary, sponsorContext } from '../flows/SessionSummary';
+import { SessionSummary } from '../flows/SessionSummary';
+import { adviceKey, gradeKey, sponsorContext } from '../flows/summaryRules';
 import { t } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore, update } from './viewStore';
