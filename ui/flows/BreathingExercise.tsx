@@ -22,7 +22,7 @@ export const RING_CIRCUMFERENCE = 2 * Math.PI * RING_RADIUS;
 export type BreathPhase = 'inhale' | 'exhale';
 
 /** Where the exercise stands `elapsed` ms after its start: the cycles passed, the phase and its progress 0..1. */
-export function breathAt(elapsed: number): { cycles: number; phase: BreathPhase; progress: number } {
+function breathAt(elapsed: number): { cycles: number; phase: BreathPhase; progress: number } {
   const t = Math.max(0, elapsed);
   const r = t % CYCLE_MS;
   const cycles = Math.floor(t / CYCLE_MS);
@@ -32,7 +32,7 @@ export function breathAt(elapsed: number): { cycles: number; phase: BreathPhase;
 }
 
 /** The disc's scale and the ring's dash offset for a phase and its progress. */
-export function breathDrawing(phase: BreathPhase, p: number): { scale: number; dashOffset: number } {
+function breathDrawing(phase: BreathPhase, p: number): { scale: number; dashOffset: number } {
   return phase === 'inhale'
     ? { scale: 0.5 + 0.5 * p, dashOffset: RING_CIRCUMFERENCE * (1 - p) }
     : { scale: 1 - 0.5 * p, dashOffset: RING_CIRCUMFERENCE * p };

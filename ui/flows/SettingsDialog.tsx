@@ -15,7 +15,7 @@ export interface SettingsDialogProps {
   onClose: () => void;
 }
 
-export function toggleSoundAlerts(): void {
+function toggleSoundAlerts(): void {
   const store = sessionStore.getState();
   const next = !store.soundAlerts;
   store.setSoundAlerts(next);
@@ -23,7 +23,7 @@ export function toggleSoundAlerts(): void {
   saveSettings();
 }
 
-export function toggleMiniPosition(): void {
+function toggleMiniPosition(): void {
   const store = sessionStore.getState();
   const next: MiniPosition = store.miniPosition === 'top-right' ? 'top-left' : 'top-right';
   store.setMiniPosition(next);

@@ -13,7 +13,7 @@ import {
 } from '../engine';
 
 export const LISTEN_SECONDS = 10;
-export const SAMPLE_FLOOR = 5;
+const SAMPLE_FLOOR = 5;
 export const FALLBACK_LIMIT = 70;
 
 export interface CalibrationResult {
@@ -29,12 +29,12 @@ export function calibrationResult(samples: readonly number[]): CalibrationResult
   return { averageLevel: roundHalfUp(sum / samples.length), suggestedLimit: suggestThreshold(samples) };
 }
 
-export interface Listener {
+interface Listener {
   start(): void;
   release(): void;
 }
 
-export interface ListenerEvents {
+interface ListenerEvents {
   setLevel(level: number): void;
   setSecondsLeft(seconds: number): void;
   finish(result: CalibrationResult): void;

@@ -66,7 +66,7 @@ export function saveSettings(changes: Partial<ConfigSource> = {}): void {
 }
 
 /** Quiet time after the last limit change before the settings are written. */
-export const SAVE_DELAY_MS = 500;
+const SAVE_DELAY_MS = 500;
 
 // One pending save for the whole page, outliving the slider: switching to mini mode mid-drag still saves.
 let pendingSave: ReturnType<typeof setTimeout> | undefined;

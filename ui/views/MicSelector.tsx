@@ -6,9 +6,9 @@ import s from '../styles/MicSelector.module.css';
 import { useText } from '../text';
 
 /** How often the list is read again while shown. */
-export const DEVICE_POLL_MS = 2000;
+const DEVICE_POLL_MS = 2000;
 
-export interface MicEntry {
+interface MicEntry {
   deviceId: string;
   /** The platform's label; empty until microphone access has been granted. */
   label: string;
@@ -24,7 +24,7 @@ export interface MicSelectorProps {
 }
 
 /** The audio inputs of an enumeration, in the platform's order. */
-export function audioInputs(devices: readonly MediaDeviceInfo[]): MicEntry[] {
+function audioInputs(devices: readonly MediaDeviceInfo[]): MicEntry[] {
   const entries: MicEntry[] = [];
   for (const d of devices) if (d.kind === 'audioinput') entries.push({ deviceId: d.deviceId, label: d.label });
   return entries;
