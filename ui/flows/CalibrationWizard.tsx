@@ -15,6 +15,7 @@ import {
   useSession,
 } from '../engine';
 import s from '../styles/CalibrationWizard.module.css';
+import { ZONE_PALETTE } from '../styles/palette';
 import { useText, type TextKey } from '../text';
 import { MicSelector } from '../views/MicSelector';
 import { BreathingExercise } from './BreathingExercise';
@@ -46,9 +47,9 @@ export function calibrationResult(samples: readonly number[]): CalibrationResult
 
 /** The live meter's colour for a raw level. */
 export function liveMeterColor(level: number): string {
-  if (level > 80) return '#ff1744';
-  if (level > 50) return '#76ff03';
-  return '#00bcd4';
+  if (level > 80) return ZONE_PALETTE.TOO_LOUD.color;
+  if (level > 50) return ZONE_PALETTE.GOOD.color;
+  return ZONE_PALETTE.QUIET.color;
 }
 
 const FEATURES: readonly [TextKey, TextKey][] = [
