@@ -328,3 +328,30 @@ describe('zone colours', () => {
     expect(files.filter(([, text]) => literals.some((l) => l.test(text))).map(([f]) => f)).toEqual([]);
   });
 });
+
+describe('dialog stylesheets', () => {
+  const rule = (css: string, cls: string) => squash(new RegExp(`\\.${cls}\\s*\\{([^}]*)\\}`).exec(css)?.[1] ?? '');
+  const properties = (body: string) =>
+    body
+      .split(';')
+      .map((d) => d.split(':')[0]!.trim())
+      .filter(Boolean);
+  const base = read('Dialog.module.css');
+
+  // A property set both in the base and in a dialog would depend on the order the stylesheets load in.
+  it.each(['SettingsDialog', 'PrivacyDialog', 'SessionSummary', 'CalibrationWizard'])(
+    '%s composes the shared overlay, card and title and sets none of their properties again',
+    (dialog) => {
+      const css = read(`${dialog}.module.css`);
+      for (const cls of ['overlay', 'card', 'title']) {
+        const own = properties(rule(css, cls));
+        expect(own[0], `${dialog} .${cls}`).toBe('composes');
+        expect(rule(css, cls)).toContain(`composes: ${cls} from "./Dialog.module.css"`);
+        expect(
+          own.filter((p) => properties(rule(base, cls)).includes(p)),
+          `${dialog} .${cls}`,
+        ).toEqual([]);
+      }
+    },
+  );
+});
