@@ -16,7 +16,7 @@ const tokenName = (zone: ZoneName) => `--zone-${zone.toLowerCase().replace('_', 
 const tokens = themeCss.replace(/\/\*[\s\S]*?\*\//g, '');
 
 function token(name: string): string {
-  const found = new RegExp(`${name}\\s*:\\s*([^;]+);`).exec(tokens);
+  const found = new RegExp(`(?<![\\w-])${name}\\s*:\\s*([^;]+);`).exec(tokens);
   if (!found) throw new Error(`theme.css has no ${name}`);
   return found[1]!.trim();
 }
