@@ -10,6 +10,7 @@ export default defineConfig({
     include: ['tests/**/*.test.{ts,tsx}'],
     environment: 'happy-dom',
     // CSS modules answer their plain class names here, so view tests can look elements up by them.
-    css: { modules: { classNameStrategy: 'non-scoped' } },
+    // Vitest empties stylesheet imports; the palette reads the theme's text, so that one is kept.
+    css: { include: [/\.css\?raw$/], modules: { classNameStrategy: 'non-scoped' } },
   },
 });

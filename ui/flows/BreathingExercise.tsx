@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { now } from '../engine';
 import s from '../styles/BreathingExercise.module.css';
+import { zoneRgba } from '../styles/palette';
 import { useText } from '../text';
 
 export interface BreathingExerciseProps {
@@ -89,14 +90,14 @@ export function BreathingExercise({ cycles = 0, onComplete, onSkip }: BreathingE
     <div class={s.container}>
       <div class={s.visual}>
         <svg class={s.ring} viewBox="0 0 64 64" aria-hidden="true">
-          <circle cx="32" cy="32" r={RING_RADIUS} fill="none" stroke="rgba(0, 188, 212, 0.12)" stroke-width="4" />
+          <circle cx="32" cy="32" r={RING_RADIUS} fill="none" stroke={zoneRgba('QUIET', 0.12)} stroke-width="4" />
           <circle
             ref={arc}
             cx="32"
             cy="32"
             r={RING_RADIUS}
             fill="none"
-            stroke="rgba(0, 188, 212, 0.6)"
+            stroke={zoneRgba('QUIET', 0.6)}
             stroke-width="4"
             stroke-linecap="round"
             stroke-dasharray={String(RING_CIRCUMFERENCE)}

@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { displayScale, sessionStore, useSession } from '../engine';
 import s from '../styles/CalibrationWizard.module.css';
+import { ZONE_PALETTE } from '../styles/palette';
 import { useText, type TextKey } from '../text';
 import { MicSelector } from '../views/MicSelector';
 import { BreathingExercise } from './BreathingExercise';
@@ -19,9 +20,9 @@ export interface CalibrationWizardProps {
 
 /** The live meter's colour for a raw level. */
 export function liveMeterColor(level: number): string {
-  if (level > 80) return '#ff1744';
-  if (level > 50) return '#76ff03';
-  return '#00bcd4';
+  if (level > 80) return ZONE_PALETTE.TOO_LOUD.color;
+  if (level > 50) return ZONE_PALETTE.GOOD.color;
+  return ZONE_PALETTE.QUIET.color;
 }
 
 const FEATURES: readonly [TextKey, TextKey][] = [
