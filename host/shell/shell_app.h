@@ -40,7 +40,7 @@ struct AppContext {
 
 // A facility is initialised once, in the order facilities were registered.
 using Facility = std::function<void(ShellApp& app)>;
-using SetupStep = std::function<murmelo::Status(ShellApp& app)>;
+using SetupStep = std::function<base::Status(ShellApp& app)>;
 
 class Builder {
 public:

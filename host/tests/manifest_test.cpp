@@ -1,5 +1,6 @@
 // The manifest as data: main window, permission table, the link-opening scope, and the macOS bundle's
 // template stating the same microphone text.
+#include "error_text.h"
 #include "manifest.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(Manifest, PermissionTable) {
          {"plugin:window|start_dragging", "plugin:window|set_position", "plugin:fs|read_file",
           "plugin:shell|execute", "get_config", "plugin:shell|open ", "plugin:Shell|open"})
         EXPECT_FALSE(manifest::is_granted(refused)) << refused;
-    EXPECT_EQ(manifest::not_allowed_text("plugin:window|start_dragging"),
+    EXPECT_EQ(base::error_text::not_allowed("plugin:window|start_dragging"),
               "Command plugin:window|start_dragging not allowed by ACL");
 }
 

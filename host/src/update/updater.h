@@ -3,8 +3,8 @@
 // thread (Qt runs the HTTP transfers on its own thread); verifying and unpacking run on the thread pool.
 #pragma once
 
+#include "base_names.h"
 #include "release.h"
-#include "result.h"
 
 #include <QList>
 #include <QObject>
