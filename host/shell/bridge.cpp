@@ -84,8 +84,4 @@ void Bridge::send_to_channel(double channel_id, const json& message) {
                         QString::fromStdString(message.dump(-1, ' ', false, json::error_handler_t::replace)));
 }
 
-void Bridge::emit_event(const QString& name, const json& payload) {
-    emit event(name, QString::fromStdString(payload.dump(-1, ' ', false, json::error_handler_t::replace)));
-}
-
 } // namespace shell

@@ -156,11 +156,6 @@ std::int64_t ShellApp::add_resource(std::shared_ptr<void> resource) {
     return rid;
 }
 
-std::shared_ptr<void> ShellApp::resource(std::int64_t rid) const {
-    auto it = resources_.find(rid);
-    return it == resources_.end() ? nullptr : it->second;
-}
-
 void ShellApp::restart(const std::function<bool()>& launch) {
     instance_.set_quitting();
     close_inherited_handles_on_exec();

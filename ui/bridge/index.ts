@@ -15,7 +15,8 @@ interface HostBridgeObject {
   call(id: number, name: string, argsJson: string): void;
   reply: { connect(fn: (id: number, ok: boolean, json: string) => void): void };
   channelMessage: { connect(fn: (channel: number, json: string) => void): void };
-  event: { connect(fn: (name: string, json: string) => void): void };
+  /** Absent: the host emits no events. */
+  event?: { connect(fn: (name: string, json: string) => void): void };
 }
 
 declare global {
@@ -90,7 +91,7 @@ function hostTransport(ipc: Promise<HostBridgeObject>): BridgeTransport {
       const channel = channels.get(id);
       if (channel) deliver(json, (v) => channel.onmessage(v));
     });
-    bridge.event.connect((name, json) => {
+    bridge.event?.connect((name, json) => {
       const handlers = eventHandlers.get(name);
       if (handlers) deliver(json, (v) => handlers.forEach((h) => h(v)));
     });
