@@ -1,5 +1,6 @@
 // The manifest as data: main window, permission table, the link-opening scope, and the macOS bundle's
 // template stating the same microphone text.
+#include "build_settings.h"
 #include "error_text.h"
 #include "manifest.h"
 
@@ -22,7 +23,7 @@ TEST(Manifest, MainWindowDefinition) {
     EXPECT_EQ(w.min_height, 36);
     EXPECT_TRUE(w.always_on_top);
     EXPECT_TRUE(w.decorations);
-    EXPECT_EQ(manifest::identity().version, "1.0.4");
+    EXPECT_EQ(manifest::identity().version, murmelo::build_settings::version);
 }
 
 TEST(Manifest, PermissionTable) {
