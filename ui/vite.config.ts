@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
 /** The app's version lives in CMake's project() line only; the UI gets it as a build setting. */
-export function projectVersion(): string {
+function projectVersion(): string {
   const cmake = readFileSync(fileURLToPath(new URL('../CMakeLists.txt', import.meta.url)), 'utf8');
   const found = /^project\(\S+ VERSION (\d+\.\d+\.\d+)/m.exec(cmake);
   if (!found) throw new Error('CMakeLists.txt names no project VERSION');
