@@ -2,10 +2,12 @@
 import { defineConfig } from 'vitest/config';
 import preact from '@preact/preset-vite';
 import { fileURLToPath } from 'node:url';
+import { projectSettings } from './vite.config';
 
 export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   plugins: [preact()],
+  define: projectSettings,
   test: {
     include: ['tests/**/*.test.{ts,tsx}'],
     environment: 'happy-dom',

@@ -9,7 +9,7 @@ import { saveSettings } from '../host/settings';
 import { useBackdropClose } from './backdrop';
 
 /** The UI document's own version; the host is not asked. */
-export const APP_VERSION = '1.0.4';
+export const APP_VERSION = import.meta.env.VITE_APP_VERSION;
 
 export interface SettingsDialogProps {
   onClose: () => void;
