@@ -10,5 +10,7 @@ export default defineConfig({
     testTimeout: 1_800_000,
     hookTimeout: 300_000,
     fileParallelism: false,
+    // Vitest empties stylesheet imports; the palette (reached through imported UI code) reads the theme's text.
+    css: { include: [/\.css\?raw$/] },
   },
 });
