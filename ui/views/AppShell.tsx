@@ -25,6 +25,7 @@ import { LimitSlider } from './LimitSlider';
 import { MicSelector } from './MicSelector';
 import { MiniBar } from './MiniBar';
 import { SessionStatsPanel } from './SessionStatsPanel';
+import { startTrayNotifier } from './trayNotifier';
 import {
   decideOverlayKey,
   decideShellKey,
@@ -34,6 +35,7 @@ import {
 } from './shellKeys';
 import { RolledBackNotice, UpdateNotice } from './UpdateNotice';
 import { checkForUpdate, checkRolledBack } from './updates';
+import { useShownOnce } from './useShownOnce';
 
 declare global {
   interface Window {
@@ -127,6 +129,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   const [errorText, setErrorText] = useState<string | null>(null);
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const view = useSession(pickShellFields, shallowEqual);
+  const shown = useShownOnce();
   const text = useText();
   const starting = useRef(false);
   // Which stop the summary is for: shown again after mini mode, it must not log that session a second time.
@@ -292,10 +295,12 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       else remove();
     });
     const stopListening = rotation.subscribe(() => redraw(0));
+    const stopTray = startTrayNotifier();
     return () => {
       alive = false;
       teardown?.();
       stopListening();
+      stopTray();
       delete window.__toggleMiniMode;
       // Nothing could stop a capture this shell started once it is gone, so the microphone is released now.
       if (store().isActive || starting.current) meter.stop();
@@ -320,7 +325,8 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
     errorRef.current?.scrollIntoView?.({ block: 'nearest' });
   }, [errorText, summaryOpen]);
 
-  if (!view.isCalibrated) return <CalibrationWizard onComplete={() => undefined} />;
+  // Started in the tray, the wizard waits for the window's first showing to greet.
+  if (!view.isCalibrated) return shown ? <CalibrationWizard onComplete={() => undefined} /> : null;
   if (view.isMiniMode) {
     return <MiniBar onStart={ops.startCapture} onStop={ops.stopSession} onPause={ops.pause} onResume={ops.resume} />;
   }
