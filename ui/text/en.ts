@@ -195,7 +195,7 @@ export const en = {
       'Global shortcuts are unavailable in this session: they need an X11 desktop, and Murmelo could not reach one.',
     startupTitle: 'Startup',
     startAtLogin: 'Start Murmelo when I log in',
-    startAtLoginDesc: 'Murmelo then waits in the tray until you open it.',
+    startAtLoginDesc: 'Started at login, Murmelo waits in the tray until you open it.',
     startAtLoginError: 'The login start could not be changed.',
   },
   tray: {

@@ -201,7 +201,7 @@ export const es: Catalogue = {
       'Los atajos globales no están disponibles en esta sesión: necesitan un escritorio X11 y Murmelo no pudo conectar con ninguno.',
     startupTitle: 'Inicio',
     startAtLogin: 'Abrir Murmelo al iniciar sesión',
-    startAtLoginDesc: 'Murmelo esperará en la bandeja del sistema hasta que lo abras.',
+    startAtLoginDesc: 'Al arrancar con la sesión, Murmelo espera en la bandeja del sistema hasta que lo abras.',
     startAtLoginError: 'No se pudo cambiar el inicio automático.',
   },
   tray: {
