@@ -126,6 +126,9 @@ QIcon icon_for(const commands::SetTrayStateArgs& s) {
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
+    // Seven looks in use; a document sending ever new colours must not grow the cache without end.
+    if (cache.size() >= 32)
+        cache.clear();
     const QPixmap mark(kImage);
     QIcon icon;
     for (int size : kIconSizes)
