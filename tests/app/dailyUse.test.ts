@@ -156,6 +156,26 @@ describe('start at login', () => {
   });
 });
 
+describe('start at login without a tray', () => {
+  let bare: Display;
+  beforeAll(async () => {
+    bare = await Display.start();
+  });
+  afterAll(async () => {
+    await bare?.stop();
+  });
+
+  it('started hidden, the window shows after all, with the wizard', async () => {
+    const home = new Home();
+    homes.push(home);
+    const app = await App.start(bare, home, micFrom(audio.silence), APP, ['--hidden']);
+    apps.push(app);
+    // It waits a few seconds for a tray host that may start after it at login.
+    await app.windowWhere('the window shown', isNormal, 30_000);
+    await app.page.waitForSelector('[data-step="intro"]');
+  });
+});
+
 describe('the tray icon', () => {
   it('carries the zone, too loud in a shape of its own, paused and idle their own looks; the tooltip follows', async () => {
     // Two seconds of silence, then four loud ones, over and over: the zone swings from SILENT to TOO_LOUD.
