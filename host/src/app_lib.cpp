@@ -3,9 +3,8 @@
 #include "app_lib.h"
 
 #include "autostart.h"
-
+#include "base_names.h"
 #include "commands.h"
-#include "fatal.h"
 #include "global_shortcut.h"
 #include "link_opener.h"
 #include "manifest.h"

@@ -3,7 +3,7 @@
 // the configuration file.
 #pragma once
 
-#include "result.h"
+#include "base_names.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 // Argument decoding of the host commands, with the rejection texts the UI contract fixes.
 #pragma once
 
+#include "base_names.h"
 #include "config.h"
-#include "result.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -41,9 +41,6 @@ struct SetTrayStateArgs {
 
 // Longest tooltip accepted, in UTF-16 code units (a zone name, a clock and a limit need far fewer).
 inline constexpr std::size_t kTooltipMaxLength = 120;
-
-// "invalid args `KEY` for command `NAME`: REASON"
-std::string invalid_args(const std::string& key, const std::string& command, const std::string& reason);
 
 // Keys are decoded in the order the contract lists them; the first failure is the answer.
 Result<SaveConfigArgs> decode_save_config(const nlohmann::json& args);

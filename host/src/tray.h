@@ -1,8 +1,8 @@
 // The tray icon and the main window's event handler (the host module `tray`).
 #pragma once
 
+#include "base_names.h"
 #include "commands_args.h"
-#include "result.h"
 
 #include <QPoint>
 #include <optional>

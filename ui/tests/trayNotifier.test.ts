@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { sessionStore } from '../engine';
 import { initText, textLayer } from '../text';
-import { startTrayNotifier, type TrayState } from '../views/trayNotifier';
+import { startTrayNotifier, type TrayState } from '../host/trayNotifier';
 import { resetSessionStore } from './viewStore';
 
 const st = () => sessionStore.getState();

@@ -3,7 +3,7 @@
 // of a new look or a new tooltip, so at most about once a second plus each zone change.
 import { sessionStore, type SessionStore } from '../engine';
 import { onLanguageChanged, t } from '../text';
-import { formatClock } from './clockText';
+import { formatClock } from '../text/clockText';
 import { invokeCommand } from './invokeCommand';
 
 export interface TrayState {
