@@ -8,7 +8,7 @@ import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { distance, hex, pixels, readScreen, writePng, type Image } from './framebuffer';
+import { distance, pixels, readScreen, writePng, type Image, type Rgb } from './framebuffer';
 import {
   APP,
   App,
@@ -25,14 +25,15 @@ import { chooseFromTray, trayIcon } from './trayHost';
 const run = promisify(execFile);
 const SHOTS = resolve(__dirname, '../../test-output/tray-zone');
 const ENTRY = 'com.quillfen.murmelo.desktop';
-// The zone colours as the interface draws them.
-const ZONE_COLOURS: Record<string, string> = {
-  SILENT: '#2ecc71',
-  QUIET: '#00bcd4',
-  GOOD: '#76ff03',
-  LOUD: '#ffc107',
-  TOO_LOUD: '#ff1744',
-};
+// The zone colours from the theme's tokens, where the interface takes them from.
+const THEME = readFileSync(resolve(__dirname, '../../ui/styles/theme.css'), 'utf8');
+const ZONE_COLOURS: Record<string, Rgb> = Object.fromEntries(
+  ['SILENT', 'QUIET', 'GOOD', 'LOUD', 'TOO_LOUD'].map((zone) => {
+    const token = `--zone-${zone.toLowerCase().replace('_', '-')}-rgb`;
+    const [r, g, b] = new RegExp(`${token}:\\s*(\\d+),\\s*(\\d+),\\s*(\\d+);`).exec(THEME)!.slice(1).map(Number);
+    return [zone, { r: r!, g: g!, b: b! }];
+  }),
+);
 
 let audioDir: string;
 let audio: AudioFixtures;
@@ -98,7 +99,7 @@ function ringZone(image: Image): string | undefined {
     return x < 2 || y < 2 || x >= image.width - 2 || y >= image.height - 2;
   });
   for (const [zone, colour] of Object.entries(ZONE_COLOURS)) {
-    const near = ring.filter((p) => distance(p, hex(colour)) < 60).length;
+    const near = ring.filter((p) => distance(p, colour) < 60).length;
     if (near >= ring.length / 3) return zone;
   }
   return undefined;

@@ -54,12 +54,6 @@ export function pixels(image: Image): Rgb[] {
   return out;
 }
 
-/** "#rrggbb" as numbers. */
-export function hex(colour: string): Rgb {
-  const n = Number.parseInt(colour.slice(1), 16);
-  return { r: (n >> 16) & 255, g: (n >> 8) & 255, b: n & 255 };
-}
-
 export function distance(a: Rgb, b: Rgb): number {
   return Math.hypot(a.r - b.r, a.g - b.g, a.b - b.b);
 }
