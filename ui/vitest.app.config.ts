@@ -10,5 +10,7 @@ export default defineConfig({
     testTimeout: 120_000,
     hookTimeout: 180_000,
     fileParallelism: false,
+    // Vitest empties stylesheet imports; the palette reads the theme's text, so that one is kept.
+    css: { include: [/\.css\?raw$/] },
   },
 });
