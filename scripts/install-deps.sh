@@ -19,6 +19,8 @@ APT_PACKAGES=(
   chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
   # tests: the update tests' TLS certificate
   openssl
+  # tests: GLib's desktop-entry launcher, which starts the login entry as a desktop would
+  libglib2.0-bin
   # tests: a headless Wayland desktop with Xwayland, and Qt's Wayland plugin that Qt would choose there
   weston xwayland qt6-wayland
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo

@@ -31,5 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         fuzz::require(mini.error().rfind(prefix, 0) == 0, "set_mini_mode refusals name the argument");
     }
+
+    auto tray = commands::decode_set_tray_state(args);
+    if (tray.is_ok()) {
+        const std::string& tip = tray.value().tooltip;
+        fuzz::require(tip.find('<') == std::string::npos && tip.find('\n') == std::string::npos,
+                      "a tray tooltip is one line of plain text");
+        fuzz::require(tray.value().look != commands::TrayLook::Metering || tray.value().color.size() == 7,
+                      "a metering look has a colour");
+    } else {
+        fuzz::require(tray.error().rfind(prefix, 0) == 0, "set_tray_state refusals name the argument");
+    }
     return 0;
 }

@@ -120,7 +120,8 @@ void ShellApp::create_windows() {
         w);
     recovery_[spec.label] = recovery;
     load_document(w);
-    window->show();
+    if (spec.visible)
+        window->show();
     windows_[spec.label] = std::move(window);
 }
 

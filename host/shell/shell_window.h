@@ -20,6 +20,8 @@ struct WindowSpec {
     bool always_on_top = false;
     bool decorations = true;
     bool resizable = true;
+    // False keeps the window hidden at start (a start in the tray).
+    bool visible = true;
 };
 
 class ShellWindow : public QWidget, public base::WindowOps {

@@ -2,6 +2,7 @@
 // application context on a large stack and runs the shell's event loop.
 #include "app_lib.h"
 
+#include "autostart.h"
 #include "base_names.h"
 #include "commands.h"
 #include "global_shortcut.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QThread>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -24,7 +26,7 @@ namespace {
 
 constexpr uint kContextStackBytes = 8 * 1024 * 1024;
 
-shell::AppContext build_context() {
+shell::AppContext build_context(bool start_hidden) {
     const auto& id = manifest::identity();
     const auto& w = manifest::main_window();
     shell::AppContext c;
@@ -48,6 +50,7 @@ shell::AppContext build_context() {
         .always_on_top = w.always_on_top,
         .decorations = w.decorations,
         .resizable = w.resizable,
+        .visible = w.visible && !start_hidden,
     };
     // Grants hold only for the main window; the shell checks the document's origin itself.
     const QString main_label = c.main_window.label;
@@ -59,12 +62,12 @@ shell::AppContext build_context() {
 
 // The context holds the whole document index and the permission tables; its own large stack keeps
 // building it off the main thread's stack.
-shell::AppContext build_context_on_large_stack() {
+shell::AppContext build_context_on_large_stack(bool start_hidden) {
     std::unique_ptr<shell::AppContext> context;
     std::string failure;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         try {
-            context = std::make_unique<shell::AppContext>(build_context());
+            context = std::make_unique<shell::AppContext>(build_context(start_hidden));
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -82,9 +85,18 @@ shell::AppContext build_context_on_large_stack() {
     return std::move(*context);
 }
 
+// The hidden option starts the app in the tray (as a login start does). Other words are left alone, as
+// before.
+bool asks_for_hidden_start(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], autostart::kHiddenOption) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
-int run() {
+int run(int argc_in, char** argv_in) {
     // Started by the restart after an update, this process watches the new version and runs nothing else.
     if (auto bundle = update::watch_request())
         return update::watch_restart(*bundle);
@@ -103,9 +115,10 @@ int run() {
                               });
         });
     commands::register_commands(builder);
-    builder.setup(setup);
+    const bool start_hidden = asks_for_hidden_start(argc_in, argv_in);
+    builder.setup([start_hidden](shell::ShellApp& app) { return setup(app, start_hidden); });
 
-    shell::AppContext context = build_context_on_large_stack();
+    shell::AppContext context = build_context_on_large_stack(start_hidden);
 
     static char arg0[] = "murmelo";
     static char* argv[] = {arg0, nullptr};

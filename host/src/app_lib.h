@@ -3,7 +3,8 @@
 
 namespace murmelo {
 
-// Builds and runs the application; returns the exit status when it ends.
-int run();
+// Builds and runs the application with the command line's start options; returns the exit status when it
+// ends.
+int run(int argc, char** argv);
 
 } // namespace murmelo

@@ -1,10 +1,12 @@
-// The four host commands the UI calls over the bridge.
+// The host commands the UI calls over the bridge.
 #include "commands.h"
 
+#include "autostart.h"
 #include "commands_args.h"
 #include "config.h"
 #include "mini_mode.h"
 #include "shell_app.h"
+#include "tray.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,6 +21,8 @@ using shell::CallContext;
 using shell::Respond;
 
 namespace {
+
+std::filesystem::path start_executable;
 
 nlohmann::ordered_json config_json(const config::UserConfig& c) {
     // Parsed back from our own encoder so the float threshold keeps its short form (65.3, not 65.30000305).
@@ -93,6 +97,38 @@ void register_commands(shell::Builder& builder) {
             respond(true, nullptr);
         }
     });
+
+    // The system's own record is the state: what the user changed outside the app shows as it is.
+    builder.command("get_autostart", [](const CallContext&, const json&, Respond respond) {
+        auto on = autostart::enabled();
+        if (!on.is_ok())
+            return respond(false, on.error());
+        respond(true, on.value());
+    });
+
+    builder.command("set_autostart", [](const CallContext&, const json& args, Respond respond) {
+        auto decoded = decode_set_autostart(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        answer(respond, autostart::set_enabled(decoded.value().enabled, start_executable));
+    });
+
+    builder.command("set_tray_state", [](const CallContext&, const json& args, Respond respond) {
+        auto decoded = decode_set_tray_state(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        tray::show_state(decoded.value());
+        respond(true, nullptr);
+    });
+
+    builder.command("get_tray_state", [](const CallContext&, const json&, Respond respond) {
+        const auto [look, tooltip] = tray::shown_state();
+        respond(true, json{{"look", look}, {"tooltip", tooltip}});
+    });
+}
+
+void set_executable(std::filesystem::path executable) {
+    start_executable = std::move(executable);
 }
 
 void leave_mini_mode_if_active(shell::ShellWindow& window) {

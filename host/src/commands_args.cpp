@@ -1,11 +1,15 @@
-// Argument decoding of the four host commands.
+// Argument decoding of the host commands.
 #include "commands_args.h"
 
 #include "error_text.h"
 #include "json_text.h"
 
+#include <QString>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 namespace murmelo::commands {
 
@@ -37,6 +41,12 @@ bool boolean(const json& v, const char* command, const char* key) {
     if (!v.is_boolean())
         throw ArgError{invalid_args(key, command, json_text::invalid_type(v, "a boolean"))};
     return v.get<bool>();
+}
+
+std::string text(const json& v, const char* command, const char* key) {
+    if (!v.is_string())
+        throw ArgError{invalid_args(key, command, json_text::invalid_type(v, "a string"))};
+    return v.get<std::string>();
 }
 
 } // namespace
@@ -80,6 +90,56 @@ Result<SetMiniModeArgs> decode_set_mini_mode(const json& args) {
         return out;
     } catch (const ArgError& e) {
         return Result<SetMiniModeArgs>::fail(e.text);
+    }
+}
+
+Result<SetAutostartArgs> decode_set_autostart(const json& args) {
+    const char* command = "set_autostart";
+    try {
+        return SetAutostartArgs{boolean(required(args, command, "enabled"), command, "enabled")};
+    } catch (const ArgError& e) {
+        return Result<SetAutostartArgs>::fail(e.text);
+    }
+}
+
+Result<SetTrayStateArgs> decode_set_tray_state(const json& args) {
+    const char* command = "set_tray_state";
+    static const std::array<const char*, 5> zones = {"SILENT", "QUIET", "GOOD", "LOUD", "TOO_LOUD"};
+    try {
+        SetTrayStateArgs out;
+        const std::string look = text(required(args, command, "look"), command, "look");
+        if (look == "idle")
+            out.look = TrayLook::Idle;
+        else if (look == "paused")
+            out.look = TrayLook::Paused;
+        else if (look == "metering")
+            out.look = TrayLook::Metering;
+        else
+            throw ArgError{invalid_args("look", command, "expected idle, paused or metering")};
+        if (out.look == TrayLook::Metering) {
+            out.zone = text(required(args, command, "zone"), command, "zone");
+            if (std::find(zones.begin(), zones.end(), out.zone) == zones.end())
+                throw ArgError{invalid_args("zone", command, "unknown zone")};
+            out.color = text(required(args, command, "color"), command, "color");
+            static const std::regex hex("#[0-9a-fA-F]{6}");
+            if (!std::regex_match(out.color, hex))
+                throw ArgError{invalid_args("color", command, "expected a colour as #rrggbb")};
+        }
+        out.tooltip = text(required(args, command, "tooltip"), command, "tooltip");
+        const QString tip = QString::fromStdString(out.tooltip);
+        if (static_cast<std::size_t>(tip.size()) > kTooltipMaxLength)
+            throw ArgError{invalid_args("tooltip", command, "longer than 120 characters")};
+        // One line of plain text: a line break or other control character has no place in a tooltip, and
+        // the system's tooltip would read a "<" as the start of markup.
+        for (QChar c : tip) {
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+                throw ArgError{invalid_args("tooltip", command, "holds a control character")};
+            if (c == u'<')
+                throw ArgError{invalid_args("tooltip", command, "holds a \"<\"")};
+        }
+        return out;
+    } catch (const ArgError& e) {
+        return Result<SetTrayStateArgs>::fail(e.text);
     }
 }
 

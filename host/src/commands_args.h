@@ -1,4 +1,4 @@
-// Argument decoding of the four host commands, with the rejection texts the UI contract fixes.
+// Argument decoding of the host commands, with the rejection texts the UI contract fixes.
 #pragma once
 
 #include "base_names.h"
@@ -24,9 +24,29 @@ struct SetMiniModeArgs {
     std::optional<double> height;
 };
 
+struct SetAutostartArgs {
+    bool enabled = false;
+};
+
+// What the tray icon shows: nothing in particular, a paused session, or the zone of a running one.
+enum class TrayLook { Idle, Paused, Metering };
+
+struct SetTrayStateArgs {
+    TrayLook look = TrayLook::Idle;
+    // While metering: one of the five zone names and its colour as #rrggbb.
+    std::string zone;
+    std::string color;
+    std::string tooltip;
+};
+
+// Longest tooltip accepted, in UTF-16 code units (a zone name, a clock and a limit need far fewer).
+inline constexpr std::size_t kTooltipMaxLength = 120;
+
 // Keys are decoded in the order the contract lists them; the first failure is the answer.
 Result<SaveConfigArgs> decode_save_config(const nlohmann::json& args);
 Result<SetAlwaysOnTopArgs> decode_set_always_on_top(const nlohmann::json& args);
 Result<SetMiniModeArgs> decode_set_mini_mode(const nlohmann::json& args);
+Result<SetAutostartArgs> decode_set_autostart(const nlohmann::json& args);
+Result<SetTrayStateArgs> decode_set_tray_state(const nlohmann::json& args);
 
 } // namespace murmelo::commands

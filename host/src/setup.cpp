@@ -9,11 +9,13 @@
 #include "start_place.h"
 #include "tray.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <cmath>
 
 namespace murmelo {
 
-Status setup(shell::ShellApp& app) {
+Status setup(shell::ShellApp& app, bool start_hidden) {
     shell::ShellWindow* main = app.window(QString::fromStdString(manifest::main_window().label));
     if (!main)
         fatal("the main window \"main\" does not exist");
@@ -30,6 +32,9 @@ Status setup(shell::ShellApp& app) {
     app.on_document_restored([](shell::ShellWindow& window) { commands::leave_mini_mode_if_active(window); });
     if (Status s = tray::setup_tray(app); !s.is_ok())
         return s;
+    if (start_hidden)
+        tray::keep_hidden_in_tray(*main);
+    commands::set_executable(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     return Status::ok();
 }
 

@@ -9,6 +9,8 @@ class ShellApp;
 
 namespace murmelo {
 
-Status setup(shell::ShellApp& app);
+// `start_hidden`: started in the tray (a login start), the window stays hidden while a tray can bring it
+// back.
+Status setup(shell::ShellApp& app, bool start_hidden);
 
 } // namespace murmelo

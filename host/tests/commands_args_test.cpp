@@ -76,3 +76,60 @@ TEST(CommandArgs, MiniModeOptionalKeysMayBeAbsentOrNull) {
     EXPECT_EQ(r.value().height, 84.0);
     EXPECT_TRUE(commands::decode_set_always_on_top(json::parse(R"({"value":true})")).value().value);
 }
+
+TEST(CommandArgs, TrayStateAndAutostart) {
+    using commands::TrayLook;
+    EXPECT_TRUE(commands::decode_set_autostart(json::parse(R"({"enabled":true})")).value().enabled);
+    EXPECT_EQ(commands::decode_set_autostart(json::parse(R"({"enabled":"yes"})")).error(),
+              "invalid args `enabled` for command `set_autostart`: invalid type: string \"yes\", expected a "
+              "boolean");
+
+    auto metering = commands::decode_set_tray_state(json::parse(
+        R"({"look":"metering","zone":"TOO_LOUD","color":"#ff1744","tooltip":"TOO LOUD · 1:02:03 · limit 55"})"));
+    ASSERT_TRUE(metering.is_ok());
+    EXPECT_EQ(metering.value().look, TrayLook::Metering);
+    EXPECT_EQ(metering.value().zone, "TOO_LOUD");
+    EXPECT_EQ(metering.value().color, "#ff1744");
+    // Idle and paused need no zone; a zone sent along is ignored.
+    EXPECT_EQ(commands::decode_set_tray_state(json::parse(R"({"look":"paused","tooltip":"En pausa · 0:05"})"))
+                  .value()
+                  .look,
+              TrayLook::Paused);
+    const std::string max_tip(commands::kTooltipMaxLength, 'a');
+    EXPECT_TRUE(commands::decode_set_tray_state(json{{"look", "idle"}, {"tooltip", max_tip}}).is_ok());
+
+    struct Case {
+        json args;
+        const char* error;
+    };
+    const std::string prefix = "invalid args ";
+    const Case cases[] = {
+        {json::parse(R"({"tooltip":"x"})"),
+         "`look` for command `set_tray_state`: command set_tray_state missing "
+         "required key look"},
+        {json::parse(R"({"look":"loud","tooltip":"x"})"),
+         "`look` for command `set_tray_state`: expected idle, paused or metering"},
+        {json::parse(R"({"look":"metering","color":"#ffffff","tooltip":"x"})"),
+         "`zone` for command `set_tray_state`: command set_tray_state missing required key zone"},
+        {json::parse(R"({"look":"metering","zone":"good","color":"#ffffff","tooltip":"x"})"),
+         "`zone` for command `set_tray_state`: unknown zone"},
+        {json::parse(R"({"look":"metering","zone":"GOOD","color":"red","tooltip":"x"})"),
+         "`color` for command `set_tray_state`: expected a colour as #rrggbb"},
+        {json::parse(R"({"look":"metering","zone":"GOOD","color":"#76ff03;x","tooltip":"x"})"),
+         "`color` for command `set_tray_state`: expected a colour as #rrggbb"},
+        {json::parse(R"({"look":"idle"})"),
+         "`tooltip` for command `set_tray_state`: command set_tray_state missing required key tooltip"},
+        {json::parse(R"({"look":"idle","tooltip":7})"),
+         "`tooltip` for command `set_tray_state`: invalid type: integer `7`, expected a string"},
+        {json{{"look", "idle"}, {"tooltip", max_tip + "a"}},
+         "`tooltip` for command `set_tray_state`: longer than 120 characters"},
+        {json::parse(R"({"look":"idle","tooltip":"GOOD\nsecond line"})"),
+         "`tooltip` for command `set_tray_state`: holds a control character"},
+        {json::parse(R"({"look":"idle","tooltip":"GOOD \u202e12:34"})"),
+         "`tooltip` for command `set_tray_state`: holds a control character"},
+        {json::parse(R"({"look":"idle","tooltip":"<img src=x>"})"),
+         "`tooltip` for command `set_tray_state`: holds a \"<\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(commands::decode_set_tray_state(c.args).error(), prefix + c.error) << c.args.dump();
+}

@@ -82,18 +82,28 @@ export async function freePort(): Promise<number> {
 
 /** An X display of its own (Xvfb on a free display number) with openbox and, on request, a tray host. */
 export class Display {
+  /** The screen's frame buffer as an XWD file, when asked for (see framebuffer.ts). */
+  framebuffer?: string;
+
   private constructor(
     readonly name: string,
     private readonly procs: ChildProcess[],
   ) {}
 
-  static async start(opts: { tray?: boolean; width?: number; height?: number } = {}): Promise<Display> {
+  static async start(
+    opts: { tray?: boolean; width?: number; height?: number; framebuffer?: boolean } = {},
+  ): Promise<Display> {
     const size = `${opts.width ?? 1920}x${opts.height ?? 1080}x24`;
+    const fbdir = opts.framebuffer ? mkdtempSync(join(tmpdir(), 'murmelo-fb-')) : undefined;
     const xvfb = track(
-      spawn('Xvfb', ['-displayfd', '3', '-screen', '0', size, '-nolisten', 'tcp'], {
-        stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-        detached: true,
-      }),
+      spawn(
+        'Xvfb',
+        ['-displayfd', '3', '-screen', '0', size, '-nolisten', 'tcp', ...(fbdir ? ['-fbdir', fbdir] : [])],
+        {
+          stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+          detached: true,
+        },
+      ),
     );
     const number = await new Promise<string>((res, rej) => {
       let text = '';
@@ -104,6 +114,10 @@ export class Display {
       xvfb.once('exit', (code) => rej(new Error(`Xvfb exited with ${code}`)));
     });
     const display = new Display(`:${number}`, [xvfb]);
+    if (fbdir) {
+      display.framebuffer = join(fbdir, 'Xvfb_screen0');
+      display.fbdir = fbdir;
+    }
     const env = { ...process.env, DISPLAY: display.name };
     const startWm = () => {
       const wm = track(spawn('openbox', [], { env, stdio: 'ignore', detached: true }));
@@ -137,11 +151,14 @@ export class Display {
     return stdout;
   }
 
+  private fbdir?: string;
+
   async stop(): Promise<void> {
     for (const p of this.procs.reverse()) {
       killGroup(p);
       await exited(p);
     }
+    if (this.fbdir) rmSync(this.fbdir, { recursive: true, force: true });
   }
 }
 
@@ -218,11 +235,20 @@ export class App {
     readonly debugPort: number,
   ) {}
 
-  /** Starts the app (or another build of it) and waits until its document has the bridge client loaded. */
-  static async start(display: Display, home: Home, extraEnv: Record<string, string> = {}, exe = APP): Promise<App> {
+  /**
+   * Starts the app (or another build of it) with the command line `args` and waits until its document has the
+   * bridge client loaded.
+   */
+  static async start(
+    display: Display,
+    home: Home,
+    extraEnv: Record<string, string> = {},
+    exe = APP,
+    args: string[] = [],
+  ): Promise<App> {
     const port = await freePort();
     const child = track(
-      spawn(exe, [], {
+      spawn(exe, args, {
         env: home.env(display, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...extraEnv }),
         stdio: ['ignore', 'pipe', 'pipe'],
         detached: true,
@@ -241,7 +267,8 @@ export class App {
       const page = await waitFor('the app document', async () =>
         (await browser.pages()).find((p) => p.url().startsWith('murmelo://app/')),
       );
-      await page.waitForFunction(() => window.__murmeloBridge !== undefined, { timeout: 15_000 });
+      // Polled by a timer: a document started hidden in the tray gets no animation frames.
+      await page.waitForFunction(() => window.__murmeloBridge !== undefined, { timeout: 15_000, polling: 100 });
       const app = new App(child, display, browser, page, port);
       child.stdout!.on('data', (d: Buffer) => (app.output += d.toString()));
       child.stderr!.on('data', (d: Buffer) => (app.output += d.toString()));

@@ -1,10 +1,12 @@
 // The settings dialog: sound alerts and the mini bar's corner, each saved with the whole record at once,
-// a line when global shortcuts cannot work in this session, and the version.
-import { useEffect, useState } from 'preact/hooks';
+// the start at login (kept by the system, not in the record), a line when global shortcuts cannot work in
+// this session, and the version.
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { sessionStore, useSession, type MiniPosition } from '../engine';
 import s from '../styles/SettingsDialog.module.css';
 import { useText } from '../text';
 import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../host/globalShortcuts';
+import { changeLoginStart, readLoginStart } from '../host/loginStart';
 import { saveSettings } from '../host/settings';
 import { useBackdropClose } from './backdrop';
 
@@ -49,11 +51,45 @@ function useShortcutsUnavailable(): ShortcutsUnavailableReason | null {
   return reason;
 }
 
+/**
+ * Whether the system starts Murmelo at login, as the host finds it (null until it has answered), whether it
+ * failed to change it, and the switch. The system's own record is the state, so it is read again after a change.
+ */
+function useLoginStart(): { on: boolean | null; busy: boolean; failed: boolean; toggle: () => void } {
+  const [on, setOn] = useState<boolean | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [failed, setFailed] = useState(false);
+  const open = useRef(true);
+  useEffect(() => {
+    open.current = true;
+    void readLoginStart().then((value) => {
+      if (open.current && value !== undefined) setOn(value);
+    });
+    return () => {
+      open.current = false;
+    };
+  }, []);
+  const toggle = () => {
+    if (on === null || busy) return;
+    setBusy(true);
+    void (async () => {
+      const done = await changeLoginStart(!on);
+      const now = await readLoginStart();
+      if (!open.current) return;
+      setFailed(!done);
+      if (now !== undefined) setOn(now);
+      setBusy(false);
+    })();
+  };
+  return { on, busy, failed, toggle };
+}
+
 export function SettingsDialog({ onClose }: SettingsDialogProps) {
   const { t } = useText();
   const soundAlerts = useSession((st) => st.soundAlerts);
   const miniPosition = useSession((st) => st.miniPosition);
   const shortcutsUnavailable = useShortcutsUnavailable();
+  const loginStart = useLoginStart();
   const backdrop = useBackdropClose(onClose);
   return (
     <div class={s.overlay} {...backdrop}>
@@ -96,6 +132,31 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
               {miniPosition === 'top-right' ? t('settings.topRight') : t('settings.topLeft')}
             </button>
           </div>
+        </section>
+
+        <section class={s.section}>
+          <h3 class={s.heading}>{t('settings.startupTitle')}</h3>
+          <p class={s.infoText}>{t('settings.startAtLoginDesc')}</p>
+          <div class={s.toggleRow}>
+            <label class={s.toggleLabel} for="settings-start-at-login">
+              {t('settings.startAtLogin')}
+            </label>
+            <button
+              type="button"
+              id="settings-start-at-login"
+              class={loginStart.on ? s.toggleOn : s.toggleOff}
+              aria-pressed={loginStart.on === true}
+              disabled={loginStart.on === null || loginStart.busy}
+              onClick={loginStart.toggle}
+            >
+              {loginStart.on ? 'ON' : 'OFF'}
+            </button>
+          </div>
+          {loginStart.failed && (
+            <p class={s.shortcutsNote} role="alert">
+              {t('settings.startAtLoginError')}
+            </p>
+          )}
         </section>
 
         {shortcutsUnavailable && (

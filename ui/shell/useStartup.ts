@@ -1,10 +1,11 @@
 // The shell's start-up work, none of it waiting for another: the stored settings, the update and rollback
-// notices, the global shortcuts and the tray's mini-mode hook.
+// notices, the global shortcuts, the tray's mini-mode hook and the tray icon's session state.
 import { useEffect, useState } from 'preact/hooks';
 import { sessionStore } from '../engine';
 import { registerGlobalShortcuts } from '../host/globalShortcuts';
 import { invokeCommand } from '../host/invokeCommand';
 import { decodeConfigRecord } from '../host/settings';
+import { startTrayNotifier } from '../host/trayNotifier';
 import { checkForUpdate, checkRolledBack } from '../host/updates';
 
 declare global {
@@ -70,9 +71,11 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
       if (alive) teardown = remove;
       else remove();
     });
+    const stopTray = startTrayNotifier();
     return () => {
       alive = false;
       teardown?.();
+      stopTray();
       delete window.__toggleMiniMode;
     };
   }, []);

@@ -43,9 +43,9 @@ describe('SettingsDialog on a session without global shortcuts', () => {
     await textLayer().changeLanguage('es');
     await waitFor(() => expect(container.querySelector('[role="note"]')?.textContent).toBe(spanish));
     expect(spanish).toMatch(/^Los atajos globales no están disponibles en esta sesión: \S/);
-    // The note sits with the other sections, between the mini bar's corner and the version.
+    // The note sits with the other sections, between the start at login and the version.
     const sections = [...container.querySelectorAll('section')];
-    expect(sections.findIndex((el) => el.querySelector('[role="note"]'))).toBe(2);
+    expect(sections.findIndex((el) => el.querySelector('[role="note"]'))).toBe(3);
   });
 
   it.each([
@@ -62,6 +62,7 @@ describe('SettingsDialog on a session without global shortcuts', () => {
     expect([...container.querySelectorAll('.heading')].map((h) => h.textContent)).toEqual([
       'Sound Alerts',
       'Mini Overlay',
+      'Startup',
       'About',
     ]);
   });

@@ -31,6 +31,7 @@ describe('SettingsDialog', () => {
     expect([...container.querySelectorAll('.heading')].map((h) => h.textContent)).toEqual([
       'Sound Alerts',
       'Mini Overlay',
+      'Startup',
       'About',
     ]);
     expect([sound.textContent, sound.className, position.textContent, position.className]).toEqual([
@@ -77,12 +78,44 @@ describe('SettingsDialog', () => {
     ]);
   });
 
+  it('shows the login start as the system has it, switches it both ways, and says so when it cannot', async () => {
+    let system = true;
+    let refuse = false;
+    invoke.mockImplementation(async (name, args) => {
+      if (name === 'get_autostart') return system;
+      if (name === 'set_autostart') {
+        if (refuse) return undefined;
+        system = args?.['enabled'] === true;
+        return null;
+      }
+      return undefined;
+    });
+    const { container } = showSettings();
+    const toggle = container.querySelector<HTMLButtonElement>('#settings-start-at-login')!;
+    // Nothing to press until the host has answered.
+    expect(toggle.disabled).toBe(true);
+    await vi.waitFor(() => expect([toggle.textContent, toggle.getAttribute('aria-pressed')]).toEqual(['ON', 'true']));
+    fireEvent.click(toggle);
+    await vi.waitFor(() => expect([toggle.textContent, toggle.disabled]).toEqual(['OFF', false]));
+    expect(system).toBe(false);
+    expect(invoke.mock.calls.filter(([n]) => n === 'set_autostart').map(([, a]) => a)).toEqual([{ enabled: false }]);
+    expect(saved()).toEqual([]);
+
+    refuse = true;
+    fireEvent.click(toggle);
+    await vi.waitFor(() =>
+      expect(container.querySelector('[role="alert"]')?.textContent).toBe(en.settings.startAtLoginError),
+    );
+    expect([toggle.textContent, system]).toEqual(['OFF', false]);
+  });
+
   it('binds each label to its button', () => {
     const { container, sound, position } = showSettings();
     const labels = [...container.querySelectorAll('label')];
     expect(labels.map((l) => [l.textContent, l.htmlFor])).toEqual([
       ['Sound alerts', sound.id],
       ['Bar position', position.id],
+      ['Start Murmelo when I log in', 'settings-start-at-login'],
     ]);
     fireEvent.click(labels[0]);
     expect(sessionStore.getState().soundAlerts).toBe(true);

@@ -139,6 +139,20 @@ describe('faces', () => {
     expect(q('.app') !== null).toBe(face === 'main');
   });
 
+  it('started in the tray, the wizard waits for the window to be shown the first time', () => {
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    renderShell({ isCalibrated: false });
+    expect(document.body.textContent).toBe('');
+    visibility.mockReturnValue('visible');
+    act(() => void document.dispatchEvent(new Event('visibilitychange')));
+    expect(q('[data-step="intro"]')).not.toBeNull();
+    // Hidden again in the tray, it stays where the user left it.
+    visibility.mockReturnValue('hidden');
+    act(() => void document.dispatchEvent(new Event('visibilitychange')));
+    expect(q('[data-step="intro"]')).not.toBeNull();
+    visibility.mockRestore();
+  });
+
   it('shows the main view once the wizard marks the user calibrated', () => {
     const { getByText } = renderShell({ isCalibrated: false });
     fireEvent.click(getByText('Skip Setup'));

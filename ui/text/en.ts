@@ -193,5 +193,13 @@ export const en = {
       'Global shortcuts are unavailable in this session: this Wayland desktop passes keys to Murmelo only while its window is in front.',
     shortcutsNoX11:
       'Global shortcuts are unavailable in this session: they need an X11 desktop, and Murmelo could not reach one.',
+    startupTitle: 'Startup',
+    startAtLogin: 'Start Murmelo when I log in',
+    startAtLoginDesc: 'Started at login, Murmelo waits in the tray until you open it.',
+    startAtLoginError: 'The login start could not be changed.',
+  },
+  tray: {
+    tooltip: '{{zone}} · {{time}} · limit {{limit}}',
+    pausedTooltip: 'PAUSED · {{time}} · limit {{limit}}',
   },
 } as const;

@@ -199,5 +199,13 @@ export const es: Catalogue = {
       'Los atajos globales no están disponibles en esta sesión: este escritorio Wayland solo pasa las teclas a Murmelo mientras su ventana está delante.',
     shortcutsNoX11:
       'Los atajos globales no están disponibles en esta sesión: necesitan un escritorio X11 y Murmelo no pudo conectar con ninguno.',
+    startupTitle: 'Inicio',
+    startAtLogin: 'Abrir Murmelo al iniciar sesión',
+    startAtLoginDesc: 'Al arrancar con la sesión, Murmelo espera en la bandeja del sistema hasta que lo abras.',
+    startAtLoginError: 'No se pudo cambiar el inicio automático.',
+  },
+  tray: {
+    tooltip: '{{zone}} · {{time}} · límite {{limit}}',
+    pausedTooltip: 'PAUSADO · {{time}} · límite {{limit}}',
   },
 };

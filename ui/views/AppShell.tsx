@@ -16,6 +16,7 @@ import { saveMicrophoneChoice } from '../host/settings';
 import { shownOverlay } from '../shell/shellKeys';
 import { useSessionControls, type MeterControl } from '../shell/useSessionControls';
 import { useShellKeys } from '../shell/useShellKeys';
+import { useShownOnce } from '../shell/useShownOnce';
 import { useStartup } from '../shell/useStartup';
 import { useText } from '../text';
 import { formatClock } from '../text/clockText';
@@ -76,6 +77,7 @@ export function AppShell({ meter }: AppShellProps) {
   const [privacyOpen, setPrivacyOpen] = useState(false);
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const view = useSession(pickShellFields, shallowEqual);
+  const shown = useShownOnce();
   const text = useText();
   const appRef = useRef<HTMLDivElement>(null);
   const errorRef = useRef<HTMLParagraphElement>(null);
@@ -123,7 +125,8 @@ export function AppShell({ meter }: AppShellProps) {
     errorRef.current?.scrollIntoView?.({ block: 'nearest' });
   }, [errorText, summaryOpen]);
 
-  if (!view.isCalibrated) return <CalibrationWizard onComplete={() => undefined} />;
+  // Started in the tray, the wizard waits for the window's first showing to greet.
+  if (!view.isCalibrated) return shown ? <CalibrationWizard onComplete={() => undefined} /> : null;
   if (view.isMiniMode) {
     return <MiniBar onStart={ops.startCapture} onStop={ops.stopSession} onPause={ops.pause} onResume={ops.resume} />;
   }
