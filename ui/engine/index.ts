@@ -38,6 +38,7 @@ export {
   type SessionCues,
   type MiniPosition,
   type ZoneTime,
+  type ZoneMinute,
 } from './store';
 export { useSession, shallowEqual } from './useSession';
 export {
@@ -57,5 +58,7 @@ export {
   suggestChallengeThreshold,
   SESSION_HISTORY_KEY,
   MAX_SESSION_RECORDS,
+  MAX_TIMELINE_MINUTES,
+  isZoneMinutes,
   type SessionRecord,
 } from './history';
