@@ -14,7 +14,7 @@ export interface SessionRecord {
    * TOO_LOUD, e.g. [[0,12,40,8,0],[0,0,21,9,30]]. Absent in records made before it existed, and for
    * sessions longer than `MAX_TIMELINE_MINUTES`.
    */
-  zoneMinutes?: ZoneMinute[];
+  zoneMinutes?: readonly ZoneMinute[];
 }
 
 export const SESSION_HISTORY_KEY = 'murmelo_session_history';

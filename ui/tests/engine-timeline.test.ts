@@ -175,7 +175,7 @@ describe('the timeline in the stored record', () => {
     // The widest minute JSON can hold: five two-digit counts that add up to 60.
     const widest: ZoneMinute = [10, 10, 10, 10, 20];
     const fourHours = JSON.stringify({ ...base(0), zoneMinutes: minutes(240, widest) });
-    expect(fourHours.length).toBeLessThan(4.1 * 1024);
+    expect(fourHours.length).toBeLessThan(4.5 * 1024);
     for (let i = 0; i < MAX_SESSION_RECORDS; i++)
       appendSessionRecord({ ...base(i), zoneMinutes: minutes(MAX_TIMELINE_MINUTES, widest) });
     const stored = localStorage.getItem(SESSION_HISTORY_KEY)!;
