@@ -3,7 +3,7 @@
 import { ZONE_COLORS, ZONE_NAMES, type ZoneMinute } from '../engine';
 import s from '../styles/SessionTimeline.module.css';
 import { useText, type TextApi } from '../text';
-import { formatClock } from '../views/clockText';
+import { formatClock } from '../text/clockText';
 import { axisMinutes, dominantZone, timelineColumns, tooLoudMinutes, type TimelineColumn } from './timeline';
 
 export interface SessionTimelineProps {
