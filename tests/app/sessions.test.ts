@@ -1,5 +1,5 @@
-// Sessions in the real app outlive it: every start greets with the wizard, and the summaries' records and the
-// history panel come back after a restart from the persistent web profile.
+// Sessions in the real app outlive it: every start greets with the wizard, and the summaries' records, their
+// timelines and the history panel come back after a restart from the persistent web profile.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -25,6 +25,9 @@ async function runSession(a: App): Promise<void> {
   });
   await a.page.click('.btn-stop');
   await a.page.waitForSelector('#summary-title');
+  // The summary shows the session's timeline: one column for its first minute.
+  const columns = await a.page.$eval('[aria-labelledby="summary-title"] [role="img"]', (el) => el.children.length);
+  expect(columns).toBe(1);
   const done = await a.page.waitForSelector('::-p-text(Done)');
   await done!.click();
   await a.page.waitForFunction(() => !document.querySelector('#summary-title'));
@@ -62,5 +65,12 @@ describe('sessions across a restart', () => {
     expect(await storedRecords(app)).toBe(2);
     await leaveWizard(app);
     await app.page.waitForSelector('::-p-text(2 sessions)');
+
+    // A past session's timeline opens from the table.
+    await app.page.click('::-p-text(Show All)');
+    const newest = await app.page.waitForSelector('[role="button"][aria-expanded="false"]');
+    await newest!.click();
+    const label = await app.page.waitForSelector('section [role="img"]');
+    expect(await label!.evaluate((el) => el.getAttribute('aria-label'))).toMatch(/^Session timeline, \d\d:\d\d, /);
   });
 });

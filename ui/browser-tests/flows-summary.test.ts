@@ -81,6 +81,8 @@ const summaryFigure = (label: string) =>
     return labelEl?.previousElementSibling?.textContent ?? null;
   }, label);
 
+const formatClockText = (seconds: number) =>
+  `${String(Math.floor(seconds / 60)).padStart(2, '0')}:${String(seconds % 60).padStart(2, '0')}`;
 const summaryText = () => page.$eval('[aria-labelledby="summary-title"]', (el) => el.textContent ?? '');
 const storedHistory = () =>
   page.evaluate(() => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as SessionRecord[]);
@@ -114,9 +116,19 @@ describe('session summary after a loud session', () => {
     const history = await storedHistory();
     expect(history).toHaveLength(1);
     const [first] = history;
-    expect(Object.keys(first)).toEqual(['date', 'score', 'durationSeconds', 'bestStreak', 'threshold']);
+    expect(Object.keys(first)).toEqual(['date', 'score', 'durationSeconds', 'bestStreak', 'threshold', 'zoneMinutes']);
     expect(first.threshold).toBe(50);
     expect(first.durationSeconds).toBeGreaterThanOrEqual(1);
+    // The timeline holds every counted second, and the summary draws it.
+    expect(first.zoneMinutes!.flat().reduce((a, b) => a + b, 0)).toBe(first.durationSeconds);
+    const timeline = await page.$eval('[aria-labelledby="summary-title"] [role="img"]', (el) => ({
+      label: el.getAttribute('aria-label'),
+      columns: el.children.length,
+      width: el.getBoundingClientRect().width,
+    }));
+    expect(timeline.label).toMatch(/^Session timeline, \d\d:\d\d, mostly [A-Z ]+\. Too loud in 1 minute\.$/);
+    expect(timeline.columns).toBe(first.zoneMinutes!.length);
+    expect(timeline.width).toBeGreaterThan(250);
     expect(await summaryFigure('Duration')).toBe(
       `${String(Math.floor(first.durationSeconds / 60)).padStart(2, '0')}:${String(first.durationSeconds % 60).padStart(2, '0')}`,
     );
@@ -135,6 +147,52 @@ describe('session summary after a loud session', () => {
     expect(history[1].durationSeconds).toBeGreaterThan(history[0].durationSeconds);
     await page.click('::-p-text(Done)');
     await page.waitForSelector('::-p-text(2 sessions)');
+  });
+
+  it("opens a past session's timeline from the history panel, by click and by key", async () => {
+    const [older, newer] = await storedHistory();
+    await page.click('::-p-text(Show All)');
+    const rows = await page.$$('[role="button"][aria-expanded]');
+    expect(rows).toHaveLength(2);
+    const openTimelines = () =>
+      page.$$eval('section [role="img"]', (els) => els.map((el) => el.getAttribute('aria-label')));
+    await rows[0].click();
+    await page.waitForSelector('section [role="img"]');
+    expect(await openTimelines()).toEqual([expect.stringContaining(formatClockText(newer.durationSeconds))]);
+    await rows[1].focus();
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(
+      (d) => document.querySelector('section [role="img"]')?.getAttribute('aria-label')?.includes(d),
+      WAIT,
+      formatClockText(older.durationSeconds),
+    );
+    expect(await openTimelines()).toHaveLength(1);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.querySelector('section [role="img"]'), WAIT);
+    await page.click('::-p-text(Hide)');
+  });
+
+  it('holds the largest possible history in local storage and reads it back', async () => {
+    // 30 records of a day each, every minute the widest JSON allows: the worst case the log can write.
+    const sizes = await page.evaluate(() => {
+      const widest = [10, 10, 10, 10, 20];
+      const records = Array.from({ length: 30 }, (_, i) => ({
+        date: new Date(Date.UTC(2026, 0, 1, i)).toISOString(),
+        score: 50 + i,
+        durationSeconds: 86_400,
+        bestStreak: 600,
+        threshold: 70,
+        zoneMinutes: Array.from({ length: 1440 }, () => widest),
+      }));
+      const text = JSON.stringify(records);
+      const saved = localStorage.getItem('murmelo_session_history');
+      localStorage.setItem('murmelo_session_history', text);
+      const back = localStorage.getItem('murmelo_session_history')?.length;
+      localStorage.setItem('murmelo_session_history', saved!);
+      return { written: text.length, back };
+    });
+    expect(sizes.back).toBe(sizes.written);
+    expect(sizes.written).toBeLessThan(0.75 * 1024 * 1024);
   });
 
   it('downloads the sessions and the sponsor clicks as files with the exact bytes', async () => {

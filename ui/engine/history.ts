@@ -1,4 +1,5 @@
 // The log of finished sessions in local storage: the last 30, oldest first, as one compact JSON text.
+import type { ZoneMinute } from './store';
 
 /** One finished session; keys in the order they are written. */
 export interface SessionRecord {
@@ -8,6 +9,12 @@ export interface SessionRecord {
   durationSeconds: number;
   bestStreak: number;
   threshold: number;
+  /**
+   * The session minute by minute: per minute of counted time the seconds in SILENT, QUIET, GOOD, LOUD and
+   * TOO_LOUD, e.g. [[0,12,40,8,0],[0,0,21,9,30]]. Absent in records made before it existed, and for
+   * sessions longer than `MAX_TIMELINE_MINUTES`.
+   */
+  zoneMinutes?: readonly ZoneMinute[];
 }
 
 export const SESSION_HISTORY_KEY = 'murmelo_session_history';
@@ -15,6 +22,11 @@ export const MAX_SESSION_RECORDS = 30;
 export const CHALLENGE_MIN_SCORE = 70;
 export const CHALLENGE_STEP = 3;
 export const CHALLENGE_FLOOR = 30;
+/**
+ * The longest timeline a record keeps: a day of counted time. A minute is at most 17 characters of JSON,
+ * so 30 such records stay near 0.7 MiB, far inside the 5 MiB local storage gives a page.
+ */
+export const MAX_TIMELINE_MINUTES = 1440;
 
 function storage(): Storage | null {
   // Reading the property itself throws where storage is disabled.
@@ -36,28 +48,66 @@ export function loadSessionHistory(): SessionRecord[] {
     if (!text) return [];
     const parsed: unknown = JSON.parse(text);
     if (!Array.isArray(parsed)) return [];
-    return parsed.filter((r): r is SessionRecord => typeof r === 'object' && r !== null && !Array.isArray(r));
+    return parsed
+      .filter((r): r is SessionRecord => typeof r === 'object' && r !== null && !Array.isArray(r))
+      .map(withoutBadTimeline);
   } catch {
     return [];
   }
 }
 
-/** Adds a session at the end, keeping the newest 30; a refused write is dropped silently. */
+/**
+ * Whether `value` is a timeline a view can draw: 1 to `MAX_TIMELINE_MINUTES` minutes, each five whole
+ * second counts that add up to at most a minute.
+ */
+export function isZoneMinutes(value: unknown): value is ZoneMinute[] {
+  if (!Array.isArray(value) || value.length === 0 || value.length > MAX_TIMELINE_MINUTES) return false;
+  return value.every((minute: unknown) => {
+    if (!Array.isArray(minute) || minute.length !== 5) return false;
+    let sum = 0;
+    for (const v of minute) {
+      if (!Number.isInteger(v) || v < 0) return false;
+      sum += v as number;
+    }
+    return sum <= 60;
+  });
+}
+
+// A timeline that storage mangled is dropped; the record's own figures stay as stored.
+function withoutBadTimeline(record: SessionRecord): SessionRecord {
+  if (!('zoneMinutes' in record) || isZoneMinutes(record.zoneMinutes)) return record;
+  const { zoneMinutes: _dropped, ...rest } = record;
+  return rest;
+}
+
+/**
+ * Adds a session at the end, keeping the newest 30. When storage refuses the list, it is tried once more
+ * without the timelines, which are most of its size; a second refusal is dropped silently.
+ */
 export function appendSessionRecord(record: SessionRecord): void {
   const list = loadSessionHistory();
   // Rebuilt so the stored key order is fixed whatever object the caller passed.
-  list.push({
+  const entry: SessionRecord = {
     date: record.date,
     score: record.score,
     durationSeconds: record.durationSeconds,
     bestStreak: record.bestStreak,
     threshold: record.threshold,
-  });
+  };
+  if (isZoneMinutes(record.zoneMinutes)) entry.zoneMinutes = record.zoneMinutes;
+  list.push(entry);
   const kept = list.slice(-MAX_SESSION_RECORDS);
+  if (store(kept)) return;
+  store(kept.map(({ zoneMinutes: _dropped, ...rest }) => rest));
+}
+
+function store(list: readonly SessionRecord[]): boolean {
   try {
-    storage()?.setItem(SESSION_HISTORY_KEY, JSON.stringify(kept));
+    storage()?.setItem(SESSION_HISTORY_KEY, JSON.stringify(list));
+    return true;
   } catch {
     // Full or disabled storage: the history is a convenience, the session summary still shows.
+    return false;
   }
 }
 

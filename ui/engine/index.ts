@@ -26,6 +26,7 @@ export {
   type SessionFields,
   type MiniPosition,
   type ZoneTime,
+  type ZoneMinute,
 } from './store';
 export { useSession, shallowEqual } from './useSession';
 export { playTone } from './tones';

@@ -4,7 +4,7 @@ import { createStore, type StateCreator, type StoreApi } from 'zustand/vanilla';
 import { now } from './clock';
 import { MovingAverage } from './movingAverage';
 import { milestoneIndex, playAlertCue, playMilestoneChime, playRecoveryCue } from './tones';
-import { classifyZone, resetZoneClassifier, setZoneThreshold, type Zone, type ZoneName } from './zones';
+import { classifyZone, resetZoneClassifier, setZoneThreshold, ZONE_NAMES, type Zone, type ZoneName } from './zones';
 
 export const HISTORY_LENGTH = 120;
 export const AVERAGE_WINDOW = 30;
@@ -15,6 +15,8 @@ export const TIER_3_AFTER_MS = 5000;
 
 export type MiniPosition = 'top-left' | 'top-right';
 export type ZoneTime = Record<ZoneName, number>;
+/** Seconds counted in each zone during one minute of session time, in the order of `ZONE_NAMES`. */
+export type ZoneMinute = readonly [number, number, number, number, number];
 
 export interface SessionFields {
   level: number;
@@ -34,6 +36,11 @@ export interface SessionFields {
   tooLoudCount: number;
   sessionSeconds: number;
   zoneTime: Readonly<ZoneTime>;
+  /**
+   * The session minute by minute: entry k holds the ticks of counted seconds 60k+1 … 60k+60 per zone, so
+   * paused and idle time leave no gap and the entries add up to `zoneTime`.
+   */
+  zoneMinutes: readonly ZoneMinute[];
   showMicroRest: boolean;
   lastMicroRestAt: number;
   threshold: number;
@@ -81,6 +88,20 @@ export const tooLoudAverage = new MovingAverage(AVERAGE_WINDOW);
 const emptyZoneTime = (): ZoneTime => ({ SILENT: 0, QUIET: 0, GOOD: 0, LOUD: 0, TOO_LOUD: 0 });
 const emptyHistory = (): number[] => new Array<number>(HISTORY_LENGTH).fill(0);
 
+/** The minute list with one more second for `zone`, the second after `countedSeconds`; a new list. */
+function creditMinute(minutes: readonly ZoneMinute[], countedSeconds: number, zone: ZoneName): readonly ZoneMinute[] {
+  const slot = ZONE_NAMES.indexOf(zone);
+  const minute = Math.floor(countedSeconds / 60);
+  const next = minutes.slice();
+  while (next.length <= minute) next.push([0, 0, 0, 0, 0]);
+  if (slot >= 0) {
+    const entry = next[minute].slice() as [number, number, number, number, number];
+    entry[slot]++;
+    next[minute] = entry;
+  }
+  return next;
+}
+
 /**
  * Shallow merge by spread instead of zustand's Object.assign: V8 turns an Object.assign copy of a
  * state this wide into a slow dictionary object, which cost ~15 µs on every frame's update.
@@ -119,6 +140,7 @@ export function createSessionStore(cues: SessionCues = defaultCues): StoreApi<Se
       tooLoudCount: 0,
       sessionSeconds: 0,
       zoneTime: emptyZoneTime(),
+      zoneMinutes: [],
       showMicroRest: false,
       lastMicroRestAt: 0,
       threshold: 70,
@@ -182,6 +204,7 @@ export function createSessionStore(cues: SessionCues = defaultCues): StoreApi<Se
         set({
           sessionSeconds: seconds,
           zoneTime,
+          zoneMinutes: creditMinute(s.zoneMinutes, s.sessionSeconds, name),
           streakSeconds: streak,
           bestStreak: Math.max(s.bestStreak, streak),
           ...(restDue ? { showMicroRest: true, lastMicroRestAt: seconds } : {}),
@@ -196,6 +219,7 @@ export function createSessionStore(cues: SessionCues = defaultCues): StoreApi<Se
           tooLoudCount: 0,
           sessionSeconds: 0,
           zoneTime: emptyZoneTime(),
+          zoneMinutes: [],
           history: emptyHistory(),
           alertTier: 0,
           effectiveTier: 0,

@@ -1,10 +1,13 @@
-// The idle main view's review of past sessions: score sparkline, trend verdict and an expandable table.
+// The idle main view's review of past sessions: score sparkline, trend verdict and an expandable table whose
+// rows open the session's timeline.
+import { Fragment } from 'preact';
 import { useState } from 'preact/hooks';
-import { roundHalfUp } from '../engine';
+import { roundHalfUp, type SessionRecord } from '../engine';
 import s from '../styles/SessionHistoryPanel.module.css';
 import { useText, type TextKey } from '../text';
 import { formatClock } from '../text/clockText';
 import { SCORE_COLORS, scoreColor } from './scoreColor';
+import { SessionTimeline } from './SessionTimeline';
 import { useSessionHistory } from './sessionLog';
 
 export const SPARK_WIDTH = 200;
@@ -91,9 +94,25 @@ function Sparkline({ scores }: { scores: readonly number[] }) {
   );
 }
 
+function HistoryCells({ record: r, language }: { record: SessionRecord; language: string }) {
+  return (
+    <>
+      <span class={s.detailColDate}>{formatSessionDate(r.date, language)}</span>
+      <span class={s.detailCol} style={{ color: scoreColor(r.score), fontWeight: 700 }}>
+        {r.score}
+      </span>
+      <span class={s.detailCol}>{formatClock(r.durationSeconds)}</span>
+      <span class={s.detailCol}>{formatClock(r.bestStreak)}</span>
+      <span class={s.detailCol}>{r.threshold}</span>
+    </>
+  );
+}
+
 export function SessionHistoryPanel() {
   const records = useSessionHistory();
   const [open, setOpen] = useState(false);
+  // The table row whose timeline is shown, by date and place; one at a time.
+  const [openRow, setOpenRow] = useState<string>();
   const { t, language } = useText();
   if (records.length < 2) return null;
 
@@ -128,17 +147,45 @@ export function SessionHistoryPanel() {
           {records
             .slice()
             .reverse()
-            .map((r, i) => (
-              <div class={s.detailRow} key={`${r.date}-${i}`}>
-                <span class={s.detailColDate}>{formatSessionDate(r.date, language)}</span>
-                <span class={s.detailCol} style={{ color: scoreColor(r.score), fontWeight: 700 }}>
-                  {r.score}
-                </span>
-                <span class={s.detailCol}>{formatClock(r.durationSeconds)}</span>
-                <span class={s.detailCol}>{formatClock(r.bestStreak)}</span>
-                <span class={s.detailCol}>{r.threshold}</span>
-              </div>
-            ))}
+            .map((r, i) => {
+              const key = `${r.date}-${i}`;
+              const timelineId = `history-timeline-${i}`;
+              const cells = <HistoryCells record={r} language={language} />;
+              // Records from before the timeline existed stay plain rows.
+              if (!r.zoneMinutes)
+                return (
+                  <div class={s.detailRow} key={key}>
+                    {cells}
+                  </div>
+                );
+              const shown = openRow === key;
+              const toggle = () => setOpenRow(shown ? undefined : key);
+              return (
+                <Fragment key={key}>
+                  <div
+                    class={`${s.detailRow} ${s.detailRowOpenable}`}
+                    role="button"
+                    tabIndex={0}
+                    aria-expanded={shown}
+                    aria-controls={shown ? timelineId : undefined}
+                    title={t('timeline.open')}
+                    onClick={toggle}
+                    onKeyDown={(event) => {
+                      if (event.key !== 'Enter' && event.key !== ' ') return;
+                      event.preventDefault();
+                      toggle();
+                    }}
+                  >
+                    {cells}
+                  </div>
+                  {shown && (
+                    <div class={s.detailTimeline}>
+                      <SessionTimeline id={timelineId} minutes={r.zoneMinutes} durationSeconds={r.durationSeconds} />
+                    </div>
+                  )}
+                </Fragment>
+              );
+            })}
         </div>
       )}
     </section>

@@ -21,6 +21,7 @@ import { useText } from '../text';
 import { formatClock } from '../text/clockText';
 import { scoreColor } from './scoreColor';
 import { announceHistoryChanged, logOncePerSession } from './sessionLog';
+import { SessionTimeline } from './SessionTimeline';
 import { SponsorCard } from './SponsorCard';
 import { SponsorRotation } from './sponsors';
 import {
@@ -68,6 +69,7 @@ function logSession(sessionKey: number | undefined): SessionRecord[] {
         durationSeconds: st.sessionSeconds,
         bestStreak: st.bestStreak,
         threshold: st.threshold,
+        zoneMinutes: st.zoneMinutes,
       }),
     );
   }
@@ -91,6 +93,7 @@ function Figure(props: { value: string | number; label: string; delta?: { text: 
 export function SessionSummary({ onClose, sessionKey }: SessionSummaryProps) {
   const { t, richText } = useText();
   const f = useSession(pickFields, shallowEqual);
+  const zoneMinutes = useSession((st) => st.zoneMinutes);
   const [history] = useState(() => logSession(sessionKey));
   const [sliderValue, setSliderValue] = useState(() => sessionStore.getState().threshold);
   const [copied, setCopied] = useState(false);
@@ -210,6 +213,15 @@ export function SessionSummary({ onClose, sessionKey }: SessionSummaryProps) {
             );
           })}
         </div>
+
+        {zoneMinutes.length > 0 && (
+          <section class={s.timeline} aria-labelledby="summary-timeline">
+            <h3 class={s.sectionTitle} id="summary-timeline">
+              {t('timeline.title')}
+            </h3>
+            <SessionTimeline minutes={zoneMinutes} durationSeconds={f.sessionSeconds} />
+          </section>
+        )}
 
         {advice && <p class={s.tip}>{t(advice)}</p>}
 

@@ -217,6 +217,19 @@ describe('pause, resume and stop', () => {
     expect(state().sessionSeconds).toBe(2);
   });
 
+  it('times the minute timeline by metered seconds: five paused minutes leave no gap', () => {
+    vi.advanceTimersByTime(40_000);
+    meter.pause();
+    vi.advanceTimersByTime(5 * 60_000);
+    meter.resume();
+    frame();
+    vi.advanceTimersByTime(30_000);
+    expect(state().zoneMinutes).toEqual([
+      [0, 0, 0, 0, 60],
+      [0, 0, 0, 0, 10],
+    ]);
+  });
+
   it('stop releases the microphone, appends one 0 and keeps the counters', () => {
     spectrumByte = 128;
     for (let i = 0; i < 5; i++) frame();

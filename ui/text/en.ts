@@ -150,6 +150,17 @@ export const en = {
     bestStreak: 'Best Streak',
     threshold: 'Limit',
   },
+  timeline: {
+    title: 'Minute by Minute',
+    summary: 'Session timeline, {{duration}}, mostly {{zone}}.',
+    tooLoud: 'Too loud in {{count}} minute.',
+    tooLoud_other: 'Too loud in {{count}} minutes.',
+    neverTooLoud: 'Never too loud.',
+    column: '{{from}}–{{to}}: {{zones}}',
+    minutes: '{{value}} min',
+    hours: '{{value}} h',
+    open: "Show this session's timeline",
+  },
   export: {
     csv: 'Export CSV',
     tooltip: 'Download session history as CSV file',

@@ -156,6 +156,17 @@ export const es: Catalogue = {
     bestStreak: 'Mejor racha',
     threshold: 'Límite',
   },
+  timeline: {
+    title: 'Minuto a minuto',
+    summary: 'Evolución de la sesión, {{duration}}, sobre todo {{zone}}.',
+    tooLoud: 'Demasiado alto en {{count}} minuto.',
+    tooLoud_other: 'Demasiado alto en {{count}} minutos.',
+    neverTooLoud: 'Nunca demasiado alto.',
+    column: '{{from}}–{{to}}: {{zones}}',
+    minutes: '{{value}} min',
+    hours: '{{value}} h',
+    open: 'Ver la evolución de esta sesión',
+  },
   export: {
     csv: 'Exportar CSV',
     tooltip: 'Descargar el historial de sesiones como archivo CSV',
