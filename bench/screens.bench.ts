@@ -88,6 +88,17 @@ describe.skipIf(!SHOTS)('screenshots of fixed states', () => {
       await shot('main-metering');
       await drive(page, 88, 3);
       await shot('main-tier3');
+      // The pulses at their peak: every animation a quarter second in (half a tier-3 pulse).
+      const peak = async () => {
+        const style = await page.addStyleTag({
+          content: '*, *::before, *::after { animation-delay: -0.25s !important; }',
+        });
+        await new Promise((r) => setTimeout(r, 100));
+        return () => style.evaluate((e) => e.remove());
+      };
+      let unpeak = await peak();
+      await shot('main-tier3-peak');
+      await unpeak();
       await drive(page, 0, 0, false);
       const mini = async (name: string, base: number, tier: number, active = true) => {
         await page.setViewport({ width: 280, height: 44, deviceScaleFactor: 1 });
@@ -105,6 +116,9 @@ describe.skipIf(!SHOTS)('screenshots of fixed states', () => {
       await mini('mini-tier1', 80, 1);
       await mini('mini-tier2', 84, 2);
       await mini('mini-tier3', 88, 3);
+      unpeak = await peak();
+      await mini('mini-tier3-peak', 88, 3);
+      await unpeak();
     } finally {
       await close();
       await site.close();
