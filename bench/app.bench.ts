@@ -116,6 +116,7 @@ async function appRun(
   view: AppView = 'main',
   engine: Parameters<typeof engineEnv>[0] = {},
   exe = APP_EXE,
+  css = '',
 ): Promise<Run> {
   await sound.setDefaultMicrophone(mic);
   const home = new Home();
@@ -125,6 +126,7 @@ async function appRun(
     await pressUntilShown(app.page, '.btn-start', '.warmup-section');
     await app.page.click('.btn-start');
     await app.page.waitForSelector('.btn-stop');
+    if (css) await app.page.addStyleTag({ content: css });
     if (view === 'mini') {
       await app.page.keyboard.press('Escape');
       await app.page.waitForSelector('[class*="_zoneBadge_"]');
@@ -250,6 +252,18 @@ describe('whole-app CPU and memory against the floors', () => {
       'bare painter, fast frames': () => bareRun('bare-painter.html', SPEECH, true),
       'app, silence': () => appRun(QUIET),
     };
+    // What each part of the main view costs: the view metering without it (BENCH_ABLATION=1).
+    if (process.env.BENCH_ABLATION) {
+      for (const [name, css] of Object.entries({
+        'no waveform': 'svg[viewBox="0 0 400 72"] { visibility: hidden; }',
+        'no level bar': '.app [class*="_bar_"] { visibility: hidden; }',
+        'no gauge glow': 'path[filter] { filter: none !important; }',
+        'no gauge arc': 'path[filter] { visibility: hidden; }',
+        'no animations': '*, *::after { animation: none !important; }',
+        'no transitions': '* { transition: none !important; }',
+      }))
+        cases[`app, speech, ${name}`] = () => appRun(SPEECH, 'main', {}, APP_EXE, css);
+    }
     if (BEFORE_EXE) {
       for (const [name, run] of Object.entries({
         'app, speech': () => appRun(SPEECH, 'main', {}, BEFORE_EXE),
