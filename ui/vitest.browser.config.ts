@@ -11,5 +11,7 @@ export default defineConfig({
     hookTimeout: 180_000,
     fileParallelism: false,
     passWithNoTests: true,
+    // Vitest empties stylesheet imports; the palette reads the theme's text, so that one is kept.
+    css: { include: [/\.css\?raw$/] },
   },
 });

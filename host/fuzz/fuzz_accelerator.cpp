@@ -3,7 +3,8 @@
 #include "accelerator.h"
 #include "fuzz_support.h"
 
-using namespace murmelo;
+using namespace base;
+namespace fuzz = murmelo::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (Modifier primary : {ModControl, ModSuper}) {

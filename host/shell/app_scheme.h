@@ -1,4 +1,4 @@
-// The application origin (e.g. murmelo://app/): scheme registration and the handler that serves the
+// The application origin (e.g. example://app/): scheme registration and the handler that serves the
 // embedded UI document from Qt resources.
 #pragma once
 

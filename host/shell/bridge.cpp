@@ -1,6 +1,7 @@
 // The IPC bridge between a window's document and the host.
 #include "bridge.h"
 
+#include "error_text.h"
 #include "shell_window.h"
 
 #include <QWebEnginePage>
@@ -34,7 +35,7 @@ void Dispatcher::dispatch(const CallContext& context, const QString& window_labe
     }
     if (name.rfind("plugin:", 0) == 0) {
         if (!permission_ || !permission_(window_label, name)) {
-            respond(false, "Command " + name + " not allowed by ACL");
+            respond(false, base::error_text::not_allowed(name));
             return;
         }
         if (auto it = operations_.find(name); it != operations_.end()) {
@@ -70,7 +71,7 @@ void Bridge::call(double id, const QString& name, const QString& args_json) {
     if (!args_json.isEmpty()) {
         args = json::parse(args_json.toStdString(), nullptr, false);
         if (args.is_discarded()) {
-            respond(false, "invalid args for command `" + command + "`: the arguments are not JSON");
+            respond(false, base::error_text::invalid_call(command, "the arguments are not JSON"));
             return;
         }
     }
@@ -81,10 +82,6 @@ void Bridge::call(double id, const QString& name, const QString& args_json) {
 void Bridge::send_to_channel(double channel_id, const json& message) {
     emit channelMessage(channel_id,
                         QString::fromStdString(message.dump(-1, ' ', false, json::error_handler_t::replace)));
-}
-
-void Bridge::emit_event(const QString& name, const json& payload) {
-    emit event(name, QString::fromStdString(payload.dump(-1, ' ', false, json::error_handler_t::replace)));
 }
 
 } // namespace shell

@@ -69,12 +69,10 @@ public:
     Q_INVOKABLE void call(double id, const QString& name, const QString& args_json);
 
     void send_to_channel(double channel_id, const nlohmann::json& message);
-    void emit_event(const QString& name, const nlohmann::json& payload);
 
 signals:
     void reply(double id, bool ok, const QString& json);
     void channelMessage(double channel, const QString& json);
-    void event(const QString& name, const QString& json);
 
 private:
     const Dispatcher& dispatcher_;

@@ -39,8 +39,8 @@ void save_downloads_to_user_folder(QWebEngineProfile* profile, const AppOrigin& 
                          if (folder.isEmpty())
                              folder = QDir::homePath();
                          QDir().mkpath(folder);
-                         const QString name = murmelo::safe_download_name(request->suggestedFileName());
-                         const QFileInfo target(murmelo::unused_download_path(folder, name));
+                         const QString name = base::safe_download_name(request->suggestedFileName());
+                         const QFileInfo target(base::unused_download_path(folder, name));
                          request->setDownloadDirectory(target.absolutePath());
                          request->setDownloadFileName(target.fileName());
                          request->accept();

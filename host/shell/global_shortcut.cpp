@@ -4,6 +4,7 @@
 
 #include "accelerator.h"
 #include "bridge.h"
+#include "error_text.h"
 #include "hotkey_backend.h"
 #include "shell_app.h"
 #include "shell_window.h"
@@ -18,10 +19,14 @@
 
 namespace shell {
 
-using murmelo::Accelerator;
+using base::Accelerator;
 using nlohmann::json;
 
 namespace {
+
+std::string invalid_register(std::string_view reason) {
+    return base::error_text::invalid_call("register", reason);
+}
 
 class GlobalShortcuts {
 public:
@@ -62,17 +67,15 @@ private:
         bool down = false;
     };
 
-    static constexpr const char* kArgsError = "invalid args for command `register`: ";
-
     void register_shortcuts(const CallContext& call, const json& args, const Respond& respond) {
         auto shortcuts = args.find("shortcuts");
         if (shortcuts == args.end() || !shortcuts->is_array() || shortcuts->empty())
-            return respond(false, std::string(kArgsError) + "`shortcuts` must be a non-empty list of texts");
+            return respond(false, invalid_register("`shortcuts` must be a non-empty list of texts"));
         auto handler = args.find("handler");
         std::optional<Channel> channel =
             handler == args.end() ? std::nullopt : Channel::from_arg(*handler, call.bridge);
         if (!channel)
-            return respond(false, std::string(kArgsError) + "`handler` must be a channel");
+            return respond(false, invalid_register("`handler` must be a channel"));
 
         // A window shows one document at a time: shortcuts another document of this window left behind
         // (one whose page was replaced) are stale, not taken.
@@ -83,10 +86,9 @@ private:
         std::vector<std::pair<Accelerator, std::string>> wanted;
         for (const json& item : *shortcuts) {
             if (!item.is_string())
-                return respond(false,
-                               std::string(kArgsError) + "`shortcuts` must be a non-empty list of texts");
+                return respond(false, invalid_register("`shortcuts` must be a non-empty list of texts"));
             const std::string text = item.get<std::string>();
-            auto parsed = murmelo::parse_accelerator(text, command_or_control_modifier());
+            auto parsed = base::parse_accelerator(text, command_or_control_modifier());
             if (!parsed.is_ok())
                 return respond(false, parsed.error());
             for (const auto& [id, r] : registrations_)
@@ -103,7 +105,7 @@ private:
         std::vector<int> taken;
         for (const auto& [acc, text] : wanted) {
             const int id = next_id_++;
-            if (murmelo::Status s = backend().grab(id, acc); !s.is_ok()) {
+            if (base::Status s = backend().grab(id, acc); !s.is_ok()) {
                 for (int done : taken) {
                     backend().release(done);
                     registrations_.erase(done);

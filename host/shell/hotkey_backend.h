@@ -22,7 +22,7 @@ public:
 
     // Takes the combination for the whole desktop. Fails when another program holds it or the desktop
     // offers no such service.
-    virtual murmelo::Status grab(int id, const murmelo::Accelerator& accelerator) = 0;
+    virtual base::Status grab(int id, const base::Accelerator& accelerator) = 0;
     virtual void release(int id) = 0;
 };
 
@@ -37,6 +37,6 @@ std::unique_ptr<HotKeyBackend> make_hotkey_backend(HotKeyBackend::Listener liste
 std::optional<std::string> hotkeys_unavailable_reason();
 
 // What "CommandOrControl" means here: the Command key on macOS, the Control key elsewhere.
-murmelo::Modifier command_or_control_modifier();
+base::Modifier command_or_control_modifier();
 
 } // namespace shell

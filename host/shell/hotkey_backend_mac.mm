@@ -9,9 +9,9 @@
 
 namespace shell {
 
-using murmelo::Accelerator;
-using murmelo::Key;
-using murmelo::Status;
+using base::Accelerator;
+using base::Key;
+using base::Status;
 
 namespace {
 
@@ -109,13 +109,13 @@ std::optional<UInt32> virtual_key(Key key) {
 
 UInt32 carbon_modifiers(std::uint8_t mods) {
     UInt32 m = 0;
-    if (mods & murmelo::ModShift)
+    if (mods & base::ModShift)
         m |= shiftKey;
-    if (mods & murmelo::ModControl)
+    if (mods & base::ModControl)
         m |= controlKey;
-    if (mods & murmelo::ModAlt)
+    if (mods & base::ModAlt)
         m |= optionKey;
-    if (mods & murmelo::ModSuper)
+    if (mods & base::ModSuper)
         m |= cmdKey;
     return m;
 }
@@ -139,14 +139,14 @@ public:
     Status grab(int id, const Accelerator& accelerator) override {
         const std::optional<UInt32> code = virtual_key(accelerator.key);
         if (!code)
-            return Status::fail("the key of the shortcut `" + murmelo::to_string(accelerator) +
+            return Status::fail("the key of the shortcut `" + base::to_string(accelerator) +
                                 "` is not on this keyboard");
         EventHotKeyRef ref = nullptr;
         const EventHotKeyID hot_key_id{kSignature, static_cast<UInt32>(id)};
         const OSStatus status = RegisterEventHotKey(*code, carbon_modifiers(accelerator.modifiers),
                                                     hot_key_id, GetApplicationEventTarget(), 0, &ref);
         if (status != noErr)
-            return Status::fail("the shortcut `" + murmelo::to_string(accelerator) +
+            return Status::fail("the shortcut `" + base::to_string(accelerator) +
                                 "` is taken by another application");
         hot_keys_[id] = ref;
         return Status::ok();
@@ -187,8 +187,8 @@ std::optional<std::string> hotkeys_unavailable_reason() {
     return std::nullopt;
 }
 
-murmelo::Modifier command_or_control_modifier() {
-    return murmelo::ModSuper;
+base::Modifier command_or_control_modifier() {
+    return base::ModSuper;
 }
 
 } // namespace shell

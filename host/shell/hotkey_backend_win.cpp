@@ -11,9 +11,9 @@
 
 namespace shell {
 
-using murmelo::Accelerator;
-using murmelo::Key;
-using murmelo::Status;
+using base::Accelerator;
+using base::Key;
+using base::Status;
 
 namespace {
 
@@ -85,13 +85,13 @@ std::optional<UINT> virtual_key(Key key) {
 
 UINT win_modifiers(std::uint8_t mods) {
     UINT m = MOD_NOREPEAT;
-    if (mods & murmelo::ModShift)
+    if (mods & base::ModShift)
         m |= MOD_SHIFT;
-    if (mods & murmelo::ModControl)
+    if (mods & base::ModControl)
         m |= MOD_CONTROL;
-    if (mods & murmelo::ModAlt)
+    if (mods & base::ModAlt)
         m |= MOD_ALT;
-    if (mods & murmelo::ModSuper)
+    if (mods & base::ModSuper)
         m |= MOD_WIN;
     return m;
 }
@@ -114,11 +114,11 @@ public:
     Status grab(int id, const Accelerator& accelerator) override {
         const std::optional<UINT> vk = virtual_key(accelerator.key);
         if (!vk)
-            return Status::fail("the key of the shortcut `" + murmelo::to_string(accelerator) +
+            return Status::fail("the key of the shortcut `" + base::to_string(accelerator) +
                                 "` is not on this keyboard");
         // Thread hot keys (no window) arrive as WM_HOTKEY in this thread's queue.
         if (!RegisterHotKey(nullptr, id, win_modifiers(accelerator.modifiers), *vk))
-            return Status::fail("the shortcut `" + murmelo::to_string(accelerator) +
+            return Status::fail("the shortcut `" + base::to_string(accelerator) +
                                 "` is taken by another application");
         keys_[id] = HeldKey{*vk, false};
         return Status::ok();
@@ -181,8 +181,8 @@ std::optional<std::string> hotkeys_unavailable_reason() {
     return std::nullopt;
 }
 
-murmelo::Modifier command_or_control_modifier() {
-    return murmelo::ModControl;
+base::Modifier command_or_control_modifier() {
+    return base::ModControl;
 }
 
 } // namespace shell

@@ -15,9 +15,9 @@
 
 namespace shell {
 
-using murmelo::Accelerator;
-using murmelo::Key;
-using murmelo::Status;
+using base::Accelerator;
+using base::Key;
+using base::Status;
 
 namespace {
 
@@ -93,13 +93,13 @@ constexpr std::uint16_t kRelevantMods =
 
 std::uint16_t x_modifiers(std::uint8_t mods) {
     std::uint16_t m = 0;
-    if (mods & murmelo::ModShift)
+    if (mods & base::ModShift)
         m |= XCB_MOD_MASK_SHIFT;
-    if (mods & murmelo::ModControl)
+    if (mods & base::ModControl)
         m |= XCB_MOD_MASK_CONTROL;
-    if (mods & murmelo::ModAlt)
+    if (mods & base::ModAlt)
         m |= XCB_MOD_MASK_1;
-    if (mods & murmelo::ModSuper)
+    if (mods & base::ModSuper)
         m |= XCB_MOD_MASK_4;
     return m;
 }
@@ -136,7 +136,7 @@ public:
         const auto keysym = keysym_of(accelerator.key);
         const std::optional<xcb_keycode_t> keycode = keysym ? keycode_of(*keysym) : std::nullopt;
         if (!keycode)
-            return Status::fail("the key of the shortcut `" + murmelo::to_string(accelerator) +
+            return Status::fail("the key of the shortcut `" + base::to_string(accelerator) +
                                 "` is not on this keyboard");
         Grab g{*keycode, x_modifiers(accelerator.modifiers)};
         const std::uint16_t num_lock = num_lock_mask();
@@ -155,7 +155,7 @@ public:
                 for (std::uint16_t done : taken)
                     xcb_ungrab_key(connection_, g.keycode, root_, done);
                 xcb_flush(connection_);
-                return Status::fail("the shortcut `" + murmelo::to_string(accelerator) +
+                return Status::fail("the shortcut `" + base::to_string(accelerator) +
                                     "` is taken by another application");
             }
             taken.push_back(mods);
@@ -318,8 +318,8 @@ std::optional<std::string> hotkeys_unavailable_reason() {
     return std::nullopt;
 }
 
-murmelo::Modifier command_or_control_modifier() {
-    return murmelo::ModControl;
+base::Modifier command_or_control_modifier() {
+    return base::ModControl;
 }
 
 } // namespace shell

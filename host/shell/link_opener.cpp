@@ -1,6 +1,7 @@
 // The link-opening facility.
 #include "link_opener.h"
 
+#include "error_text.h"
 #include "shell_app.h"
 
 #include <QDesktopServices>
@@ -19,7 +20,7 @@ void install_link_opener(ShellApp& app, std::function<bool(std::string_view)> in
     app.add_operation("plugin:shell|open", [&app](const CallContext&, const json& args, Respond respond) {
         auto path = args.find("path");
         if (path == args.end() || !path->is_string()) {
-            respond(false, "invalid args `path` for command `open`: command open missing required key path");
+            respond(false, base::error_text::missing_key("path", "open"));
             return;
         }
         const std::string address = path->get<std::string>();

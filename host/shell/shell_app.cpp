@@ -5,6 +5,7 @@
 #include "browser_habits.h"
 #include "display_platform.h"
 #include "downloads.h"
+#include "error_text.h"
 #include "fatal.h"
 #include "inherited_handles.h"
 #include "link_opener.h"
@@ -50,18 +51,18 @@ ShellApp::ShellApp(AppContext context, SingleInstance& instance)
                               [this](const CallContext&, const nlohmann::json&, Respond respond) {
                                   respond(true, context_.identifier.toStdString());
                               });
-    dispatcher_.add_operation("plugin:resources|close", [this](const CallContext&, const nlohmann::json& args,
-                                                               Respond respond) {
-        auto rid = args.find("rid");
-        if (rid == args.end() || !rid->is_number_integer()) {
-            respond(false, "invalid args `rid` for command `close`: command close missing required key rid");
-            return;
-        }
-        if (resources_.erase(rid->get<std::int64_t>()) == 0)
-            respond(false, "resource id " + rid->dump() + " is invalid");
-        else
-            respond(true, nullptr);
-    });
+    dispatcher_.add_operation("plugin:resources|close",
+                              [this](const CallContext&, const nlohmann::json& args, Respond respond) {
+                                  auto rid = args.find("rid");
+                                  if (rid == args.end() || !rid->is_number_integer()) {
+                                      respond(false, base::error_text::missing_key("rid", "close"));
+                                      return;
+                                  }
+                                  if (resources_.erase(rid->get<std::int64_t>()) == 0)
+                                      respond(false, base::error_text::invalid_resource(rid->dump()));
+                                  else
+                                      respond(true, nullptr);
+                              });
     // qwebchannel.js comes from Qt's own resources; the bootstrap opens the one shared connection.
     page_scripts_ << read_resource(":/qtwebchannel/qwebchannel.js")
                   << read_resource(":/shell/ipc_bootstrap.js");
@@ -155,11 +156,6 @@ std::int64_t ShellApp::add_resource(std::shared_ptr<void> resource) {
     return rid;
 }
 
-std::shared_ptr<void> ShellApp::resource(std::int64_t rid) const {
-    auto it = resources_.find(rid);
-    return it == resources_.end() ? nullptr : it->second;
-}
-
 void ShellApp::restart(const std::function<bool()>& launch) {
     instance_.set_quitting();
     close_inherited_handles_on_exec();
@@ -204,8 +200,8 @@ int Builder::run(AppContext context, int argc, char** argv) {
     QTimer::singleShot(0, &qapp, [this, &app] {
         app.create_windows();
         if (setup_) {
-            if (murmelo::Status s = setup_(app); !s.is_ok())
-                murmelo::fatal("Failed to setup app: error encountered during setup hook: " + s.error());
+            if (base::Status s = setup_(app); !s.is_ok())
+                base::fatal("Failed to setup app: error encountered during setup hook: " + s.error());
         }
     });
     return qapp.exec();

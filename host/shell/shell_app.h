@@ -40,7 +40,7 @@ struct AppContext {
 
 // A facility is initialised once, in the order facilities were registered.
 using Facility = std::function<void(ShellApp& app)>;
-using SetupStep = std::function<murmelo::Status(ShellApp& app)>;
+using SetupStep = std::function<base::Status(ShellApp& app)>;
 
 class Builder {
 public:
@@ -92,7 +92,6 @@ public:
     // Handles the document refers to by id (e.g. an update found by a check); "plugin:resources|close"
     // releases one.
     std::int64_t add_resource(std::shared_ptr<void> resource);
-    std::shared_ptr<void> resource(std::int64_t rid) const;
 
     // Ends the application and starts the executable again once this process has let go of the profile;
     // `launch`, when given, may start the next process itself (it answers whether it did).

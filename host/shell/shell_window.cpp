@@ -11,9 +11,9 @@
 
 namespace shell {
 
-using murmelo::LogicalPoint;
-using murmelo::LogicalSize;
-using murmelo::Status;
+using base::LogicalPoint;
+using base::LogicalSize;
+using base::Status;
 
 namespace {
 // Qt's "no maximum" and the smallest size an X window may have.
@@ -94,16 +94,16 @@ Status ShellWindow::set_inner_size(LogicalSize size) {
     return Status::ok();
 }
 
-murmelo::Result<std::optional<murmelo::Monitor>> ShellWindow::current_monitor() {
+base::Result<std::optional<base::Monitor>> ShellWindow::current_monitor() {
     QScreen* screen = this->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return std::optional<murmelo::Monitor>{};
+        return std::optional<base::Monitor>{};
     const double scale = screen->devicePixelRatio();
     const QSize logical = screen->geometry().size();
-    return std::optional<murmelo::Monitor>{
-        murmelo::Monitor{logical.width() * scale, logical.height() * scale, scale}};
+    return std::optional<base::Monitor>{
+        base::Monitor{logical.width() * scale, logical.height() * scale, scale}};
 }
 
 Status ShellWindow::set_outer_position(LogicalPoint position) {

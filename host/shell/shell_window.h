@@ -16,13 +16,13 @@ struct WindowSpec {
     QString label;
     QString title;
     double x = 0, y = 0, width = 800, height = 600;
-    std::optional<murmelo::LogicalSize> min_size;
+    std::optional<base::LogicalSize> min_size;
     bool always_on_top = false;
     bool decorations = true;
     bool resizable = true;
 };
 
-class ShellWindow : public QWidget, public murmelo::WindowOps {
+class ShellWindow : public QWidget, public base::WindowOps {
     Q_OBJECT
 public:
     explicit ShellWindow(const WindowSpec& spec);
@@ -33,17 +33,17 @@ public:
     // Asked before the window closes; answering true keeps it open.
     void set_close_filter(std::function<bool()> filter) { close_filter_ = std::move(filter); }
 
-    murmelo::Status set_resizable(bool resizable) override;
-    murmelo::Status set_decorations(bool decorated) override;
-    murmelo::Status set_min_size(std::optional<murmelo::LogicalSize> size) override;
-    murmelo::Status set_max_size(std::optional<murmelo::LogicalSize> size) override;
-    murmelo::Status set_inner_size(murmelo::LogicalSize size) override;
-    murmelo::Result<std::optional<murmelo::Monitor>> current_monitor() override;
-    murmelo::Status set_outer_position(murmelo::LogicalPoint position) override;
-    murmelo::Status set_outer_position_physical(double x, double y) override;
-    murmelo::Status show() override;
-    murmelo::Status set_focus() override;
-    murmelo::Status set_always_on_top(bool on_top) override;
+    base::Status set_resizable(bool resizable) override;
+    base::Status set_decorations(bool decorated) override;
+    base::Status set_min_size(std::optional<base::LogicalSize> size) override;
+    base::Status set_max_size(std::optional<base::LogicalSize> size) override;
+    base::Status set_inner_size(base::LogicalSize size) override;
+    base::Result<std::optional<base::Monitor>> current_monitor() override;
+    base::Status set_outer_position(base::LogicalPoint position) override;
+    base::Status set_outer_position_physical(double x, double y) override;
+    base::Status show() override;
+    base::Status set_focus() override;
+    base::Status set_always_on_top(bool on_top) override;
 
     // The outer top-left corner, frame included, in physical pixels.
     QPoint outer_position_physical() const;
@@ -67,8 +67,8 @@ private:
     QWebEngineView* view_;
     std::function<bool()> close_filter_;
     bool resizable_ = true;
-    std::optional<murmelo::LogicalSize> min_;
-    std::optional<murmelo::LogicalSize> max_;
+    std::optional<base::LogicalSize> min_;
+    std::optional<base::LogicalSize> max_;
 };
 
 } // namespace shell

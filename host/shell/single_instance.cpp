@@ -132,12 +132,12 @@ SingleInstance::Outcome SingleInstance::acquire(const std::function<void()>& on_
             return Outcome::Primary;
         }
         if (lock_.error() == QLockFile::PermissionError || lock_.error() == QLockFile::UnknownError)
-            murmelo::fatal("cannot create the instance lock in " + lock_dir_.toStdString());
+            base::fatal("cannot create the instance lock in " + lock_dir_.toStdString());
         const Answer answer = ask_running_instance();
         if (answer == Answer::Shown)
             return Outcome::HandedOver;
         if (deadline.hasExpired())
-            murmelo::fatal("another instance is running but does not answer");
+            base::fatal("another instance is running but does not answer");
         QThread::msleep(100);
     }
 }

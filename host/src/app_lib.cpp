@@ -2,8 +2,8 @@
 // application context on a large stack and runs the shell's event loop.
 #include "app_lib.h"
 
+#include "base_names.h"
 #include "commands.h"
-#include "fatal.h"
 #include "global_shortcut.h"
 #include "link_opener.h"
 #include "manifest.h"

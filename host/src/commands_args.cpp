@@ -1,6 +1,7 @@
 // Argument decoding of the four host commands.
 #include "commands_args.h"
 
+#include "error_text.h"
 #include "json_text.h"
 
 #include <cmath>
@@ -8,6 +9,8 @@
 
 namespace murmelo::commands {
 
+using base::error_text::invalid_args;
+using base::error_text::missing_key;
 using nlohmann::json;
 
 namespace {
@@ -27,8 +30,7 @@ const json* lookup(const json& args, const char* key) {
 const json& required(const json& args, const char* command, const char* key) {
     if (const json* v = lookup(args, key))
         return *v;
-    throw ArgError{
-        invalid_args(key, command, std::string("command ") + command + " missing required key " + key)};
+    throw ArgError{missing_key(key, command)};
 }
 
 bool boolean(const json& v, const char* command, const char* key) {
@@ -38,10 +40,6 @@ bool boolean(const json& v, const char* command, const char* key) {
 }
 
 } // namespace
-
-std::string invalid_args(const std::string& key, const std::string& command, const std::string& reason) {
-    return "invalid args `" + key + "` for command `" + command + "`: " + reason;
-}
 
 Result<SaveConfigArgs> decode_save_config(const json& args) {
     const char* command = "save_config";

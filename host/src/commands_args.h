@@ -1,8 +1,8 @@
 // Argument decoding of the four host commands, with the rejection texts the UI contract fixes.
 #pragma once
 
+#include "base_names.h"
 #include "config.h"
-#include "result.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -23,9 +23,6 @@ struct SetMiniModeArgs {
     std::optional<std::string> position;
     std::optional<double> height;
 };
-
-// "invalid args `KEY` for command `NAME`: REASON"
-std::string invalid_args(const std::string& key, const std::string& command, const std::string& reason);
 
 // Keys are decoded in the order the contract lists them; the first failure is the answer.
 Result<SaveConfigArgs> decode_save_config(const nlohmann::json& args);

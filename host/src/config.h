@@ -1,7 +1,7 @@
 // The user configuration file: the UserConfig record, its strict JSON codec and the file routines.
 #pragma once
 
-#include "result.h"
+#include "base_names.h"
 
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>

@@ -2,7 +2,7 @@
 // and decoder messages in one consistent wording.
 #pragma once
 
-#include "result.h"
+#include "base_names.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -117,25 +117,9 @@ bool is_granted(std::string_view operation) {
     return std::binary_search(ops.begin(), ops.end(), operation);
 }
 
-std::string not_allowed_text(std::string_view operation) {
-    return "Command " + std::string(operation) + " not allowed by ACL";
-}
-
 bool link_in_scope(std::string_view address) {
     static const std::regex scope(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
     return std::regex_search(address.begin(), address.end(), scope);
-}
-
-UpdaterSettings updater_settings() {
-    UpdaterSettings s;
-    std::string base = build_settings::release_endpoint;
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    if (!base.empty())
-        s.endpoints.push_back(base + "/api/releases/{{target}}/{{arch}}/{{current_version}}");
-    s.pubkey = build_settings::update_pubkey;
-    s.test_ca_file = build_settings::update_test_ca;
-    return s;
 }
 
 std::string sponsor_feed_origin() {

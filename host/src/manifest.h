@@ -26,27 +26,16 @@ struct WindowDefinition {
     bool resizable, decorations, always_on_top, visible, focused;
 };
 
-struct UpdaterSettings {
-    // Empty when the build names no release server: the facility then offers no update.
-    std::vector<std::string> endpoints;
-    std::string pubkey;
-    // Test builds only: certificate authorities trusted besides the system's (a PEM file).
-    std::string test_ca_file;
-};
-
 const Identity& identity();
 const WindowDefinition& main_window();
 
 // "plugin:" operations the main window's own document may call. The host commands need no grant.
 const std::vector<std::string>& granted_operations();
 bool is_granted(std::string_view operation);
-// "Command NAME not allowed by ACL"
-std::string not_allowed_text(std::string_view operation);
 
 // The link-opening facility's scope: "^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+"
 bool link_in_scope(std::string_view address);
 
-UpdaterSettings updater_settings();
 std::string sponsor_feed_origin();
 // Shown by the system when the document first asks for the microphone (where the system asks).
 const char* microphone_usage_text();

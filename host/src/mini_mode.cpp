@@ -1,7 +1,7 @@
 // Mini-mode window placement.
 #include "mini_mode.h"
 
-#include "fatal.h"
+#include "base_names.h"
 
 #include <algorithm>
 #include <array>

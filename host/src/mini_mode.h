@@ -2,7 +2,7 @@
 // restore sequence that runs on a thread of its own.
 #pragma once
 
-#include "window_ops.h"
+#include "base_names.h"
 
 #include <atomic>
 #include <chrono>

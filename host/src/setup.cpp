@@ -1,9 +1,9 @@
 // The setup step: restore the window position, watch the window, build the tray.
 #include "setup.h"
 
+#include "base_names.h"
 #include "commands.h"
 #include "config.h"
-#include "fatal.h"
 #include "manifest.h"
 #include "shell_app.h"
 #include "start_place.h"

@@ -1,7 +1,7 @@
 // The setup step, run once the main window exists and before the first event is delivered.
 #pragma once
 
-#include "result.h"
+#include "base_names.h"
 
 namespace shell {
 class ShellApp;

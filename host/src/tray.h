@@ -1,7 +1,7 @@
 // The tray icon and the main window's event handler (the host module `tray`).
 #pragma once
 
-#include "result.h"
+#include "base_names.h"
 
 #include <QPoint>
 #include <optional>

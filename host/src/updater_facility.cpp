@@ -2,6 +2,8 @@
 // resource id.
 #include "updater_facility.h"
 
+#include "build_settings.h"
+#include "error_text.h"
 #include "manifest.h"
 #include "shell_app.h"
 #include "update/bundle_install.h"
@@ -15,7 +17,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace murmelo {
 
@@ -23,24 +27,35 @@ namespace {
 
 using update::Offer;
 
+// The release server comes from the build settings (MURMELO_RELEASE_ENDPOINT); the updater asks under
+// this fixed path of it. None set: the facility offers no update.
+std::vector<std::string> endpoints_of_this_build() {
+    std::string server = build_settings::release_endpoint;
+    while (!server.empty() && server.back() == '/')
+        server.pop_back();
+    if (server.empty())
+        return {};
+    return {server + "/api/releases/{{target}}/{{arch}}/{{current_version}}"};
+}
+
+// Test builds only: certificate authorities trusted besides the system's (a PEM file).
 std::string test_ca_of_this_build() {
-    return manifest::updater_settings().test_ca_file;
+    return build_settings::update_test_ca;
 }
 
 update::UpdaterSettings settings_of_this_build() {
-    const auto from_manifest = manifest::updater_settings();
     const std::string version = manifest::identity().version;
     update::UpdaterSettings s;
-    s.endpoints = from_manifest.endpoints;
-    s.pubkey = from_manifest.pubkey;
+    s.endpoints = endpoints_of_this_build();
+    s.pubkey = build_settings::update_pubkey;
 #ifdef __APPLE__
     s.target = update::this_platform("app", version);
 #else
     s.target = update::this_platform("tar", version);
 #endif
     s.user_agent = "murmelo-updater/" + version;
-    if (!from_manifest.test_ca_file.empty()) {
-        QFile ca(QString::fromStdString(from_manifest.test_ca_file));
+    if (const std::string ca_file = test_ca_of_this_build(); !ca_file.empty()) {
+        QFile ca(QString::fromStdString(ca_file));
         if (ca.open(QIODevice::ReadOnly))
             s.extra_ca = QSslCertificate::fromData(ca.readAll(), QSsl::Pem);
     }
@@ -130,39 +145,37 @@ void install_updater(shell::ShellApp& app) {
                               respond(true, nullptr);
                       });
 
-    app.add_operation(
-        "plugin:updater|download_and_install",
-        [updater, offers](const shell::CallContext& context, const nlohmann::json& args,
-                          shell::Respond respond) {
-            auto rid = args.find("rid");
-            if (rid == args.end() || !rid->is_number_integer()) {
-                respond(false,
-                        "invalid args `rid` for command `download_and_install`: command download_and_install "
-                        "missing required key rid");
-                return;
-            }
-            auto known = offers->find(rid->get<std::int64_t>());
-            std::shared_ptr<Offer> offer = known == offers->end() ? nullptr : known->second.lock();
-            if (!offer) {
-                respond(false, "resource id " + rid->dump() + " is invalid");
-                return;
-            }
-            std::optional<shell::Channel> channel;
-            if (auto on_event = args.find("onEvent"); on_event != args.end())
-                channel = shell::Channel::from_arg(*on_event, context.bridge);
-            updater->download_and_install(
-                *offer,
-                [channel](const nlohmann::json& event) {
-                    if (channel)
-                        channel->send(event);
-                },
-                [respond](Status s) {
-                    if (s.is_ok())
-                        respond(true, nullptr);
-                    else
-                        respond(false, s.error());
-                });
-        });
+    app.add_operation("plugin:updater|download_and_install",
+                      [updater, offers](const shell::CallContext& context, const nlohmann::json& args,
+                                        shell::Respond respond) {
+                          auto rid = args.find("rid");
+                          if (rid == args.end() || !rid->is_number_integer()) {
+                              respond(false, base::error_text::missing_key("rid", "download_and_install"));
+                              return;
+                          }
+                          auto known = offers->find(rid->get<std::int64_t>());
+                          std::shared_ptr<Offer> offer =
+                              known == offers->end() ? nullptr : known->second.lock();
+                          if (!offer) {
+                              respond(false, base::error_text::invalid_resource(rid->dump()));
+                              return;
+                          }
+                          std::optional<shell::Channel> channel;
+                          if (auto on_event = args.find("onEvent"); on_event != args.end())
+                              channel = shell::Channel::from_arg(*on_event, context.bridge);
+                          updater->download_and_install(
+                              *offer,
+                              [channel](const nlohmann::json& event) {
+                                  if (channel)
+                                      channel->send(event);
+                              },
+                              [respond](Status s) {
+                                  if (s.is_ok())
+                                      respond(true, nullptr);
+                                  else
+                                      respond(false, s.error());
+                              });
+                      });
 }
 
 } // namespace murmelo

@@ -1,7 +1,7 @@
 // Where a window opens at start: wholly on a screen that is there now, whatever position was remembered.
 #pragma once
 
-#include "window_ops.h"
+#include "base_names.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace murmelo;
+using namespace base;
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using murmelo::safe_download_name;
-using murmelo::unused_download_path;
+using base::safe_download_name;
+using base::unused_download_path;
 
 TEST(DownloadName, KeepsOnlyAPlainFileName) {
     const std::pair<const char*, const char*> cases[] = {

@@ -1,5 +1,7 @@
 // The manifest as data: main window, permission table, the link-opening scope, and the macOS bundle's
 // template stating the same microphone text.
+#include "build_settings.h"
+#include "error_text.h"
 #include "manifest.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,7 @@ TEST(Manifest, MainWindowDefinition) {
     EXPECT_EQ(w.min_height, 36);
     EXPECT_TRUE(w.always_on_top);
     EXPECT_TRUE(w.decorations);
-    EXPECT_EQ(manifest::identity().version, "1.0.4");
+    EXPECT_EQ(manifest::identity().version, murmelo::build_settings::version);
 }
 
 TEST(Manifest, PermissionTable) {
@@ -35,7 +37,7 @@ TEST(Manifest, PermissionTable) {
          {"plugin:window|start_dragging", "plugin:window|set_position", "plugin:fs|read_file",
           "plugin:shell|execute", "get_config", "plugin:shell|open ", "plugin:Shell|open"})
         EXPECT_FALSE(manifest::is_granted(refused)) << refused;
-    EXPECT_EQ(manifest::not_allowed_text("plugin:window|start_dragging"),
+    EXPECT_EQ(base::error_text::not_allowed("plugin:window|start_dragging"),
               "Command plugin:window|start_dragging not allowed by ACL");
 }
 

@@ -14,48 +14,20 @@ export {
   type Zone,
   type ZoneName,
 } from './zones';
-export { computeLevel, aWeightFactor, aWeights, ExponentialSmoother, DEFAULT_SAMPLE_RATE } from './level';
-export {
-  LevelMeter,
-  captureConstraints,
-  openCapture,
-  createAnalyser,
-  releaseCapture,
-  FFT_SIZE,
-  ANALYSER_SMOOTHING,
-} from './levelMeter';
+export { computeLevel, DEFAULT_SAMPLE_RATE } from './level';
+export { LevelMeter, openCapture, createAnalyser, releaseCapture } from './levelMeter';
 export { LevelCadence, LEVEL_PERIOD_MS } from './levelCadence';
 export { rememberMicChoice, renamedMicId, MIC_CHOICE_KEY } from './micChoice';
 export { MovingAverage } from './movingAverage';
 export {
   sessionStore,
-  createSessionStore,
   tooLoudAverage,
-  HISTORY_LENGTH,
   type SessionStore,
   type SessionFields,
-  type SessionActions,
-  type SessionCues,
   type MiniPosition,
   type ZoneTime,
 } from './store';
 export { useSession, shallowEqual } from './useSession';
-export {
-  ToneGenerator,
-  playTone,
-  tryOpenCueGate,
-  playAlertCue,
-  playRecoveryCue,
-  milestoneIndex,
-  playMilestoneChime,
-  STREAK_MILESTONES,
-} from './tones';
+export { playTone } from './tones';
 export { suggestThreshold, sessionScore } from './stats';
-export {
-  loadSessionHistory,
-  appendSessionRecord,
-  suggestChallengeThreshold,
-  SESSION_HISTORY_KEY,
-  MAX_SESSION_RECORDS,
-  type SessionRecord,
-} from './history';
+export { loadSessionHistory, appendSessionRecord, suggestChallengeThreshold, type SessionRecord } from './history';

@@ -8,6 +8,9 @@ export const MILESTONE_GAIN = 0.08;
 export const END_GAIN = 0.001;
 export const SECOND_NOTE_DELAY_MS = 120;
 export const MILESTONE_BASE_HZ = 523.25;
+/** The alert and recovery cues' two notes: E5 and C5. */
+export const CUE_HIGH_HZ = 659.25;
+export const CUE_LOW_HZ = 523.25;
 /** Streak lengths in seconds that chime. */
 export const STREAK_MILESTONES: readonly number[] = [30, 60, 120, 300];
 
@@ -59,15 +62,15 @@ export function tryOpenCueGate(): boolean {
 /** Falling pair: the voice went above the limit. */
 export function playAlertCue(): void {
   if (!tryOpenCueGate()) return;
-  playTone(659.25, 0.15, CUE_GAIN);
-  setTimeout(() => playTone(523.25, 0.18, CUE_GAIN), SECOND_NOTE_DELAY_MS);
+  playTone(CUE_HIGH_HZ, 0.15, CUE_GAIN);
+  setTimeout(() => playTone(CUE_LOW_HZ, 0.18, CUE_GAIN), SECOND_NOTE_DELAY_MS);
 }
 
 /** Rising pair: the voice came back below the limit. */
 export function playRecoveryCue(): void {
   if (!tryOpenCueGate()) return;
-  playTone(523.25, 0.15, CUE_GAIN);
-  setTimeout(() => playTone(659.25, 0.2, CUE_GAIN), SECOND_NOTE_DELAY_MS);
+  playTone(CUE_LOW_HZ, 0.15, CUE_GAIN);
+  setTimeout(() => playTone(CUE_HIGH_HZ, 0.2, CUE_GAIN), SECOND_NOTE_DELAY_MS);
 }
 
 /** Position 0..3 of the milestone a streak has just reached exactly, or −1. */
@@ -94,16 +97,6 @@ export function playMilestoneChime(position: number): void {
     else setTimeout(play, note.delayMs);
   }
 }
-
-/** The sound-cue functions as one named group. */
-export const ToneGenerator = {
-  playTone,
-  tryOpenCueGate,
-  playAlertCue,
-  playRecoveryCue,
-  milestoneIndex,
-  playMilestoneChime,
-} as const;
 
 /** Forgets the gate and the output context; for tests only. */
 export function resetToneGeneratorForTests(): void {

@@ -1,5 +1,6 @@
 // Loudness zones: the zone table built from the user's limit, the live classifier with hysteresis,
 // and the square-root scale every meter fill uses.
+import { ZONE_PALETTE } from '../styles/palette';
 import { roundHalfUp } from './round';
 
 export type ZoneName = 'SILENT' | 'QUIET' | 'GOOD' | 'LOUD' | 'TOO_LOUD';
@@ -15,13 +16,10 @@ export interface Zone {
 /** The five zone names in ascending loudness. */
 export const ZONE_NAMES: readonly ZoneName[] = ['SILENT', 'QUIET', 'GOOD', 'LOUD', 'TOO_LOUD'];
 
-export const ZONE_COLORS: Readonly<Record<ZoneName, { color: string; bg: string }>> = {
-  SILENT: { color: '#2ecc71', bg: '#0a1f12' },
-  QUIET: { color: '#00bcd4', bg: '#071a1f' },
-  GOOD: { color: '#76ff03', bg: '#0f1f04' },
-  LOUD: { color: '#ffc107', bg: '#1f1400' },
-  TOO_LOUD: { color: '#ff1744', bg: '#1f0007' },
-};
+/** Each zone's colour and window tint; theme.css holds the values. */
+export const ZONE_COLORS: Readonly<Record<ZoneName, { color: string; bg: string }>> = Object.fromEntries(
+  Object.entries(ZONE_PALETTE).map(([name, { color, bg }]) => [name, { color, bg }]),
+) as Record<ZoneName, { color: string; bg: string }>;
 
 /** Level units a level must pass a boundary by before the zone changes. */
 export const ZONE_HYSTERESIS = 3;

@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { now } from '../engine';
 import s from '../styles/BreathingExercise.module.css';
+import { zoneRgba } from '../styles/palette';
 import { useText } from '../text';
 
 export interface BreathingExerciseProps {
@@ -22,7 +23,7 @@ export const RING_CIRCUMFERENCE = 2 * Math.PI * RING_RADIUS;
 export type BreathPhase = 'inhale' | 'exhale';
 
 /** Where the exercise stands `elapsed` ms after its start: the cycles passed, the phase and its progress 0..1. */
-export function breathAt(elapsed: number): { cycles: number; phase: BreathPhase; progress: number } {
+function breathAt(elapsed: number): { cycles: number; phase: BreathPhase; progress: number } {
   const t = Math.max(0, elapsed);
   const r = t % CYCLE_MS;
   const cycles = Math.floor(t / CYCLE_MS);
@@ -32,7 +33,7 @@ export function breathAt(elapsed: number): { cycles: number; phase: BreathPhase;
 }
 
 /** The disc's scale and the ring's dash offset for a phase and its progress. */
-export function breathDrawing(phase: BreathPhase, p: number): { scale: number; dashOffset: number } {
+function breathDrawing(phase: BreathPhase, p: number): { scale: number; dashOffset: number } {
   return phase === 'inhale'
     ? { scale: 0.5 + 0.5 * p, dashOffset: RING_CIRCUMFERENCE * (1 - p) }
     : { scale: 1 - 0.5 * p, dashOffset: RING_CIRCUMFERENCE * p };
@@ -89,14 +90,14 @@ export function BreathingExercise({ cycles = 0, onComplete, onSkip }: BreathingE
     <div class={s.container}>
       <div class={s.visual}>
         <svg class={s.ring} viewBox="0 0 64 64" aria-hidden="true">
-          <circle cx="32" cy="32" r={RING_RADIUS} fill="none" stroke="rgba(0, 188, 212, 0.12)" stroke-width="4" />
+          <circle cx="32" cy="32" r={RING_RADIUS} fill="none" stroke={zoneRgba('QUIET', 0.12)} stroke-width="4" />
           <circle
             ref={arc}
             cx="32"
             cy="32"
             r={RING_RADIUS}
             fill="none"
-            stroke="rgba(0, 188, 212, 0.6)"
+            stroke={zoneRgba('QUIET', 0.6)}
             stroke-width="4"
             stroke-linecap="round"
             stroke-dasharray={String(RING_CIRCUMFERENCE)}

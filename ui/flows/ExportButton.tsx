@@ -7,7 +7,7 @@ import { downloadTextFile } from './downloadTextFile';
 import { readSponsorClicks } from './sponsorClicks';
 
 /** Downloads one file per non-empty source; with both empty nothing happens. */
-export function exportCsvFiles(): void {
+function exportCsvFiles(): void {
   const records = loadSessionHistory();
   const clicks = readSponsorClicks();
   const stamp = utcDateStamp(now());

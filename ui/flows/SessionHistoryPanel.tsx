@@ -3,7 +3,7 @@ import { useState } from 'preact/hooks';
 import { roundHalfUp } from '../engine';
 import s from '../styles/SessionHistoryPanel.module.css';
 import { useText, type TextKey } from '../text';
-import { formatClock } from '../views/clockText';
+import { formatClock } from '../text/clockText';
 import { SCORE_COLORS, scoreColor } from './scoreColor';
 import { useSessionHistory } from './sessionLog';
 

@@ -4,31 +4,30 @@ import { useEffect, useState } from 'preact/hooks';
 import { sessionStore, useSession, type MiniPosition } from '../engine';
 import s from '../styles/SettingsDialog.module.css';
 import { useText } from '../text';
-import { buildConfigRecord } from '../views/configRecord';
-import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../views/globalShortcuts';
-import { invokeCommand } from '../views/invokeCommand';
+import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../host/globalShortcuts';
+import { saveSettings } from '../host/settings';
 import { useBackdropClose } from './backdrop';
 
 /** The UI document's own version; the host is not asked. */
-export const APP_VERSION = '1.0.4';
+export const APP_VERSION = import.meta.env.VITE_APP_VERSION;
 
 export interface SettingsDialogProps {
   onClose: () => void;
 }
 
-export function toggleSoundAlerts(): void {
+function toggleSoundAlerts(): void {
   const store = sessionStore.getState();
   const next = !store.soundAlerts;
   store.setSoundAlerts(next);
   // Built from the store as it is now, so a limit moved but not yet saved is written too.
-  void invokeCommand('save_config', { config: buildConfigRecord({ ...sessionStore.getState(), soundAlerts: next }) });
+  saveSettings();
 }
 
-export function toggleMiniPosition(): void {
+function toggleMiniPosition(): void {
   const store = sessionStore.getState();
   const next: MiniPosition = store.miniPosition === 'top-right' ? 'top-left' : 'top-right';
   store.setMiniPosition(next);
-  void invokeCommand('save_config', { config: buildConfigRecord({ ...sessionStore.getState(), miniPosition: next }) });
+  saveSettings();
 }
 
 const SHORTCUTS_TEXT = {

@@ -1,6 +1,6 @@
 // The two CSV files the export writes: stored sessions and sponsor click counts.
 import type { SessionRecord } from '../engine';
-import { formatClock } from '../views/clockText';
+import { formatClock } from '../text/clockText';
 
 export const SESSIONS_HEADER = 'Date,Score,Duration,Best Streak,Threshold';
 export const SPONSOR_CLICKS_HEADER = 'Sponsor ID,Clicks';

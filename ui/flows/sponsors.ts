@@ -1,7 +1,7 @@
 // Sponsor recommendations: the feed (remote, cached an hour, or built in), the per-view rotation that picks
 // which sponsor to show, and opening a sponsor's tagged link.
 import { now, type ZoneName } from '../engine';
-import { invokeCommand } from '../views/invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { recordSponsorClick } from './sponsorClicks';
 
 export interface Sponsor {
@@ -70,9 +70,7 @@ export function sponsorIcon(icon: unknown): string {
 }
 
 /** The feed's address from the build setting, or undefined when the build has none (built-in sponsors only). */
-export function sponsorFeedUrl(
-  origin: string | undefined = import.meta.env.VITE_SPONSOR_FEED_ORIGIN,
-): string | undefined {
+function sponsorFeedUrl(origin: string | undefined = import.meta.env.VITE_SPONSOR_FEED_ORIGIN): string | undefined {
   const trimmed = (origin ?? '').trim().replace(/\/+$/, '');
   return trimmed === '' ? undefined : trimmed + SPONSOR_FEED_PATH;
 }
@@ -142,7 +140,7 @@ export async function loadSponsorFeed(
 const isText = (v: unknown): v is string => typeof v === 'string' && v !== '';
 
 /** Only web links leave the app: anything else in a feed (javascript:, file:, custom schemes) is refused. */
-export function isWebLink(address: unknown): address is string {
+function isWebLink(address: unknown): address is string {
   if (typeof address !== 'string') return false;
   try {
     const { protocol } = new URL(address);

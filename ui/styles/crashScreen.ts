@@ -1,6 +1,7 @@
 // Inline look of the crash screen, which must show even when the stylesheet or the view tree failed.
 
 import type { JSX } from 'preact';
+import { ZONE_PALETTE, zoneRgba } from './palette';
 
 type Look = JSX.CSSProperties;
 
@@ -33,8 +34,8 @@ export const crashScreenLook = {
     width: '48px',
     height: '48px',
     borderRadius: '50%',
-    background: 'rgba(255, 23, 68, 0.15)',
-    color: '#ff1744',
+    background: zoneRgba('TOO_LOUD', 0.15),
+    color: ZONE_PALETTE.TOO_LOUD.color,
     fontSize: '24px',
     fontWeight: '700',
     margin: '0 0 16px',
@@ -51,6 +52,6 @@ export const crashScreenLook = {
     margin: '0 0 24px',
   },
   buttons: { display: 'flex', gap: '8px' },
-  tryAgain: { ...button, background: '#76ff03', color: '#080c14', border: 'none', fontWeight: '700' },
+  tryAgain: { ...button, background: ZONE_PALETTE.GOOD.color, color: '#080c14', border: 'none', fontWeight: '700' },
   reload: { ...button, background: 'none', color: '#94a3b8', border: '1px solid rgba(255,255,255,0.07)' },
 } satisfies Record<string, Look>;

@@ -1,31 +1,29 @@
 // The bridge client over a stand-in of the host's web channel object: answers, rejections, channels,
-// events, and the absence of a host.
+// and the absence of a host.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-type Bridge = typeof import('../bridge');
+type Bridge = typeof import('../host/bridge');
 
 /** Mimics the host's "bridge" object: records calls, lets the test answer and stream. */
 function fakeHost() {
   const calls: { id: number; name: string; args: unknown }[] = [];
-  const slots = { reply: [] as Function[], channelMessage: [] as Function[], event: [] as Function[] };
+  const slots = { reply: [] as Function[], channelMessage: [] as Function[] };
   const object = {
     call: (id: number, name: string, argsJson: string) => calls.push({ id, name, args: JSON.parse(argsJson) }),
     reply: { connect: (fn: Function) => slots.reply.push(fn) },
     channelMessage: { connect: (fn: Function) => slots.channelMessage.push(fn) },
-    event: { connect: (fn: Function) => slots.event.push(fn) },
   };
   return {
     calls,
     object,
     reply: (id: number, ok: boolean, value: unknown) => slots.reply.forEach((f) => f(id, ok, JSON.stringify(value))),
     stream: (channel: number, value: unknown) => slots.channelMessage.forEach((f) => f(channel, JSON.stringify(value))),
-    emit: (name: string, value: unknown) => slots.event.forEach((f) => f(name, JSON.stringify(value))),
   };
 }
 
 async function freshBridge(): Promise<Bridge> {
   vi.resetModules();
-  return import('../bridge');
+  return import('../host/bridge');
 }
 
 beforeEach(() => {
@@ -54,7 +52,7 @@ describe('invoke over the host connection', () => {
   it('sends channels as references and delivers their messages in order until closed', async () => {
     const host = fakeHost();
     window.__shellIpc = Promise.resolve(host.object);
-    const { invoke, Channel, listen } = await freshBridge();
+    const { invoke, Channel } = await freshBridge();
     const got: unknown[] = [];
     const channel = new Channel<{ state: string }>((m) => got.push(m.state));
     void invoke('plugin:global-shortcut|register', { shortcuts: ['Ctrl+Shift+V'], handler: channel });
@@ -66,28 +64,18 @@ describe('invoke over the host connection', () => {
     channel.close();
     host.stream(channel.id, { state: 'late' });
     expect(got).toEqual(['Pressed', 'Released']);
-
-    const events: unknown[] = [];
-    const stop = listen('window-moved', (p) => events.push(p));
-    host.emit('window-moved', { x: 1 });
-    stop();
-    host.emit('window-moved', { x: 2 });
-    expect(events).toEqual([{ x: 1 }]);
   });
 });
 
 describe('without the host', () => {
   it('rejects every call when no host and no test transport exist', async () => {
-    const { invoke, isHostAvailable } = await freshBridge();
-    expect(isHostAvailable()).toBe(false);
+    const { invoke } = await freshBridge();
     await expect(invoke('get_config')).rejects.toBe('IPC bridge not available');
   });
 
-  it('uses a test transport installed on the window or set directly', async () => {
+  it('uses a test transport installed on the window', async () => {
     window.__MURMELO_TEST_TRANSPORT__ = { call: async (name) => `window:${name}` };
-    const { invoke, setTransport } = await freshBridge();
+    const { invoke } = await freshBridge();
     await expect(invoke('get_config')).resolves.toBe('window:get_config');
-    setTransport({ call: async (name, args) => ({ name, args }) });
-    await expect(invoke('save_config', { config: {} })).resolves.toEqual({ name: 'save_config', args: { config: {} } });
   });
 });

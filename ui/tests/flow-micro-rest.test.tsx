@@ -3,11 +3,12 @@ import { act, cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore, type SessionStore } from '../engine';
 import { MicroRestBanner } from '../flows/MicroRestBanner';
-import { AppShell, type MeterControl } from '../views/AppShell';
+import { type MeterControl } from '../shell/useSessionControls';
+import { AppShell } from '../views/AppShell';
 import { resetSessionStore } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
-vi.mock('../views/updates', () => ({
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
+vi.mock('../host/updates', () => ({
   checkForUpdate: async () => ({ available: false }),
   installUpdate: async () => {},
   checkRolledBack: async () => undefined,

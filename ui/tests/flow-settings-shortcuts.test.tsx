@@ -7,14 +7,14 @@ import { en, es, textLayer } from '../text';
 import { resetSessionStore } from './viewStore';
 
 const host = vi.hoisted(() => ({ answer: undefined as unknown, fails: false, asked: [] as string[] }));
-vi.mock('../bridge', () => ({
+vi.mock('../host/bridge', () => ({
   invoke: async (name: string) => {
     host.asked.push(name);
     if (host.fails) throw 'Command plugin:global-shortcut|availability not allowed by ACL';
     return host.answer;
   },
 }));
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
 
 beforeEach(() => {
   resetSessionStore();

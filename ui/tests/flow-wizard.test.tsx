@@ -10,11 +10,12 @@ import {
   suggestThreshold,
   type ManualClock,
 } from '../engine';
-import { calibrationResult, CalibrationWizard, liveMeterColor } from '../flows/CalibrationWizard';
-import { invokeCommand } from '../views/invokeCommand';
+import { calibrationResult } from '../flows/calibrationListener';
+import { CalibrationWizard, liveMeterColor } from '../flows/CalibrationWizard';
+import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 const invoke = vi.mocked(invokeCommand);
 
 /** The byte that, filling the whole spectrum, measures as `level`. */

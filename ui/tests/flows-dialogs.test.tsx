@@ -5,10 +5,10 @@ import { sessionStore } from '../engine';
 import { PrivacyDialog } from '../flows/PrivacyDialog';
 import { SettingsDialog } from '../flows/SettingsDialog';
 import { en, es } from '../text';
-import { invokeCommand } from '../views/invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore, update } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
 const invoke = vi.mocked(invokeCommand);
 const saved = () => invoke.mock.calls.filter(([name]) => name === 'save_config').map(([, args]) => args?.['config']);
 

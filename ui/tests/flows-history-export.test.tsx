@@ -9,7 +9,7 @@ import { announceHistoryChanged } from '../flows/sessionLog';
 import { SessionSummary } from '../flows/SessionSummary';
 import { resetSessionStore, update } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 
 const HISTORY_KEY = 'murmelo_session_history';
 const CLICKS_KEY = 'murmelo_sponsor_clicks';

@@ -19,10 +19,10 @@ import {
   type SponsorFeed,
 } from '../flows/sponsors';
 import { initText } from '../text';
-import { invokeCommand } from '../views/invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore, update } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 const invoke = vi.mocked(invokeCommand);
 
 const ORIGIN = 'https://feed.test';

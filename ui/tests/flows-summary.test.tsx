@@ -10,12 +10,13 @@ import {
   type ZoneTime,
 } from '../engine';
 import { scoreColor } from '../flows/scoreColor';
-import { adviceKey, gradeKey, SessionSummary, sponsorContext } from '../flows/SessionSummary';
+import { SessionSummary } from '../flows/SessionSummary';
+import { adviceKey, gradeKey, sponsorContext } from '../flows/summaryRules';
 import { t } from '../text';
-import { invokeCommand } from '../views/invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore, update } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 const invoke = vi.mocked(invokeCommand);
 
 const HISTORY_KEY = 'murmelo_session_history';

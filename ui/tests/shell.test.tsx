@@ -10,7 +10,8 @@ import {
   type SessionStore,
 } from '../engine';
 import { initText } from '../text';
-import { AppShell, type MeterControl } from '../views/AppShell';
+import { type MeterControl } from '../shell/useSessionControls';
+import { AppShell } from '../views/AppShell';
 import { CrashScreen } from '../views/CrashScreen';
 
 // The host answers through this recorder: every call is kept, answers come from `answers`.
@@ -18,7 +19,7 @@ const host = vi.hoisted(() => ({
   calls: [] as { name: string; args: Record<string, unknown> }[],
   answers: {} as Record<string, unknown>,
 }));
-vi.mock('../bridge', () => ({
+vi.mock('../host/bridge', () => ({
   invoke: async (name: string, args: Record<string, unknown>) => {
     host.calls.push({ name, args });
     const answer = host.answers[name];
@@ -28,7 +29,7 @@ vi.mock('../bridge', () => ({
 }));
 
 const update = vi.hoisted(() => ({ version: '', installs: 0, rolledBack: '' }));
-vi.mock('../views/updates', () => ({
+vi.mock('../host/updates', () => ({
   checkForUpdate: async () => (update.version ? { available: true, version: update.version } : { available: false }),
   installUpdate: async () => {
     update.installs++;

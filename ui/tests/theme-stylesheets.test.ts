@@ -3,6 +3,8 @@
 
 import { readFileSync, readdirSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { ZONE_NAMES } from '../engine/zones';
+import { ZONE_PALETTE, zoneRgba } from '../styles/palette';
 
 const stylesDir = new URL('../styles/', import.meta.url);
 const read = (file: string) => readFileSync(new URL(file, stylesDir), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
@@ -17,11 +19,21 @@ const tokens: Record<string, string> = {
   '--text-primary': '#e2e8f0',
   '--text-secondary': '#94a3b8',
   '--text-muted': '#718096',
-  '--zone-silent': '#2ecc71',
-  '--zone-quiet': '#00bcd4',
-  '--zone-good': '#76ff03',
-  '--zone-loud': '#ffc107',
-  '--zone-too-loud': '#ff1744',
+  '--zone-silent-rgb': '46, 204, 113',
+  '--zone-silent-bg': '#0a1f12',
+  '--zone-quiet-rgb': '0, 188, 212',
+  '--zone-quiet-bg': '#071a1f',
+  '--zone-good-rgb': '118, 255, 3',
+  '--zone-good-bg': '#0f1f04',
+  '--zone-loud-rgb': '255, 193, 7',
+  '--zone-loud-bg': '#1f1400',
+  '--zone-too-loud-rgb': '255, 23, 68',
+  '--zone-too-loud-bg': '#1f0007',
+  '--zone-silent': 'rgb(var(--zone-silent-rgb))',
+  '--zone-quiet': 'rgb(var(--zone-quiet-rgb))',
+  '--zone-good': 'rgb(var(--zone-good-rgb))',
+  '--zone-loud': 'rgb(var(--zone-loud-rgb))',
+  '--zone-too-loud': 'rgb(var(--zone-too-loud-rgb))',
   '--font-mono': '"SF Mono", "Cascadia Code", "Fira Code", "Courier New", monospace',
   '--font-ui': '"SF Pro Display", "Segoe UI", system-ui, -apple-system, sans-serif',
   '--space-1': '4px',
@@ -278,4 +290,70 @@ describe('view modules', () => {
     expect(used.length).toBeGreaterThan(100);
     expect(used.filter((use) => !(use.split(': ')[1]! in tokens))).toEqual([]);
   });
+});
+
+describe('zone colours', () => {
+  const uiDir = new URL('../', import.meta.url);
+  const sources = (dir: string, ext: RegExp) =>
+    readdirSync(new URL(dir, uiDir), { recursive: true, encoding: 'utf8' })
+      .filter((f) => ext.test(f))
+      .map((f) => [`${dir}${f}`, readFileSync(new URL(`${dir}${f}`, uiDir), 'utf8')] as const);
+  const hex = (name: string) => tokens[`--zone-${name.toLowerCase().replace('_', '-')}-rgb`]!;
+
+  it('reach the code from the theme tokens', () => {
+    for (const name of ZONE_NAMES) {
+      const token = `--zone-${name.toLowerCase().replace('_', '-')}`;
+      const rgb = tokens[`${token}-rgb`]!.split(', ').map(Number);
+      const { color, bg } = ZONE_PALETTE[name];
+      expect(
+        [color.slice(1, 3), color.slice(3, 5), color.slice(5, 7)].map((c) => parseInt(c, 16)),
+        name,
+      ).toEqual(rgb);
+      expect(bg, name).toBe(tokens[`${token}-bg`]);
+    }
+    expect(zoneRgba('QUIET', 0.12)).toBe('rgba(0, 188, 212, 0.12)');
+  });
+
+  it('are written nowhere else, neither in stylesheets nor in code', () => {
+    const literals = ZONE_NAMES.flatMap((name) => {
+      const rgb = hex(name).split(', ');
+      const digits = rgb.map((c) => Number(c).toString(16).padStart(2, '0')).join('');
+      return [new RegExp(`#${digits}`, 'i'), new RegExp(`rgba?\\(\\s*${rgb.join('\\s*,\\s*')}\\b`)];
+    });
+    const files = [
+      ...sources('styles/', /\.css$/).map(
+        ([f, text]) => [f, f.endsWith('theme.css') ? text.split(/:root\s*\{[^}]*\}/).join('') : text] as const,
+      ),
+      ...sources('', /^(engine|flows|views|styles|bridge|text)\/.*\.tsx?$|^main\.tsx$/),
+    ];
+    expect(files.length).toBeGreaterThan(40);
+    expect(files.filter(([, text]) => literals.some((l) => l.test(text))).map(([f]) => f)).toEqual([]);
+  });
+});
+
+describe('dialog stylesheets', () => {
+  const rule = (css: string, cls: string) => squash(new RegExp(`\\.${cls}\\s*\\{([^}]*)\\}`).exec(css)?.[1] ?? '');
+  const properties = (body: string) =>
+    body
+      .split(';')
+      .map((d) => d.split(':')[0]!.trim())
+      .filter(Boolean);
+  const base = read('Dialog.module.css');
+
+  // A property set both in the base and in a dialog would depend on the order the stylesheets load in.
+  it.each(['SettingsDialog', 'PrivacyDialog', 'SessionSummary', 'CalibrationWizard'])(
+    '%s composes the shared overlay, card and title and sets none of their properties again',
+    (dialog) => {
+      const css = read(`${dialog}.module.css`);
+      for (const cls of ['overlay', 'card', 'title']) {
+        const own = properties(rule(css, cls));
+        expect(own[0], `${dialog} .${cls}`).toBe('composes');
+        expect(rule(css, cls)).toContain(`composes: ${cls} from "./Dialog.module.css"`);
+        expect(
+          own.filter((p) => properties(rule(base, cls)).includes(p)),
+          `${dialog} .${cls}`,
+        ).toEqual([]);
+      }
+    },
+  );
 });

@@ -5,14 +5,14 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { vi } from 'vitest';
 import { initText } from '../text';
 import { RolledBackNotice, UpdateNotice } from '../views/UpdateNotice';
-import { checkForUpdate, checkRolledBack, installUpdate } from '../views/updates';
+import { checkForUpdate, checkRolledBack, installUpdate } from '../host/updates';
 
 // The host: every call is recorded; an answer that is a function is called, an Error is thrown.
 const host = vi.hoisted(() => ({
   calls: [] as { name: string; args: Record<string, unknown> }[],
   answers: {} as Record<string, unknown>,
 }));
-vi.mock('../bridge', () => {
+vi.mock('../host/bridge', () => {
   let next = 1;
   class Channel {
     id = next++;

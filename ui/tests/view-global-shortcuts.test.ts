@@ -1,7 +1,7 @@
 // Global shortcuts: the bindings and their stored override, the registration chain and its stop at a
 // refusal, presses reaching the actions once, and the teardown.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { readShortcutBindings, registerGlobalShortcuts, SHORTCUTS_KEY } from '../views/globalShortcuts';
+import { readShortcutBindings, registerGlobalShortcuts, SHORTCUTS_KEY } from '../host/globalShortcuts';
 
 // A host that records calls and refuses the accelerators listed in `refuse`.
 const host = vi.hoisted(() => ({
@@ -9,7 +9,7 @@ const host = vi.hoisted(() => ({
   refuse: new Set<string>(),
   channels: [] as { onmessage: (m: unknown) => void; closed: boolean }[],
 }));
-vi.mock('../bridge', () => {
+vi.mock('../host/bridge', () => {
   class Channel {
     closed = false;
     constructor(public onmessage: (m: unknown) => void) {

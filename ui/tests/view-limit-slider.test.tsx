@@ -3,12 +3,12 @@
 import { fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore } from '../engine';
-import { buildConfigRecord } from '../views/configRecord';
-import { invokeCommand } from '../views/invokeCommand';
+import { buildConfigRecord } from '../host/settings';
+import { invokeCommand } from '../host/invokeCommand';
 import { LimitSlider } from '../views/LimitSlider';
 import { resetSessionStore, update } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 const invoke = vi.mocked(invokeCommand);
 
 beforeEach(() => {

@@ -4,11 +4,11 @@ import { act, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { displayScale, sessionStore, useSession } from '../engine';
 import { initText } from '../text';
-import { invokeCommand } from '../views/invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { formatMiniClock, MiniBar } from '../views/MiniBar';
 import { resetSessionStore, update } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 
 const calls = () => vi.mocked(invokeCommand).mock.calls.map(([name, args]) => ({ name, args }));
 const miniModeCalls = () =>

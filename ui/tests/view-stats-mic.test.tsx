@@ -2,15 +2,22 @@
 
 import { act, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { sessionStore } from '../engine';
-import { invokeCommand } from '../views/invokeCommand';
+import { sessionStore, useSession } from '../engine';
+import { invokeCommand } from '../host/invokeCommand';
+import { saveMicrophoneChoice } from '../host/settings';
 import { MicSelector } from '../views/MicSelector';
 import { SessionStatsPanel } from '../views/SessionStatsPanel';
 import { resetSessionStore, update } from './viewStore';
 
-vi.mock('../views/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
+vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 
 beforeEach(resetSessionStore);
+
+/** The selector as the main view wires it: the store's choice, saved with every setting. */
+function StoreMicSelector() {
+  const selectedMic = useSession((st) => st.selectedMic);
+  return <MicSelector selectedId={selectedMic} onSelect={saveMicrophoneChoice} />;
+}
 
 describe('SessionStatsPanel', () => {
   const cells = (container: Element) =>
@@ -233,10 +240,10 @@ describe('MicSelector', () => {
     expect(media.enumerateDevices).toHaveBeenCalledTimes(1);
   });
 
-  it('saves the choice with the complete settings when no action is given', async () => {
+  it('saves the choice with the complete settings in the main view', async () => {
     media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
     update((st) => st.setThreshold(62));
-    const view = render(<MicSelector />);
+    const view = render(<StoreMicSelector />);
     await waitFor(() => expect(options(view.container)).toHaveLength(2));
     const select = view.container.querySelector('select')!;
     select.value = 'b';

@@ -1,7 +1,7 @@
-// The root view: picks the window's face, runs the session flow around the level meter, the in-window keys
-// and the start-up work (configuration, update check, global shortcuts).
+// The root view: picks the window's face and lays out the main view, its overlays and controls; the session
+// operations, the window's keys and the start-up work are the shell hooks'.
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
-import { LevelMeter, sessionStore, shallowEqual, useSession, type SessionStore } from '../engine';
+import { sessionStore, shallowEqual, useSession, type SessionStore } from '../engine';
 import { BreathingExercise } from '../flows/BreathingExercise';
 import { CalibrationWizard } from '../flows/CalibrationWizard';
 import { ExportButton } from '../flows/ExportButton';
@@ -11,74 +11,28 @@ import { SessionHistoryPanel } from '../flows/SessionHistoryPanel';
 import { SessionSummary } from '../flows/SessionSummary';
 import { SettingsDialog } from '../flows/SettingsDialog';
 import { SponsorCard } from '../flows/SponsorCard';
-import { newSummaryKey } from '../flows/sessionLog';
 import { SponsorRotation } from '../flows/sponsors';
+import { saveMicrophoneChoice } from '../host/settings';
+import { shownOverlay } from '../shell/shellKeys';
+import { useSessionControls, type MeterControl } from '../shell/useSessionControls';
+import { useShellKeys } from '../shell/useShellKeys';
+import { useStartup } from '../shell/useStartup';
 import { useText } from '../text';
-import { formatClock } from './clockText';
-import { buildConfigRecord } from './configRecord';
-import { registerGlobalShortcuts } from './globalShortcuts';
+import { formatClock } from '../text/clockText';
 import { HistoryWaveform } from './HistoryWaveform';
-import { invokeCommand } from './invokeCommand';
 import { LevelBar } from './LevelBar';
 import { LevelGauge } from './LevelGauge';
 import { LimitSlider } from './LimitSlider';
 import { MicSelector } from './MicSelector';
 import { MiniBar } from './MiniBar';
 import { SessionStatsPanel } from './SessionStatsPanel';
-import {
-  decideOverlayKey,
-  decideShellKey,
-  isFormControlTarget,
-  type ShellKeyAction,
-  type ShellOverlay,
-} from './shellKeys';
 import { RolledBackNotice, UpdateNotice } from './UpdateNotice';
-import { checkForUpdate, checkRolledBack } from './updates';
-
-declare global {
-  interface Window {
-    /** The shell's `switchMiniMode`, run by the tray menu's "Mini Mode" item. */
-    __toggleMiniMode?: () => void;
-  }
-}
-
-/** What the shell needs of a level meter; tests hand in their own. */
-export interface MeterControl {
-  start(deviceId: string, onCaptureLost?: () => void): Promise<void>;
-  stop(): void;
-  pause(): void;
-  resume(): void;
-}
 
 export interface AppShellProps {
   meter?: MeterControl;
 }
 
 const store = (): SessionStore => sessionStore.getState();
-
-// The corner a configuration's mini mode asked for while the wizard still showed: the wizard keeps the normal
-// window, and the bar comes when it ends.
-let miniCornerAfterWizard: string | null = null;
-
-/** Puts the host's configuration record into the store, key by key in a fixed order. */
-export function applyConfig(config: unknown): void {
-  if (typeof config !== 'object' || config === null) return;
-  const c = config as Record<string, unknown>;
-  const s = store();
-  // Presence, not truthiness: a stored limit of 0 is applied.
-  if (typeof c['threshold'] === 'number' && Number.isFinite(c['threshold'])) s.setThreshold(c['threshold']);
-  if (typeof c['selected_mic'] === 'string' && c['selected_mic'] !== '') s.setSelectedMic(c['selected_mic']);
-  if (c['sound_alerts'] === true) s.setSoundAlerts(true);
-  const position = c['mini_position'];
-  if (position === 'top-left' || position === 'top-right') s.setMiniPosition(position);
-  if (c['mini_mode_default'] === true) {
-    s.setMiniMode(true);
-    // The corner goes to the host as read; the host itself treats anything but "top-left" as the right corner.
-    const corner = typeof position === 'string' && position !== '' ? position : 'top-right';
-    if (s.isCalibrated) void invokeCommand('set_mini_mode', { active: true, position: corner });
-    else miniCornerAfterWizard = corner;
-  }
-}
 
 /** The store fields the shell itself draws. */
 const pickShellFields = (s: SessionStore) => ({
@@ -115,24 +69,17 @@ function alertClass(tier: number): string {
   return '';
 }
 
-export function AppShell({ meter: givenMeter }: AppShellProps) {
-  const meter = useMemo<MeterControl>(() => givenMeter ?? new LevelMeter(), []);
+export function AppShell({ meter }: AppShellProps) {
+  const ops = useSessionControls(meter);
   const rotation = useMemo(() => new SponsorRotation(), []);
-  const [summaryOpen, setSummaryOpen] = useState(false);
-  const [warmingUp, setWarmingUp] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [privacyOpen, setPrivacyOpen] = useState(false);
-  const [updateVersion, setUpdateVersion] = useState<string | null>(null);
-  const [rolledBackVersion, setRolledBackVersion] = useState<string | null>(null);
-  const [errorText, setErrorText] = useState<string | null>(null);
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const view = useSession(pickShellFields, shallowEqual);
   const text = useText();
-  const starting = useRef(false);
-  // Which stop the summary is for: shown again after mini mode, it must not log that session a second time.
-  const summaryKey = useRef(0);
   const appRef = useRef<HTMLDivElement>(null);
   const errorRef = useRef<HTMLParagraphElement>(null);
+  const { warmingUp, summaryOpen, errorText } = ops;
 
   // The zone's background follows the level many times a minute; written straight to the window's root,
   // it does not redraw the whole main view each time.
@@ -149,94 +96,10 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
     return sessionStore.subscribe(paint);
   });
 
-  // The operations touch only the store, the meter and state setters, so one set serves every render.
-  const ops = useMemo(() => {
-    const beginWarmUp = () => {
-      setSummaryOpen(false);
-      setWarmingUp(true);
-    };
-    const startCapture = async () => {
-      setErrorText(null);
-      setWarmingUp(false);
-      starting.current = true;
-      try {
-        await meter.start(store().selectedMic, captureLost);
-      } catch {
-        setErrorText(text.t('app.micError'));
-      } finally {
-        starting.current = false;
-      }
-    };
-    const stopSession = () => {
-      // Read before stopping: the summary is for a session that counted at least one second.
-      const counted = store().sessionSeconds > 0;
-      meter.stop();
-      if (counted) {
-        summaryKey.current = newSummaryKey();
-        setSummaryOpen(true);
-      }
-    };
-    // An unplugged microphone ends the session as Stop would, so nothing counts silence as a quiet voice.
-    const captureLost = () => {
-      stopSession();
-      setErrorText(text.t('app.micDisconnected'));
-    };
-    const pause = () => meter.pause();
-    const resume = () => meter.resume();
-    const switchMiniMode = () => {
-      // The wizard always keeps the normal window.
-      if (!store().isCalibrated) return;
-      const next = !store().isMiniMode;
-      store().toggleMiniMode();
-      void invokeCommand('set_mini_mode', { active: next, position: store().miniPosition });
-    };
-    const chooseMicrophone = (deviceId: string) => {
-      store().setSelectedMic(deviceId);
-      void invokeCommand('save_config', { config: buildConfigRecord(store()) });
-    };
-    const resetSession = () => {
-      store().resetSession();
-      setSummaryOpen(false);
-    };
-    // The global toggle reads the store at the key press and never starts capture itself.
-    const toggleSession = () => {
-      if (store().isActive) stopSession();
-      else beginWarmUp();
-    };
-    return {
-      beginWarmUp,
-      startCapture,
-      stopSession,
-      pause,
-      resume,
-      switchMiniMode,
-      chooseMicrophone,
-      resetSession,
-      toggleSession,
-    };
-  }, []);
-
-  // The overlay over the window, if any; while one shows, the window's keys are its own. Settings is drawn
-  // above Privacy, and both above the summary.
-  const overlay: ShellOverlay = !view.isCalibrated
-    ? 'wizard'
-    : view.isMiniMode
-      ? null
-      : settingsOpen
-        ? 'settings'
-        : privacyOpen
-          ? 'privacy'
-          : summaryOpen && !view.isActive
-            ? 'summary'
-            : null;
-
-  // Keys act on the flags of the latest render.
-  const flags = { warmingUp, isActive: view.isActive, isPaused: view.isPaused, counted: view.counted, overlay };
-  const keyFlags = useRef(flags);
-  keyFlags.current = flags;
-
-  useEffect(() => {
-    const keyActions: Record<ShellKeyAction, () => unknown> = {
+  const overlay = shownOverlay({ ...view, settingsOpen, privacyOpen, summaryOpen });
+  useShellKeys(
+    { warmingUp, isActive: view.isActive, isPaused: view.isPaused, counted: view.counted, overlay },
+    {
       startCapture: ops.startCapture,
       stopSession: ops.stopSession,
       beginWarmUp: ops.beginWarmUp,
@@ -244,75 +107,15 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
       resume: ops.resume,
       switchMiniMode: ops.switchMiniMode,
       reset: ops.resetSession,
-    };
-    const closeOverlay: Record<Exclude<ShellOverlay, 'wizard' | null>, () => void> = {
+    },
+    {
       settings: () => setSettingsOpen(false),
       privacy: () => setPrivacyOpen(false),
-      summary: () => setSummaryOpen(false),
-    };
-    const onOverlayKey = (event: KeyboardEvent, shown: Exclude<ShellOverlay, null>) => {
-      const cards = document.querySelectorAll('[aria-modal="true"]');
-      const card = cards.length > 0 ? cards[cards.length - 1] : null;
-      const inside = card !== null && event.target instanceof Node && card.contains(event.target);
-      const { close, suppress } = decideOverlayKey(event.key, shown, inside);
-      if (suppress) event.preventDefault();
-      if (close && shown !== 'wizard' && !event.repeat) closeOverlay[shown]();
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (isFormControlTarget(event.target)) return;
-      const shown = keyFlags.current.overlay;
-      if (shown !== null) {
-        onOverlayKey(event, shown);
-        return;
-      }
-      const { action, suppress } = decideShellKey(event.key, keyFlags.current);
-      if (suppress) event.preventDefault();
-      // A held key repeats its press; acting on each repeat would flip the session or the window on and off.
-      if (action && !event.repeat) void keyActions[action]();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, []);
-
-  // Start-up: none of these waits for another.
-  useEffect(() => {
-    let alive = true;
-    let teardown: (() => void) | undefined;
-    void invokeCommand('get_config').then((config) => {
-      if (config !== undefined) applyConfig(config);
-    });
-    void checkForUpdate().then((answer) => {
-      if (alive && answer.available && answer.version) setUpdateVersion(answer.version);
-    });
-    void checkRolledBack().then((version) => {
-      if (alive && version) setRolledBackVersion(version);
-    });
-    void registerGlobalShortcuts(ops.toggleSession, ops.switchMiniMode).then((remove) => {
-      if (alive) teardown = remove;
-      else remove();
-    });
-    const stopListening = rotation.subscribe(() => redraw(0));
-    return () => {
-      alive = false;
-      teardown?.();
-      stopListening();
-      delete window.__toggleMiniMode;
-      // Nothing could stop a capture this shell started once it is gone, so the microphone is released now.
-      if (store().isActive || starting.current) meter.stop();
-    };
-  }, []);
-
-  useEffect(() => {
-    window.__toggleMiniMode = ops.switchMiniMode;
-  });
-
-  // Mini mode asked for at start applies once the wizard has ended.
-  useEffect(() => {
-    if (!view.isCalibrated || miniCornerAfterWizard === null) return;
-    const corner = miniCornerAfterWizard;
-    miniCornerAfterWizard = null;
-    if (store().isMiniMode) void invokeCommand('set_mini_mode', { active: true, position: corner });
-  }, [view.isCalibrated]);
+      summary: ops.closeSummary,
+    },
+  );
+  const notices = useStartup(ops, view.isCalibrated);
+  useEffect(() => rotation.subscribe(() => redraw(0)), []);
 
   // The line sits under the footer, below the fold of the window's usual height: bring it into sight, and
   // again when the summary that a lost microphone opens is closed (the idle view has grown meanwhile).
@@ -335,10 +138,12 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
   return (
     <>
       <div ref={appRef} class={appClass} data-active={active || undefined}>
-        {rolledBackVersion !== null && (
-          <RolledBackNotice version={rolledBackVersion} onDismiss={() => setRolledBackVersion(null)} />
+        {notices.rolledBackVersion !== null && (
+          <RolledBackNotice version={notices.rolledBackVersion} onDismiss={notices.dismissRolledBack} />
         )}
-        {updateVersion !== null && <UpdateNotice version={updateVersion} onDismiss={() => setUpdateVersion(null)} />}
+        {notices.updateVersion !== null && (
+          <UpdateNotice version={notices.updateVersion} onDismiss={notices.dismissUpdate} />
+        )}
         <header class="header">
           <h1 class="title">{t('app.title')}</h1>
           {active && <SessionClock paused={view.isPaused} />}
@@ -352,7 +157,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
         {BAR}
         {WAVEFORM}
         {SLIDER}
-        {idle && <MicSelector selectedId={view.selectedMic} onSelect={ops.chooseMicrophone} disabled={active} />}
+        {idle && <MicSelector selectedId={view.selectedMic} onSelect={saveMicrophoneChoice} disabled={active} />}
         {active && view.isCoolingDown && <BreathingExercise />}
         {active && view.showMicroRest && <MicroRestBanner onDismiss={store().dismissMicroRest} />}
         {idle && !warmingUp && <SessionHistoryPanel />}
@@ -402,11 +207,7 @@ export function AppShell({ meter: givenMeter }: AppShellProps) {
         )}
       </div>
       {summaryOpen && idle && (
-        <SessionSummary
-          key={summaryKey.current}
-          sessionKey={summaryKey.current}
-          onClose={() => setSummaryOpen(false)}
-        />
+        <SessionSummary key={ops.summaryKey} sessionKey={ops.summaryKey} onClose={ops.closeSummary} />
       )}
       {privacyOpen && <PrivacyDialog onClose={() => setPrivacyOpen(false)} />}
       {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}

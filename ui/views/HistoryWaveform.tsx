@@ -3,6 +3,7 @@
 import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
 import { buildZoneTable, classifyZone, sessionStore, useSession, type Zone } from '../engine';
 import s from '../styles/HistoryWaveform.module.css';
+import { ZONE_PALETTE } from '../styles/palette';
 import { useText } from '../text';
 
 export interface HistoryWaveformProps {
@@ -298,7 +299,7 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
           y1={limitY}
           x2={WIDTH}
           y2={limitY}
-          stroke="#ff1744"
+          stroke={ZONE_PALETTE.TOO_LOUD.color}
           stroke-width={1}
           stroke-dasharray="4 3"
           opacity={0.6}

@@ -3,6 +3,7 @@
 import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
 import { buildZoneTable, displayScale, now, roundHalfUp, sessionStore, useSession, type Zone } from '../engine';
 import s from '../styles/LevelGauge.module.css';
+import { ZONE_PALETTE } from '../styles/palette';
 import { useText } from '../text';
 import {
   START_ANGLE,
@@ -105,7 +106,7 @@ function limitParts(threshold: number, limitText: string) {
         y1={my1}
         x2={mx2}
         y2={my2}
-        stroke="#ff1744"
+        stroke={ZONE_PALETTE.TOO_LOUD.color}
         stroke-width={2.5}
         stroke-linecap="round"
         opacity={0.9}

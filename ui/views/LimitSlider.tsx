@@ -1,27 +1,9 @@
 // The loudness-limit control: moves the limit in the store at once and saves the settings once the hand rests.
 
 import { sessionStore, useSession } from '../engine';
+import { scheduleSave } from '../host/settings';
 import s from '../styles/LimitSlider.module.css';
 import { useText } from '../text';
-import { buildConfigRecord } from './configRecord';
-import { invokeCommand } from './invokeCommand';
-
-/** Quiet time after the last change before the settings are written. */
-export const SAVE_DELAY_MS = 500;
-
-// One pending save for the whole page, outliving the slider: switching to mini mode mid-drag still saves.
-let pendingSave: ReturnType<typeof setTimeout> | undefined;
-
-/** Saves the settings with limit `value` once no other limit change follows within the delay. */
-export function scheduleSave(value: number): void {
-  if (pendingSave !== undefined) clearTimeout(pendingSave);
-  pendingSave = setTimeout(() => {
-    pendingSave = undefined;
-    // The other settings are read now, at expiry, so the save carries their latest values.
-    const config = buildConfigRecord({ ...sessionStore.getState(), threshold: value });
-    void invokeCommand('save_config', { config });
-  }, SAVE_DELAY_MS);
-}
 
 function onInput(event: Event): void {
   const value = Number((event.currentTarget as HTMLInputElement).value);

@@ -1,39 +1,30 @@
 // Drop-down of the audio inputs; absent while there is nothing to choose between.
 
 import { useEffect, useState } from 'preact/hooks';
-import { rememberMicChoice, renamedMicId, sessionStore, useSession } from '../engine';
+import { rememberMicChoice, renamedMicId } from '../engine';
 import s from '../styles/MicSelector.module.css';
 import { useText } from '../text';
-import { buildConfigRecord } from './configRecord';
-import { invokeCommand } from './invokeCommand';
 
 /** How often the list is read again while shown. */
-export const DEVICE_POLL_MS = 2000;
+const DEVICE_POLL_MS = 2000;
 
-export interface MicEntry {
+interface MicEntry {
   deviceId: string;
   /** The platform's label; empty until microphone access has been granted. */
   label: string;
 }
 
 export interface MicSelectorProps {
-  /** The device id shown as chosen; the store's `selectedMic` when left out. */
-  selectedId?: string;
-  /** Called with the picked device id; `saveMicrophoneChoice` when left out. */
-  onSelect?: (deviceId: string) => void;
+  /** The device id shown as chosen. */
+  selectedId: string;
+  /** Called with the picked device id. */
+  onSelect: (deviceId: string) => void;
   /** Greys the drop-down out and blocks it. */
   disabled?: boolean;
 }
 
-/** The main view's choice: the store takes the device and the settings file follows with every setting. */
-export function saveMicrophoneChoice(deviceId: string): void {
-  const store = sessionStore.getState();
-  store.setSelectedMic(deviceId);
-  void invokeCommand('save_config', { config: buildConfigRecord({ ...store, selectedMic: deviceId }) });
-}
-
 /** The audio inputs of an enumeration, in the platform's order. */
-export function audioInputs(devices: readonly MediaDeviceInfo[]): MicEntry[] {
+function audioInputs(devices: readonly MediaDeviceInfo[]): MicEntry[] {
   const entries: MicEntry[] = [];
   for (const d of devices) if (d.kind === 'audioinput') entries.push({ deviceId: d.deviceId, label: d.label });
   return entries;
@@ -74,8 +65,7 @@ async function initialLoad(alive: () => boolean, listing: () => (entries: MicEnt
 
 export function MicSelector(props: MicSelectorProps) {
   const { t } = useText();
-  const storeMic = useSession((st) => (props.selectedId === undefined ? st.selectedMic : ''));
-  const selectedId = props.selectedId ?? storeMic;
+  const selectedId = props.selectedId;
   const [entries, setEntries] = useState<MicEntry[]>([]);
 
   useEffect(() => {
@@ -104,7 +94,7 @@ export function MicSelector(props: MicSelectorProps) {
     };
   }, []);
 
-  const pick = props.onSelect ?? saveMicrophoneChoice;
+  const pick = props.onSelect;
   // The saved choice under the new id the platform gave it at this start: chosen again, as the user would.
   const renamed = renamedMicId(selectedId, entries);
   useEffect(() => {

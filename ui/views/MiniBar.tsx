@@ -5,7 +5,7 @@ import { displayScale, now, sessionStore, shallowEqual, useSession, type Session
 import { openSponsorLink, SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
 import styles from '../styles/MiniBar.module.css';
-import { invokeCommand } from './invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 
 export interface MiniBarProps {
   onStart: () => void;

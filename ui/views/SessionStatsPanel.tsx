@@ -3,7 +3,7 @@
 import { roundHalfUp, useSession } from '../engine';
 import s from '../styles/SessionStatsPanel.module.css';
 import { useText } from '../text';
-import { formatClock } from './clockText';
+import { formatClock } from '../text/clockText';
 
 function Stat(props: { value: string | number; label: string; valueClass?: string }) {
   return (

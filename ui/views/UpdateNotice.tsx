@@ -2,7 +2,7 @@
 // (install and restart) and "×" (hide for the rest of this run); and the notice of an update that was
 // rolled back because it did not start.
 import { useText } from '../text';
-import { installUpdate } from './updates';
+import { installUpdate } from '../host/updates';
 
 function DismissButton({ onDismiss }: { onDismiss: () => void }) {
   const { t } = useText();

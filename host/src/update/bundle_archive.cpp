@@ -17,6 +17,14 @@ std::string error_text(archive* a) {
     return text && *text ? text : "unknown error";
 }
 
+Status damaged(archive* in) {
+    return Status::fail("the update archive is damaged: " + error_text(in));
+}
+
+Status cannot_unpack(archive* out) {
+    return Status::fail("the update cannot be unpacked: " + error_text(out));
+}
+
 } // namespace
 
 std::string entry_name_problem(std::string_view name) {
@@ -55,7 +63,7 @@ Status unpack_tar_gz(std::string_view bytes, const std::filesystem::path& dest) 
         if (r == ARCHIVE_EOF)
             break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-            return Status::fail("the update archive is damaged: " + error_text(in.get()));
+            return damaged(in.get());
         const char* raw = archive_entry_pathname(entry);
         std::string_view name = raw ? raw : "";
         while (name.substr(0, 2) == "./")
@@ -74,21 +82,21 @@ Status unpack_tar_gz(std::string_view bytes, const std::filesystem::path& dest) 
         archive_entry_set_pathname(entry, target.c_str());
 
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK)
-            return Status::fail("the update cannot be unpacked: " + error_text(out.get()));
+            return cannot_unpack(out.get());
         const void* block;
         size_t size;
         la_int64_t offset;
         while ((r = archive_read_data_block(in.get(), &block, &size, &offset)) == ARCHIVE_OK) {
             if (archive_write_data_block(out.get(), block, size, offset) != ARCHIVE_OK)
-                return Status::fail("the update cannot be unpacked: " + error_text(out.get()));
+                return cannot_unpack(out.get());
         }
         if (r != ARCHIVE_EOF)
-            return Status::fail("the update archive is damaged: " + error_text(in.get()));
+            return damaged(in.get());
         if (archive_write_finish_entry(out.get()) != ARCHIVE_OK)
-            return Status::fail("the update cannot be unpacked: " + error_text(out.get()));
+            return cannot_unpack(out.get());
     }
     if (archive_write_close(out.get()) != ARCHIVE_OK)
-        return Status::fail("the update cannot be unpacked: " + error_text(out.get()));
+        return cannot_unpack(out.get());
     return Status::ok();
 }
 

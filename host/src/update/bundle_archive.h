@@ -1,7 +1,7 @@
 // Unpacking a downloaded gzip tar into a folder of its own, refusing every entry that could land outside it.
 #pragma once
 
-#include "result.h"
+#include "base_names.h"
 
 #include <filesystem>
 #include <string>

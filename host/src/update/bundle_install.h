@@ -6,7 +6,7 @@
 // version it was built as). A release archive holds that folder as its one top-level entry.
 #pragma once
 
-#include "result.h"
+#include "base_names.h"
 
 #include <filesystem>
 #include <optional>

@@ -19,6 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+Status cannot_put_in_place(const std::string& why) {
+    return Status::fail("cannot put the update in place: " + why);
+}
+
 // Removes the staging folder, with whatever it still holds, on every way out.
 struct StagingFolder {
     fs::path path;
@@ -146,7 +150,7 @@ Status swap_folders(const fs::path& fresh, const fs::path& bundle, const fs::pat
         if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, bundle.c_str(), RENAME_EXCHANGE) == 0)
             return Status::ok(); // the old bundle now sits where the new one was, in the staging folder
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-            return Status::fail("cannot put the update in place: " + std::string(std::strerror(errno)));
+            return cannot_put_in_place(std::strerror(errno));
     }
     // File systems without an exchanging rename: move the old one aside, then the new one in.
     if (std::rename(bundle.c_str(), aside.c_str()) != 0)
@@ -157,7 +161,7 @@ Status swap_folders(const fs::path& fresh, const fs::path& bundle, const fs::pat
         if (std::rename(aside.c_str(), bundle.c_str()) != 0)
             return Status::fail("cannot put the update in place (" + why +
                                 ") nor restore the old application, which is kept at " + aside.string());
-        return Status::fail("cannot put the update in place: " + why);
+        return cannot_put_in_place(why);
     }
     return Status::ok();
 }

@@ -2,7 +2,7 @@
 // check of a file's bytes against them.
 #pragma once
 
-#include "result.h"
+#include "base_names.h"
 
 #include <string>
 #include <string_view>

@@ -145,6 +145,15 @@ std::string rfc3339_problem(const std::string& s) {
     return at == s.size() ? "" : "trailing input";
 }
 
+std::string undecodable_description(std::string_view reason) {
+    return "failed to deserialize update response: " + std::string(reason);
+}
+
+std::string description_too_large() {
+    return undecodable_description("the description is larger than " + std::to_string(kMaxDescriptionBytes) +
+                                   " bytes");
+}
+
 Result<std::optional<Offer>> read_release_answer(int status, const std::string& body, const Target& target) {
     using Answer = Result<std::optional<Offer>>;
     if (status == 204) {
@@ -154,25 +163,23 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
     if (status < 200 || status > 299)
         return Answer::fail("update endpoint did not respond with a successful status code");
 
-    const std::string deserialize = "failed to deserialize update response: ";
     if (body.size() > kMaxDescriptionBytes)
-        return Answer::fail(deserialize + "the description is larger than " +
-                            std::to_string(kMaxDescriptionBytes) + " bytes");
+        return Answer::fail(description_too_large());
     if (nesting_depth(body, kMaxDescriptionDepth) > kMaxDescriptionDepth)
-        return Answer::fail(deserialize + "the description is nested deeper than " +
-                            std::to_string(kMaxDescriptionDepth) + " levels");
+        return Answer::fail(undecodable_description("the description is nested deeper than " +
+                                                    std::to_string(kMaxDescriptionDepth) + " levels"));
     json doc = json::parse(body, nullptr, false);
     if (doc.is_discarded())
-        return Answer::fail(deserialize + "the body is not JSON");
+        return Answer::fail(undecodable_description("the body is not JSON"));
     if (!doc.is_object())
-        return Answer::fail(deserialize + "expected an object");
+        return Answer::fail(undecodable_description("expected an object"));
     auto version_it = doc.find("version");
     if (version_it == doc.end() || !version_it->is_string())
-        return Answer::fail(deserialize + "missing field `version`");
+        return Answer::fail(undecodable_description("missing field `version`"));
     auto offered = parse_semver(version_it->get<std::string>());
     if (!offered)
-        return Answer::fail(deserialize +
-                            "`version` is not a semantic version: " + version_it->get<std::string>());
+        return Answer::fail(undecodable_description("`version` is not a semantic version: " +
+                                                    version_it->get<std::string>()));
 
     Offer offer;
     offer.current_version = target.current_version;
@@ -181,7 +188,7 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
     offer.body = optional_string(doc, "notes", problem);
     offer.date = optional_string(doc, "pub_date", problem);
     if (!problem.empty())
-        return Answer::fail(deserialize + problem);
+        return Answer::fail(undecodable_description(problem));
     if (offer.date) {
         if (std::string why = rfc3339_problem(*offer.date); !why.empty())
             return Answer::fail("invalid value for `pub_date`: " + why);
@@ -202,7 +209,7 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
         auto url = optional_string(doc, "url", problem);
         auto signature = optional_string(doc, "signature", problem);
         if (!problem.empty())
-            return Answer::fail(deserialize + problem);
+            return Answer::fail(undecodable_description(problem));
         if (!url)
             return Answer::fail("the `url` field was not set on the updater response");
         if (!signature)
@@ -210,10 +217,10 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
         offer.url = *url;
         offer.signature = *signature;
         if (!size_of(doc))
-            return Answer::fail(deserialize + "`size` is not a number of bytes");
+            return Answer::fail(undecodable_description("`size` is not a number of bytes"));
     } else {
         if (!platforms->is_object())
-            return Answer::fail(deserialize + "`platforms` is not an object");
+            return Answer::fail(undecodable_description("`platforms` is not an object"));
         const std::string with_bundle = target.os + "-" + target.arch + "-" + target.bundle_type;
         const std::string plain = target.os + "-" + target.arch;
         const json* chosen = nullptr;
@@ -227,11 +234,12 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
             return Answer::fail("the release offers no download for " + with_bundle + " or " + plain);
         if (!chosen->is_object() || !chosen->contains("url") || !(*chosen)["url"].is_string() ||
             !chosen->contains("signature") || !(*chosen)["signature"].is_string())
-            return Answer::fail(deserialize + "a platform entry needs the strings `url` and `signature`");
+            return Answer::fail(
+                undecodable_description("a platform entry needs the strings `url` and `signature`"));
         offer.url = (*chosen)["url"].get<std::string>();
         offer.signature = (*chosen)["signature"].get<std::string>();
         if (!size_of(*chosen))
-            return Answer::fail(deserialize + "`size` is not a number of bytes");
+            return Answer::fail(undecodable_description("`size` is not a number of bytes"));
     }
     offer.raw = nlohmann::ordered_json::parse(body);
 

@@ -2,12 +2,13 @@
 // into an offer (or no update, or the error text the check answers).
 #pragma once
 
-#include "result.h"
+#include "base_names.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace murmelo::update {
 
@@ -41,6 +42,11 @@ struct Offer {
 // and in nesting before anything parses it.
 inline constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;
 inline constexpr int kMaxDescriptionDepth = 64;
+
+// "failed to deserialize update response: REASON"
+std::string undecodable_description(std::string_view reason);
+// The text of a description over kMaxDescriptionBytes, whether the download or the reader stops it.
+std::string description_too_large();
 
 // Answer to one endpoint: nullopt for no update (204, or not newer), an offer, or the error text.
 Result<std::optional<Offer>> read_release_answer(int status, const std::string& body, const Target& target);

@@ -3,8 +3,8 @@
 // signed for another platform or version is never installed as this offer.
 #pragma once
 
+#include "base_names.h"
 #include "release.h"
-#include "result.h"
 
 #include <optional>
 #include <string>

@@ -32,6 +32,14 @@ public:
     }
 };
 
+std::string unreadable_download(const QFile& file) {
+    return "cannot read the update download: " + file.errorString().toStdString();
+}
+
+std::string unwritable_download(const QFile& file) {
+    return "cannot write the update download: " + file.errorString().toStdString();
+}
+
 int status_of(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -64,11 +72,11 @@ Status verify_and_install(const QString& path, const Offer& offer, const std::st
                           const Target& target, const std::filesystem::path& bundle) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Status::fail("cannot read the update download: " + file.errorString().toStdString());
+        return Status::fail(unreadable_download(file));
     const qint64 size = file.size();
     const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
     if (size > 0 && !bytes)
-        return Status::fail("cannot read the update download: " + file.errorString().toStdString());
+        return Status::fail(unreadable_download(file));
     const std::string_view archive(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
     auto verified = verify_minisign(archive, offer.signature, pubkey);
     if (!verified.is_ok())
@@ -141,8 +149,7 @@ void Updater::check_endpoint(size_t index, std::string last_error, CheckDone don
         if (status < 200 || status > 299 || !failure->empty())
             return;
         if (body->size() + chunk.size() > kMaxDescriptionBytes) {
-            *failure = "failed to deserialize update response: the description is larger than " +
-                       std::to_string(kMaxDescriptionBytes) + " bytes";
+            *failure = description_too_large();
             reply->abort();
             return;
         }
@@ -212,7 +219,7 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
     state->cap = offer.size ? *offer.size : settings_.max_download_bytes;
     state->file.setFileName(QString::fromStdString((state->folder / "update.tar.gz").string()));
     if (!state->file.open(QIODevice::WriteOnly)) {
-        done(Status::fail("cannot write the update download: " + state->file.errorString().toStdString()));
+        done(Status::fail(unwritable_download(state->file)));
         return;
     }
     QNetworkReply* reply = get(offer.url);
@@ -250,8 +257,7 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
                 break;
             }
             if (state->file.write(chunk) != chunk.size()) {
-                *state->failure =
-                    "cannot write the update download: " + state->file.errorString().toStdString();
+                *state->failure = unwritable_download(state->file);
                 break;
             }
             state->received += chunk.size();

@@ -3,8 +3,8 @@
 // thread (Qt runs the HTTP transfers on its own thread); verifying and unpacking run on the thread pool.
 #pragma once
 
+#include "base_names.h"
 #include "release.h"
-#include "result.h"
 
 #include <QList>
 #include <QObject>
@@ -53,7 +53,6 @@ public:
     void check(CheckDone done);
     // Refuses to start while another install runs.
     void download_and_install(const Offer& offer, OnEvent on_event, Done done);
-    bool installing() const { return installing_; }
 
 private:
     void check_endpoint(size_t index, std::string last_error, CheckDone done);

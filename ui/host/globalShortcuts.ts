@@ -43,7 +43,7 @@ export async function registerGlobalShortcuts(toggle: () => void, mini: () => vo
   const bindings = readShortcutBindings();
   const channels: { close(): void }[] = [];
   try {
-    const { invoke, Channel } = await import('../bridge');
+    const { invoke, Channel } = await import('./bridge');
     for (const [accelerator, action] of [
       [bindings.toggle, toggle],
       [bindings.mini, mini],
@@ -65,7 +65,7 @@ export async function registerGlobalShortcuts(toggle: () => void, mini: () => vo
   }
   return () => {
     channels.forEach((c) => c.close());
-    void import('../bridge').then(({ invoke }) => invoke('plugin:global-shortcut|unregister_all')).catch(nothing);
+    void import('./bridge').then(({ invoke }) => invoke('plugin:global-shortcut|unregister_all')).catch(nothing);
   };
 }
 
@@ -76,7 +76,7 @@ const REASONS: readonly string[] = ['wayland', 'xwayland', 'no_x11'] satisfies S
 /** Asks the host whether shortcuts can work here: the reason when they cannot, null when they can or it cannot tell. */
 export async function shortcutsUnavailableReason(): Promise<ShortcutsUnavailableReason | null> {
   try {
-    const { invoke } = await import('../bridge');
+    const { invoke } = await import('./bridge');
     const answer = await invoke<{ available?: unknown; reason?: unknown } | null>(
       'plugin:global-shortcut|availability',
     );

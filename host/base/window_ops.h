@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace murmelo {
+namespace base {
 
 struct LogicalSize {
     double width = 0;
@@ -45,4 +45,4 @@ public:
     virtual Status set_always_on_top(bool on_top) = 0;
 };
 
-} // namespace murmelo
+} // namespace base

@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-namespace murmelo {
+namespace base {
 
 // An error text; empty-handed success is a Status without one.
 class Status {
@@ -36,4 +36,4 @@ private:
     std::variant<T, Status> v_;
 };
 
-} // namespace murmelo
+} // namespace base

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace murmelo {
+namespace base {
 
 QString safe_download_name(const QString& suggested) {
     QString name = suggested;
@@ -39,4 +39,4 @@ QString unused_download_path(const QString& folder, const QString& name) {
     }
 }
 
-} // namespace murmelo
+} // namespace base

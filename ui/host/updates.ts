@@ -62,7 +62,7 @@ async function install(): Promise<void> {
   if (!isHandle(handle)) return;
   let progress: { close(): void } | undefined;
   try {
-    const { Channel } = await import('../bridge');
+    const { Channel } = await import('./bridge');
     // The host streams progress here; nothing is shown, but the operation wants a channel.
     progress = new Channel();
   } catch {

@@ -64,3 +64,21 @@ export function decideOverlayKey(
   if (key === ' ' || key === 'Enter') return { close: false, suppress: !targetInside };
   return { close: false, suppress: false };
 }
+
+export interface OverlayFlags {
+  isCalibrated: boolean;
+  isMiniMode: boolean;
+  isActive: boolean;
+  settingsOpen: boolean;
+  privacyOpen: boolean;
+  summaryOpen: boolean;
+}
+
+/** The overlay over the window, if any. Settings is drawn above Privacy, and both above the summary. */
+export function shownOverlay(f: OverlayFlags): ShellOverlay {
+  if (!f.isCalibrated) return 'wizard';
+  if (f.isMiniMode) return null;
+  if (f.settingsOpen) return 'settings';
+  if (f.privacyOpen) return 'privacy';
+  return f.summaryOpen && !f.isActive ? 'summary' : null;
+}

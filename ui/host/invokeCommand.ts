@@ -8,7 +8,7 @@ let bridge: Promise<Bridge> | undefined;
 
 /** Loads the IPC client once; a failed load is forgotten so a later call may try again. */
 function loadBridge(): Promise<Bridge> {
-  bridge ??= import('../bridge').catch((error: unknown) => {
+  bridge ??= import('./bridge').catch((error: unknown) => {
     bridge = undefined;
     throw error;
   });

@@ -1,9 +1,6 @@
 // The IPC client to the host: named commands with JSON arguments answered through promises, and
-// channels on which the host streams events back. Runs over the host's web channel; tests may put a
+// channels on which the host streams messages back. Runs over the host's web channel; tests may put a
 // transport of their own in its place.
-
-/** A host error is the rejection value itself: the host's error text. */
-export type HostError = string;
 
 /** Carries one call to the host; the real one speaks to the host's web channel. */
 export interface BridgeTransport {
@@ -15,7 +12,6 @@ interface HostBridgeObject {
   call(id: number, name: string, argsJson: string): void;
   reply: { connect(fn: (id: number, ok: boolean, json: string) => void): void };
   channelMessage: { connect(fn: (channel: number, json: string) => void): void };
-  event: { connect(fn: (name: string, json: string) => void): void };
 }
 
 declare global {
@@ -25,7 +21,7 @@ declare global {
     /** A test transport installed before the document loads replaces the host. */
     __MURMELO_TEST_TRANSPORT__?: BridgeTransport;
     /** The bridge client, for tests that drive the real app from outside the page. */
-    __murmeloBridge?: { invoke: typeof invoke; Channel: typeof Channel; listen: typeof listen };
+    __murmeloBridge?: { invoke: typeof invoke; Channel: typeof Channel };
   }
 }
 
@@ -55,9 +51,6 @@ export class Channel<T = unknown> {
     return { __channel: this.id };
   }
 }
-
-type EventHandler = (payload: unknown) => void;
-const eventHandlers = new Map<string, Set<EventHandler>>();
 
 function deliver(json: string, to: (value: unknown) => void): void {
   let value: unknown;
@@ -90,10 +83,6 @@ function hostTransport(ipc: Promise<HostBridgeObject>): BridgeTransport {
       const channel = channels.get(id);
       if (channel) deliver(json, (v) => channel.onmessage(v));
     });
-    bridge.event.connect((name, json) => {
-      const handlers = eventHandlers.get(name);
-      if (handlers) deliver(json, (v) => handlers.forEach((h) => h(v)));
-    });
     return bridge;
   });
   return {
@@ -110,11 +99,6 @@ function hostTransport(ipc: Promise<HostBridgeObject>): BridgeTransport {
 
 let transport: BridgeTransport | undefined;
 
-/** Replaces the transport (tests); undefined goes back to finding the host on next use. */
-export function setTransport(next: BridgeTransport | undefined): void {
-  transport = next;
-}
-
 function currentTransport(): BridgeTransport {
   if (transport) return transport;
   const w = typeof window === 'undefined' ? undefined : window;
@@ -122,16 +106,6 @@ function currentTransport(): BridgeTransport {
   else if (w?.__shellIpc) transport = hostTransport(w.__shellIpc);
   else throw 'IPC bridge not available';
   return transport;
-}
-
-/** True when a host (or a test transport) can answer calls. */
-export function isHostAvailable(): boolean {
-  try {
-    currentTransport();
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 /**
@@ -142,20 +116,4 @@ export async function invoke<T = unknown>(name: string, args: Record<string, unk
   return (await currentTransport().call(name, args)) as T;
 }
 
-/** Listens to an event the host emits by name; answers the function that stops listening. */
-export function listen<T = unknown>(name: string, handler: (payload: T) => void): () => void {
-  let handlers = eventHandlers.get(name);
-  if (!handlers) eventHandlers.set(name, (handlers = new Set()));
-  const h = handler as EventHandler;
-  handlers.add(h);
-  return () => {
-    handlers?.delete(h);
-  };
-}
-
-/** Opens an address with the system's default handler (web, mail and phone links only). */
-export function openUrl(address: string): Promise<void> {
-  return invoke<void>('plugin:shell|open', { path: address });
-}
-
-if (typeof window !== 'undefined') window.__murmeloBridge = { invoke, Channel, listen };
+if (typeof window !== 'undefined') window.__murmeloBridge = { invoke, Channel };

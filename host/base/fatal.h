@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace murmelo {
+namespace base {
 
 [[noreturn]] inline void fatal(std::string_view message, int status = 101) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
@@ -13,4 +13,4 @@ namespace murmelo {
     std::_Exit(status);
 }
 
-} // namespace murmelo
+} // namespace base

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace murmelo {
+namespace base {
 
 enum Modifier : std::uint8_t {
     ModShift = 1 << 0,
@@ -45,4 +45,4 @@ Result<Accelerator> parse_accelerator(std::string_view text, Modifier command_or
 // A canonical spelling ("Control+Shift+V"), for messages and for telling equal shortcuts apart.
 std::string to_string(const Accelerator& accelerator);
 
-} // namespace murmelo
+} // namespace base

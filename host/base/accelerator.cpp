@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-namespace murmelo {
+namespace base {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::string to_string(const Accelerator& a) {
     return out + key_name(a.key);
 }
 
-} // namespace murmelo
+} // namespace base

@@ -1,0 +1,118 @@
+// The shell's session operations: warm-up, start, stop with its summary, pause, mini mode and reset, with
+// the state they drive (warm-up shown, summary open, error line).
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { LevelMeter, sessionStore, type SessionStore } from '../engine';
+import { newSummaryKey } from '../flows/sessionLog';
+import { invokeCommand } from '../host/invokeCommand';
+import { useText } from '../text';
+
+/** What the shell needs of a level meter; tests hand in their own. */
+export interface MeterControl {
+  start(deviceId: string, onCaptureLost?: () => void): Promise<void>;
+  stop(): void;
+  pause(): void;
+  resume(): void;
+}
+
+const store = (): SessionStore => sessionStore.getState();
+
+export interface SessionControls {
+  beginWarmUp(): void;
+  startCapture(): Promise<void>;
+  stopSession(): void;
+  pause(): void;
+  resume(): void;
+  switchMiniMode(): void;
+  resetSession(): void;
+  /** The global toggle: stops a running session, else begins the warm-up; never starts capture itself. */
+  toggleSession(): void;
+  closeSummary(): void;
+  warmingUp: boolean;
+  summaryOpen: boolean;
+  /** Which stop the summary is for: shown again after mini mode, it must not log that session a second time. */
+  summaryKey: number;
+  errorText: string | null;
+}
+
+export function useSessionControls(givenMeter?: MeterControl): SessionControls {
+  const meter = useMemo<MeterControl>(() => givenMeter ?? new LevelMeter(), []);
+  const [summaryOpen, setSummaryOpen] = useState(false);
+  const [warmingUp, setWarmingUp] = useState(false);
+  const [errorText, setErrorText] = useState<string | null>(null);
+  const text = useText();
+  const starting = useRef(false);
+  const summaryKey = useRef(0);
+
+  // The operations touch only the store, the meter and state setters, so one set serves every render.
+  const ops = useMemo(() => {
+    const beginWarmUp = () => {
+      setSummaryOpen(false);
+      setWarmingUp(true);
+    };
+    const startCapture = async () => {
+      setErrorText(null);
+      setWarmingUp(false);
+      starting.current = true;
+      try {
+        await meter.start(store().selectedMic, captureLost);
+      } catch {
+        setErrorText(text.t('app.micError'));
+      } finally {
+        starting.current = false;
+      }
+    };
+    const stopSession = () => {
+      // Read before stopping: the summary is for a session that counted at least one second.
+      const counted = store().sessionSeconds > 0;
+      meter.stop();
+      if (counted) {
+        summaryKey.current = newSummaryKey();
+        setSummaryOpen(true);
+      }
+    };
+    // An unplugged microphone ends the session as Stop would, so nothing counts silence as a quiet voice.
+    const captureLost = () => {
+      stopSession();
+      setErrorText(text.t('app.micDisconnected'));
+    };
+    const pause = () => meter.pause();
+    const resume = () => meter.resume();
+    const switchMiniMode = () => {
+      // The wizard always keeps the normal window.
+      if (!store().isCalibrated) return;
+      const next = !store().isMiniMode;
+      store().toggleMiniMode();
+      void invokeCommand('set_mini_mode', { active: next, position: store().miniPosition });
+    };
+    const resetSession = () => {
+      store().resetSession();
+      setSummaryOpen(false);
+    };
+    const toggleSession = () => {
+      if (store().isActive) stopSession();
+      else beginWarmUp();
+    };
+    const closeSummary = () => setSummaryOpen(false);
+    return {
+      beginWarmUp,
+      startCapture,
+      stopSession,
+      pause,
+      resume,
+      switchMiniMode,
+      resetSession,
+      toggleSession,
+      closeSummary,
+    };
+  }, []);
+
+  // Nothing could stop a capture this shell started once it is gone, so the microphone is released then.
+  useEffect(
+    () => () => {
+      if (store().isActive || starting.current) meter.stop();
+    },
+    [],
+  );
+
+  return { ...ops, warmingUp, summaryOpen, summaryKey: summaryKey.current, errorText };
+}
