@@ -1,13 +1,15 @@
-// The real app under Xvfb against two floors in the same web engine (a bare meter and a bare painter),
-// run alternately with the same fake microphone; then its idle costs and its start-up time.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+// The real app under Xvfb against three floors (a bare meter and a bare painter in the same web engine, and a
+// native meter without one), run alternately; then its idle costs and its start-up time. Every case listens
+// to the same virtual microphone of a sound server of the bench's own, so all capture the same way.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import puppeteer from 'puppeteer-core';
+import puppeteer, { type Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
 import { APP, App, Display, Home, freePort, leaveWizard, pressUntilShown, sleep, waitFor } from '../tests/app/harness';
+import { SoundServer } from '../tests/app/soundServer';
 import { measure, type Usage } from './procstat';
 import { quantiles, record, round } from './record';
 
@@ -15,73 +17,164 @@ const SECONDS = Number(process.env.BENCH_SECONDS ?? 60);
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2);
 const IDLE_SECONDS = Number(process.env.BENCH_IDLE_SECONDS ?? 30);
 const PAGE_HOST = resolve(__dirname, '../build/murmelo_bench_page');
+const NATIVE_METER = resolve(__dirname, '../build/murmelo_native_meter');
 // Another build of the app to measure (an earlier one kept for comparison), else the one just built.
 const APP_EXE = process.env.BENCH_APP ?? APP;
+// An earlier build measured in the same alternating run, its cases named "before: …".
+const BEFORE_EXE = process.env.BENCH_APP_BEFORE;
 const PAGES = resolve(__dirname, 'pages');
+// Frames as fast as the engine can make them, as on a display faster than 60 Hz: the begin-frame source
+// stops waiting for the (synthetic) vertical sync.
+const FAST_FRAMES = ['--disable-frame-rate-limit', '--disable-gpu-vsync'];
 
 let display: Display;
 let workDir: string;
 let audio: AudioFixtures;
+let soundHome: Home;
+let sound: SoundServer;
+
+/** The two virtual microphones: one speaking without pause, one silent. */
+const SPEECH = 'speech';
+const QUIET = 'quiet';
 
 beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-bench-app-'));
   audio = makeAudioFixtures(join(workDir, 'audio'));
   display = await Display.start({ tray: true });
+  soundHome = new Home();
+  sound = await SoundServer.start(soundHome);
+  await sound.addMicrophone(SPEECH, 'Bench speech');
+  await sound.addMicrophone(QUIET, 'Bench silence');
+  await sound.play(SPEECH, audio.speech20, { loop: true });
 });
 
 afterAll(async () => {
+  await sound?.stop();
+  soundHome?.remove();
   await display?.stop();
   rmSync(workDir, { recursive: true, force: true });
 });
 
-/**
- * The web engine's switches for every run alike: the fake microphone playing `wav`, and software rendering
- * (no GPU here) unless `rendering` is false, which leaves that choice to the program.
- */
-function engineFlags(wav: string, rendering = true): Record<string, string> {
+/** What a client of the bench's sound server needs, whatever its home: the socket, the cookie, no autospawn. */
+function soundEnv(): Record<string, string> {
+  const runtime = sound.env.XDG_RUNTIME_DIR;
+  const cookie = [
+    join(sound.env.XDG_CONFIG_HOME, 'pulse', 'cookie'),
+    join(sound.env.HOME, '.config', 'pulse', 'cookie'),
+  ]
+    .filter((p) => existsSync(p))
+    .at(0);
   return {
+    ...sound.appEnv,
+    PULSE_SERVER: `unix:${join(runtime, 'pulse', 'native')}`,
+    ...(cookie ? { PULSE_COOKIE: cookie } : {}),
+  };
+}
+
+/** The web engine's switches for every run alike: software rendering (no GPU here) unless `rendering` is false. */
+function engineEnv({ rendering = true, fast = false } = {}): Record<string, string> {
+  return {
+    ...soundEnv(),
     QTWEBENGINE_CHROMIUM_FLAGS: [
       ...(rendering ? ['--disable-gpu', '--disable-gpu-compositing'] : []),
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${wav}`,
+      ...(fast ? FAST_FRAMES : []),
     ].join(' '),
   };
 }
 
-/** The app metering `wav` from Start on; measured after three seconds of settling. */
-async function appRun(wav: string, rendering = true): Promise<Usage> {
+/** Display-frame callbacks a second the page gets, counted over two seconds (0 when hidden). */
+function frameRate(page: Page): Promise<number> {
+  return page.evaluate(
+    () =>
+      new Promise<number>((done) => {
+        let frames = 0;
+        let counting = true;
+        const t0 = performance.now();
+        const count = () => {
+          frames++;
+          if (counting) requestAnimationFrame(count);
+        };
+        requestAnimationFrame(count);
+        setTimeout(() => {
+          counting = false;
+          done((frames * 1000) / (performance.now() - t0));
+        }, 2000);
+      }),
+  );
+}
+
+interface Run extends Usage {
+  /** Display frames a second, or levels a second for the native meter. */
+  fps: number;
+}
+
+type AppView = 'main' | 'mini' | 'hidden';
+
+/** The app metering microphone `mic` from Start on in `view`; measured once it settled there. */
+async function appRun(
+  mic: string,
+  view: AppView = 'main',
+  engine: Parameters<typeof engineEnv>[0] = {},
+  exe = APP_EXE,
+  css = '',
+): Promise<Run> {
+  await sound.setDefaultMicrophone(mic);
   const home = new Home();
-  const app = await App.start(display, home, engineFlags(wav, rendering), APP_EXE);
+  const app = await App.start(display, home, engineEnv(engine), exe);
   try {
     await leaveWizard(app);
     await pressUntilShown(app.page, '.btn-start', '.warmup-section');
     await app.page.click('.btn-start');
     await app.page.waitForSelector('.btn-stop');
-    await sleep(3000);
-    return await measure(app.process.pid!, SECONDS);
+    if (css) await app.page.addStyleTag({ content: css });
+    if (view === 'mini') {
+      await app.page.keyboard.press('Escape');
+      await app.page.waitForSelector('[class*="_zoneBadge_"]');
+      // The sponsor row shows a second after the bar appears, for 15 s of every 300: measured without it.
+      await app.page.waitForSelector('[class*="_sponsorRow_"]', { timeout: 10_000 }).catch(() => undefined);
+      await app.page.waitForSelector('[class*="_sponsorRow_"]', { hidden: true, timeout: 30_000 });
+    } else if (view === 'hidden') {
+      const w = await app.window();
+      await display.x('xdotool', 'windowactivate', '--sync', w.id);
+      await display.x('xdotool', 'key', 'alt+F4');
+      // xdotool fails when it finds no window.
+      await waitFor('the window to hide', async () => {
+        const shown = await display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$').catch(() => '');
+        return shown.trim() === '' ? true : undefined;
+      });
+    }
+    await sleep(2000);
+    const fps = await frameRate(app.page);
+    await sleep(1000);
+    return { ...(await measure(app.process.pid!, SECONDS)), fps };
   } finally {
     await app.quit();
     home.remove();
   }
 }
 
-/** A floor page in the bench's page host, measured once its frame loop runs. */
-async function bareRun(page: string, wav: string): Promise<Usage> {
-  const home = new Home();
-  const port = await freePort();
-  const child = spawn(PAGE_HOST, [join(PAGES, page)], {
-    env: home.env(display, { ...engineFlags(wav), QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` }),
-    stdio: 'ignore',
-    detached: true,
-  });
-  const kill = () => {
+function killer(child: ChildProcess): () => void {
+  return () => {
     try {
       process.kill(-child.pid!, 'SIGKILL');
     } catch {
       /* gone */
     }
   };
+}
+
+/** A floor page in the bench's page host, measured once its frame loop runs. */
+async function bareRun(page: string, mic: string, fast = false): Promise<Run> {
+  await sound.setDefaultMicrophone(mic);
+  const home = new Home();
+  const port = await freePort();
+  const env = engineEnv({ fast });
+  const child = spawn(PAGE_HOST, [join(PAGES, page)], {
+    env: home.env(display, { ...env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` }),
+    stdio: 'ignore',
+    detached: true,
+  });
+  const kill = killer(child);
   process.once('exit', kill);
   try {
     const browserURL = `http://127.0.0.1:${port}`;
@@ -99,10 +192,12 @@ async function bareRun(page: string, wav: string): Promise<Usage> {
     });
     const error = await target.evaluate(() => (window as unknown as { __bare: { error: string } }).__bare.error);
     if (error) throw new Error(`the floor page could not meter: ${error}`);
-    await sleep(3000);
+    await sleep(1000);
+    const fps = await frameRate(target);
+    await sleep(1000);
     const usage = await measure(child.pid!, SECONDS);
     browser.disconnect();
-    return usage;
+    return { ...usage, fps };
   } finally {
     kill();
     process.off('exit', kill);
@@ -110,29 +205,92 @@ async function bareRun(page: string, wav: string): Promise<Usage> {
   }
 }
 
+/** The native meter on the same microphone, measured once it reports levels. */
+async function nativeRun(mic: string): Promise<Run> {
+  await sound.setDefaultMicrophone(mic);
+  const child = spawn(NATIVE_METER, [], {
+    env: { ...process.env, ...soundEnv() },
+    stdio: ['ignore', 'pipe', 'pipe'],
+    detached: true,
+  });
+  const kill = killer(child);
+  process.once('exit', kill);
+  let output = '';
+  child.stdout!.on('data', (d: Buffer) => (output += d.toString()));
+  child.stderr!.on('data', (d: Buffer) => (output += d.toString()));
+  const levels = () => Number([...output.matchAll(/levels (\d+)/g)].at(-1)?.[1] ?? 0);
+  try {
+    await waitFor('the native meter', async () => {
+      if (child.exitCode !== null) throw new Error(`the native meter exited: ${output}`);
+      return levels() >= 60 ? true : undefined;
+    });
+    await sleep(2000);
+    const before = levels();
+    const t0 = performance.now();
+    const usage = await measure(child.pid!, SECONDS);
+    const fps = ((levels() - before) * 1000) / (performance.now() - t0);
+    if (!/level [1-9]/.test(output)) throw new Error(`the native meter heard nothing: ${output.slice(-200)}`);
+    return { ...usage, fps };
+  } finally {
+    kill();
+    process.off('exit', kill);
+  }
+}
+
 const spread = (xs: number[]) => `${round(Math.min(...xs), 1)}–${round(Math.max(...xs), 1)}`;
 
 describe('whole-app CPU and memory against the floors', () => {
-  it('alternates app (speech, silence), bare meter and bare painter', async () => {
-    const runs: Record<string, Usage[]> = {
-      'app, speech': [],
-      'app, silence': [],
-      'bare meter': [],
-      'bare painter': [],
+  it('alternates the app in each view, the bare meter, the native meter and the bare painter', async () => {
+    const cases: Record<string, () => Promise<Run>> = {
+      'app, speech': () => appRun(SPEECH),
+      'bare meter': () => bareRun('bare-meter.html', SPEECH),
+      'app, speech, mini bar': () => appRun(SPEECH, 'mini'),
+      'native meter': () => nativeRun(SPEECH),
+      'app, speech, hidden': () => appRun(SPEECH, 'hidden'),
+      'bare painter': () => bareRun('bare-painter.html', SPEECH),
+      'app, speech, fast frames': () => appRun(SPEECH, 'main', { fast: true }),
+      'bare painter, fast frames': () => bareRun('bare-painter.html', SPEECH, true),
+      'app, silence': () => appRun(QUIET),
     };
-    for (let i = 0; i < ROUNDS; i++) {
-      runs['app, speech'].push(await appRun(audio.speech20));
-      runs['bare meter'].push(await bareRun('bare-meter.html', audio.speech20));
-      runs['app, silence'].push(await appRun(audio.silence));
-      runs['bare painter'].push(await bareRun('bare-painter.html', audio.speech20));
+    // What each part of the main view costs: the view metering without it (BENCH_ABLATION=1).
+    if (process.env.BENCH_ABLATION) {
+      for (const [name, css] of Object.entries({
+        'no waveform': 'svg[viewBox="0 0 400 72"] { visibility: hidden; }',
+        'no level bar': '.app [class*="_bar_"] { visibility: hidden; }',
+        'no gauge glow': 'path[filter] { filter: none !important; }',
+        'no gauge arc': 'path[filter] { visibility: hidden; }',
+        'no animations': '*, *::after { animation: none !important; }',
+        'no transitions': '* { transition: none !important; }',
+      }))
+        cases[`app, speech, ${name}`] = () => appRun(SPEECH, 'main', {}, APP_EXE, css);
     }
-    const mean = (name: string, k: keyof Usage) => runs[name].reduce((a, u) => a + u[k], 0) / runs[name].length;
+    if (BEFORE_EXE) {
+      for (const [name, run] of Object.entries({
+        'app, speech': () => appRun(SPEECH, 'main', {}, BEFORE_EXE),
+        'app, speech, mini bar': () => appRun(SPEECH, 'mini', {}, BEFORE_EXE),
+        'app, speech, hidden': () => appRun(SPEECH, 'hidden', {}, BEFORE_EXE),
+        'app, speech, fast frames': () => appRun(SPEECH, 'main', { fast: true }, BEFORE_EXE),
+      }))
+        cases[`before: ${name}`] = run;
+    }
+    // BENCH_CASES="bare meter;app, speech" runs only those cases.
+    const only = process.env.BENCH_CASES?.split(';').map((c) => c.trim());
+    const runs: Record<string, Run[]> = {};
+    for (let i = 0; i < ROUNDS; i++) {
+      for (const [name, run] of Object.entries(cases)) {
+        if (only && !only.includes(name)) continue;
+        (runs[name] ??= []).push(await run());
+      }
+    }
+    const mean = (name: string, k: keyof Run) =>
+      runs[name] ? runs[name].reduce((a, u) => a + u[k], 0) / runs[name].length : NaN;
     for (const name of Object.keys(runs)) {
       record({
         section: 'cpu',
         case: name,
         cpuPct: round(mean(name, 'cpu'), 1),
         cpuSpread: spread(runs[name].map((u) => u.cpu)),
+        fps: round(mean(name, 'fps'), 0),
         hostPct: round(mean(name, 'cpuHost'), 1),
         rendererPct: round(mean(name, 'cpuRenderer'), 1),
         otherPct: round(mean(name, 'cpuOther'), 1),
@@ -141,49 +299,48 @@ describe('whole-app CPU and memory against the floors', () => {
         processes: runs[name][0].processes,
       });
     }
-    record(
-      {
-        section: 'ratio',
-        case: 'app speech ÷ bare painter (CPU)',
-        ratio: round(mean('app, speech', 'cpu') / mean('bare painter', 'cpu'), 2),
-        target: '≤ 1.3',
-      },
-      {
-        section: 'ratio',
-        case: 'app speech ÷ bare meter (CPU)',
-        ratio: round(mean('app, speech', 'cpu') / mean('bare meter', 'cpu'), 2),
-        target: '',
-      },
-      {
-        section: 'ratio',
-        case: 'app silence ÷ bare meter (CPU)',
-        ratio: round(mean('app, silence', 'cpu') / mean('bare meter', 'cpu'), 2),
-        target: '≤ 1.2',
-      },
-      {
-        section: 'ratio',
-        case: 'app speech ÷ bare meter (RSS)',
-        ratio: round(mean('app, speech', 'rssMiB') / mean('bare meter', 'rssMiB'), 2),
-        target: '≤ 1.2',
-      },
-      {
-        section: 'ratio',
-        case: 'app speech ÷ bare meter (PSS)',
-        ratio: round(mean('app, speech', 'pssMiB') / mean('bare meter', 'pssMiB'), 2),
-        target: '',
-      },
-    );
+    const ratio = (a: string, b: string, target = '', k: keyof Run = 'cpu') => ({
+      section: 'ratio',
+      case: `${a} ÷ ${b}${k === 'cpu' ? '' : ` (${k === 'rssMiB' ? 'RSS' : 'PSS'})`}`,
+      ratio: round(mean(a, k) / mean(b, k), 2),
+      target,
+    });
+    const befores = Object.keys(runs).filter((name) => name.startsWith('before: '));
+    const rows = [
+      ...befores.map((name) => ratio(name.slice('before: '.length), name)),
+      ...befores.map((name) =>
+        ratio(name, name.includes('mini') || name.includes('hidden') ? 'bare meter' : 'bare painter'),
+      ),
+      ratio('app, speech', 'bare painter', '≤ 1.3'),
+      ratio('app, speech', 'bare meter'),
+      ratio('app, speech, mini bar', 'bare meter', '≤ 1.5'),
+      ratio('app, speech, hidden', 'bare meter', '≤ 1.0'),
+      ratio('app, silence', 'bare meter', '≤ 1.2'),
+      ratio('app, speech, fast frames', 'app, speech', '≤ 1.1'),
+      ratio('before: app, speech, fast frames', 'before: app, speech'),
+      ratio('bare painter, fast frames', 'bare painter'),
+      ratio('app, speech, fast frames', 'bare painter, fast frames'),
+      ratio('app, speech', 'native meter'),
+      ratio('app, speech, mini bar', 'native meter'),
+      ratio('app, speech, hidden', 'native meter'),
+      ratio('bare meter', 'native meter'),
+      ratio('app, speech', 'bare meter', '≤ 1.2', 'rssMiB'),
+      ratio('app, speech', 'bare meter', '', 'pssMiB'),
+    ];
+    // A quick run of some cases (BENCH_CASES) leaves out the ratios it has no figures for.
+    record(...rows.filter((r) => Number.isFinite(r.ratio)));
   });
 });
 
 describe('the app with no rendering switches given', () => {
   it('meters speech with the switches the program picks itself', async () => {
-    const u = await appRun(audio.speech20, false);
+    const u = await appRun(SPEECH, 'main', { rendering: false });
     record({
       section: 'cpu',
       case: 'app, speech, no switches given',
       cpuPct: round(u.cpu, 1),
       cpuSpread: '',
+      fps: round(u.fps, 0),
       hostPct: round(u.cpuHost, 1),
       rendererPct: round(u.cpuRenderer, 1),
       otherPct: round(u.cpuOther, 1),
@@ -197,7 +354,8 @@ describe('the app with no rendering switches given', () => {
 describe('idle costs and start-up', () => {
   it('idle main view, then hidden in the tray', async () => {
     const home = new Home();
-    const app = await App.start(display, home, engineFlags(audio.silence), APP_EXE);
+    await sound.setDefaultMicrophone(QUIET);
+    const app = await App.start(display, home, engineEnv(), APP_EXE);
     try {
       await leaveWizard(app);
       await sleep(3000);
@@ -236,7 +394,7 @@ describe('idle costs and start-up', () => {
     for (let i = 0; i < Number(process.env.BENCH_STARTS ?? 3); i++) {
       const home = new Home();
       const launched = Date.now();
-      const app = await App.start(display, home, engineFlags(audio.silence), APP_EXE);
+      const app = await App.start(display, home, engineEnv(), APP_EXE);
       try {
         await app.page.waitForSelector('[data-step="intro"]');
         const paint = await app.page.evaluate(async () => {

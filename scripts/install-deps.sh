@@ -17,6 +17,8 @@ APT_PACKAGES=(
   fonts-noto-color-emoji
   # tests: browser, display, tray host, window manager, window inspection, audio fixtures, signatures
   chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
+  # bench: the native meter's capture (the sound server's client library)
+  libpulse-dev
   # tests: the update tests' TLS certificate
   openssl
   # tests: GLib's desktop-entry launcher, which starts the login entry as a desktop would

@@ -116,12 +116,13 @@ async function installRecorder(page: Page): Promise<void> {
         litBars: bar ? [...bar.children].filter((b) => (b as HTMLElement).style.opacity === '1').length : 0,
       });
     }, 100);
-    // One redraw of the waveform per level the store takes, so these count levels per second.
+    // One redraw of the waveform per level the store takes (it scrolls its trace by a transform and draws the
+    // new step), so these count levels per second.
     new MutationObserver((records) => {
       const wave = document.querySelector('.main-row + div + div svg');
       if (wave && records.some((r) => wave.contains(r.target)))
         rec.waveUpdates.push({ at: Date.now(), hidden: document.hidden });
-    }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['d', 'points'] });
+    }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['d', 'points', 'transform'] });
   });
 }
 

@@ -259,9 +259,11 @@ describe('a loud voice from the fake microphone', () => {
     const look = await page.$eval('.app', (el) => ({
       bg: getComputedStyle(el).backgroundColor,
       animation: getComputedStyle(el).animationName,
+      // The glow drawn over the window pulses.
+      pulse: getComputedStyle(el, '::after').animationName,
     }));
     expect(look.bg).toBe('rgb(31, 0, 7)');
-    expect(look.animation).toBe('alert-pulse, alert-shake');
+    expect([look.animation, look.pulse]).toEqual(['alert-shake', 'alert-pulse']);
     await page.keyboard.press('Space');
     await page.waitForFunction(() => document.querySelector('.app')?.className === 'app');
     await page.close();

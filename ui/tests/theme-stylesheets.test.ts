@@ -267,9 +267,11 @@ describe('global stylesheet', () => {
   });
 
   it('runs both alert animations together at tier 3', () => {
-    const rule = squash(/\.alert-tier-3\s*\{([^}]*)\}/.exec(theme)?.[1] ?? '');
-    expect(rule).toContain('alert-pulse 0.5s ease-in-out infinite');
-    expect(rule).toContain('alert-shake 0.4s ease-in-out infinite');
+    // The window shakes; the glow drawn over it pulses.
+    const rules = (selector: string) =>
+      [...theme.matchAll(new RegExp(`(?:^|[,}\\s])${selector}\\s*\\{([^}]*)\\}`, 'g'))].map((m) => squash(m[1]));
+    expect(rules('\\.alert-tier-3::after')).toContain('animation: alert-pulse 0.5s ease-in-out infinite;');
+    expect(rules('\\.alert-tier-3')).toContain('animation: alert-shake 0.4s ease-in-out infinite;');
   });
 });
 

@@ -133,21 +133,39 @@ describe('HistoryWaveform', () => {
   });
 
   it('after many frames and a limit change draws exactly what a fresh view of the same history draws', () => {
-    // Frames only write the attributes that changed; a value skipped by mistake would survive here.
+    // Frames only write the attributes that changed, and the trace is drawn afresh now and then (every 600
+    // steps); a value skipped by mistake would survive here.
     const live = render(<HistoryWaveform />);
     const levels = [0, 12, 35, 35, 60, 88, 100, 41, 7, 0, 55, 72, 72, 30];
-    for (let f = 0; f < 150; f++) update((st) => st.setLevel(levels[f % levels.length] + (f % 3) * 0.5));
+    for (let f = 0; f < 700; f++) update((st) => st.setLevel(levels[f % levels.length] + (f % 3) * 0.5));
     update((st) => st.setThreshold(45));
     for (let f = 0; f < 20; f++) update((st) => st.setLevel(levels[(f * 5) % levels.length]));
     const st = sessionStore.getState();
     const fresh = render(<HistoryWaveform history={st.history.slice()} threshold={st.threshold} />);
-    const drawing = (c: Element) =>
-      [...c.querySelectorAll('svg > line, polygon, polyline, circle, #waveFillGrad stop')].map((n) =>
-        [...n.attributes]
-          .map((a) => `${a.name}=${a.value}`)
-          .sort()
-          .join(' '),
+    // The live trace stands on a scrolled tape: compared where it is drawn, to a millionth of a unit.
+    const drawing = (c: Element) => {
+      const shift = Number(
+        /translate\((\S+)/.exec(c.querySelector('svg g')?.getAttribute('transform') ?? '')?.[1] ?? 0,
       );
+      const num = (v: number) => String(Math.round(v * 1e6) / 1e6);
+      return [...c.querySelectorAll('svg line, polygon, polyline, circle, #waveFillGrad stop')].map((n) => {
+        const dx = n.parentElement?.tagName === 'g' ? shift : 0;
+        return [...n.attributes]
+          .map(({ name, value }) => {
+            if (name === 'x1' || name === 'x2') return `${name}=${num(Number(value) + dx)}`;
+            if (name === 'points') {
+              const xy = value
+                .trim()
+                .split(/[\s,]+/)
+                .map(Number);
+              return `${name}=${xy.map((v, i) => num(i % 2 === 0 ? v + dx : v)).join(' ')}`;
+            }
+            return `${name}=${value}`;
+          })
+          .sort()
+          .join(' ');
+      });
+    };
     expect(drawing(live.container)).toEqual(drawing(fresh.container));
   });
 

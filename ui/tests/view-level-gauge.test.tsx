@@ -4,7 +4,7 @@ import { render } from '@testing-library/preact';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import * as engine from '../engine';
 import { buildZoneTable, type Zone } from '../engine';
-import { LevelGauge } from '../views/LevelGauge';
+import { ARC_EASE_MS, easeOut, LevelGauge } from '../views/LevelGauge';
 import { resetSessionStore, update } from './viewStore';
 
 // Counts how often the gauge builds a zone table, to see that level frames do not rebuild the limit's parts.
@@ -123,11 +123,17 @@ describe('level arc', () => {
   });
 
   it('moves the one arc path by its dash offset as the store level changes', () => {
+    vi.useFakeTimers();
     const view = render(<LevelGauge />);
-    update((st) => st.setLevel(25));
+    // The arc eases to a new level over ARC_EASE_MS; a new arc starts at its level.
+    const level = (value: number) => {
+      update((st) => st.setLevel(value));
+      vi.advanceTimersByTime(ARC_EASE_MS);
+    };
+    level(25);
     const arc = view.container.querySelector('path.filledArc')!;
     expect(arc.getAttribute('stroke-dashoffset')).toBe(String(T - 0.5 * T));
-    update((st) => st.setLevel(64));
+    level(64);
     expect(view.container.querySelector('path.filledArc')).toBe(arc);
     expect(arc.getAttribute('stroke-dashoffset')).toBe(String(T - 0.8 * T));
     expect(view.container.querySelector('.levelText')!.textContent).toBe('64');
@@ -137,15 +143,41 @@ describe('level arc', () => {
       String(T - 0.8 * T),
       '64',
     ]);
-    update((st) => st.setLevel(0));
+    level(0);
     expect(view.container.querySelector('path.filledArc')).toBeNull();
-    update((st) => st.setLevel(25));
+    level(25);
     const back = view.container.querySelector('path.filledArc')!;
     expect([
       back.getAttribute('stroke-dashoffset'),
       view.container.querySelector('feGaussianBlur')!.getAttribute('stdDeviation'),
     ]).toEqual([String(T - 0.5 * T), '3']);
     expect(view.container.querySelector('.levelText')!.textContent).toBe('25');
+    vi.useRealTimers();
+  });
+
+  it('eases the arc to a new level as each level comes, ending on it', () => {
+    vi.useFakeTimers();
+    const view = render(<LevelGauge />);
+    update((st) => st.setLevel(25));
+    const arc = view.container.querySelector('path.filledArc')!;
+    const offset = () => Number(arc.getAttribute('stroke-dashoffset'));
+    const [from, to] = [T - 0.5 * T, T - 0.8 * T];
+    update((st) => st.setLevel(64));
+    expect(offset()).toBe(from);
+    // Levels 20 ms apart: the same level again still moves the arc along the curve.
+    const seen = [];
+    for (let i = 1; i <= 3; i++) {
+      vi.advanceTimersByTime(20);
+      update((st) => st.setLevel(64));
+      seen.push(offset());
+    }
+    expect(seen).toEqual([0.25, 0.5, 0.75].map((p) => from + (to - from) * easeOut(p)));
+    // No further level: the arc still ends on it.
+    vi.advanceTimersByTime(20);
+    expect(offset()).toBe(to);
+    expect([easeOut(0), easeOut(1)]).toEqual([0, 1]);
+    expect(easeOut(0.5)).toBeCloseTo(0.6846, 3);
+    vi.useRealTimers();
   });
 
   it('builds the limit parts once per limit, not per level', () => {

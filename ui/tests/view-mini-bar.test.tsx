@@ -88,14 +88,32 @@ describe('faces', () => {
   });
 
   it('fills the meter by displayScale in the zone colour and follows the level', () => {
+    // The fill ends where the cover over the rest of the meter begins: on the whole pixel a fill as wide as
+    // the displayed level would end at, here in a meter 140 px wide from x = 65.
+    const box = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue(new DOMRect(65, 1, 140, 42));
+    const fillEnd = () => {
+      const fill = q('.fill') as HTMLElement;
+      const cover = q('.cover') as HTMLElement | null;
+      return cover ? Number(/translateX\((.*)px\)/.exec(cover.style.transform)![1]) : parseFloat(fill.style.width);
+    };
     update((s) => s.setLevel(50));
     render(<MiniBar {...actions()} />);
     const fill = q('.fill') as HTMLElement;
     const zone = sessionStore.getState().zone;
-    expect(fill.style.width).toBe(`${displayScale(50)}%`);
+    expect(fill.style.background).toBe(zone.color);
     expect(fill.style.boxShadow).toBe(`0 0 8px ${zone.color}80`);
+    expect(fillEnd()).toBe(Math.round((140 * displayScale(50)) / 100));
     update((s) => s.setLevel(90));
-    expect(fill.style.width).toBe(`${displayScale(90)}%`);
+    expect(fillEnd()).toBe(Math.round((140 * displayScale(90)) / 100));
+    // The cover's copy of the fill's end glows in the zone colour too.
+    const end = q('.fillEnd') as HTMLElement;
+    expect([end.style.background, end.style.boxShadow]).toEqual([fill.style.background, fill.style.boxShadow]);
+    // An empty and a full meter are the fill alone, as wide as the level.
+    update((s) => s.setLevel(100));
+    expect([q('.cover'), fill.style.width]).toEqual([null, '100%']);
+    update((s) => s.setLevel(0));
+    expect([q('.cover'), fill.style.width]).toEqual([null, '0%']);
+    box.mockRestore();
   });
 
   it.each([

@@ -57,29 +57,87 @@ function colorOf(value: number, zones: readonly Zone[]): string {
   return zones[zones.length - 1].color;
 }
 
-/** The nodes whose attributes follow the history, and the values last written to them. */
+const SVG_NS = 'http://www.w3.org/2000/svg';
+// Scrolled steps before the tape is drawn afresh from x = 0: keeps its coordinates small, as the
+// renderer stores them in single precision.
+const MAX_SCROLL = 600;
+
+/** Whether `next` is `prev` moved one place to the left with one new level at the end. */
+function shiftedByOne(prev: readonly number[], next: readonly number[]): boolean {
+  const n = next.length;
+  if (prev.length !== n || n < 2) return false;
+  for (let i = 1; i < n; i++) if (!Object.is(prev[i], next[i - 1])) return false;
+  return true;
+}
+
+function svgNode<K extends keyof SVGElementTagNameMap>(
+  tag: K,
+  attributes: Record<string, string>,
+): SVGElementTagNameMap[K] {
+  const node = document.createElementNS(SVG_NS, tag);
+  for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
+  return node;
+}
+
+/**
+ * The trace on a tape that scrolls: a new level moves the tape one step to the left and draws only the new
+ * step at its end, reusing the node of the step that left the plot; other histories are drawn in full.
+ */
 class TracePainter {
+  // Steps oldest first, in drawing order; the values last written to them.
+  private readonly lines: SVGLineElement[] = [];
   private ys: string[] = [];
   private strokes: string[] = [];
+  private xs: string[] = [];
+  private readonly area: SVGPolygonElement | null;
+  private readonly sheen: SVGPolylineElement;
   private drawn: readonly number[] | null = null;
   private drawnHead = '';
   private headX = '';
   private headY = '';
+  // Steps the tape has scrolled since it was last drawn in full.
+  private scrolled = 0;
 
   constructor(
-    private readonly lines: SVGLineElement[],
-    private readonly area: SVGPolygonElement | null,
-    private readonly sheen: SVGPolylineElement,
+    private readonly svg: SVGSVGElement,
+    private readonly tape: SVGGElement,
+    count: number,
     private readonly head: SVGCircleElement,
     private readonly fillStops: SVGStopElement[],
-  ) {}
+  ) {
+    tape.replaceChildren();
+    tape.removeAttribute('transform');
+    this.area = count >= 2 ? svgNode('polygon', { fill: 'url(#waveFillGrad)' }) : null;
+    if (this.area) tape.append(this.area);
+    for (let i = 1; i < count; i++) {
+      const line = svgNode('line', { fill: 'none', 'stroke-width': '1.5', 'stroke-opacity': '0.85' });
+      this.lines.push(line);
+      tape.append(line);
+    }
+    this.sheen = svgNode('polyline', { fill: 'none', stroke: 'url(#waveGrad)', 'stroke-width': '0.5' });
+    tape.append(this.sheen);
+  }
 
-  /**
-   * Writes only what differs from the last frame: one level shifts every y, but the colours and the head
-   * mostly stay, and a history with the same levels writes nothing at all.
-   */
   draw(history: readonly number[], zones: readonly Zone[], headColor: string): void {
     if (this.drawn && sameLevels(this.drawn, history) && headColor === this.drawnHead) return;
+    if (
+      this.drawn &&
+      history.length === SAMPLES &&
+      this.scrolled < MAX_SCROLL &&
+      this.sheen.points &&
+      shiftedByOne(this.drawn, history)
+    )
+      this.scroll(history, zones);
+    else this.drawAll(history, zones);
+    this.drawHead(history, headColor);
+  }
+
+  /** Every node from x = 0, writing only what differs from what they show. */
+  private drawAll(history: readonly number[], zones: readonly Zone[]): void {
+    if (this.scrolled !== 0) {
+      this.scrolled = 0;
+      this.tape.removeAttribute('transform');
+    }
     const n = history.length;
     // A single sample stands at the right edge, where the newest one always is.
     const xOf = (i: number): number => (n > 1 ? (i / (n - 1)) * WIDTH : WIDTH);
@@ -94,6 +152,12 @@ class TracePainter {
         if (i > 0) this.lines[i - 1].setAttribute('y2', y);
         if (i < n - 1) this.lines[i].setAttribute('y1', y);
       }
+      const x = String(xOf(i));
+      if (this.xs[i] !== x) {
+        this.xs[i] = x;
+        if (i > 0) this.lines[i - 1].setAttribute('x2', x);
+        if (i < n - 1) this.lines[i].setAttribute('x1', x);
+      }
       if (i > 0) {
         const color = colorOf((history[i - 1] + history[i]) / 2, zones);
         if (this.strokes[i - 1] !== color) {
@@ -104,7 +168,63 @@ class TracePainter {
     }
     this.sheen.setAttribute('points', points);
     this.area?.setAttribute('points', `${points} ${xOf(n - 1)},${HEIGHT} ${xOf(0)},${HEIGHT}`);
-    const hx = n > 0 ? String(xOf(n - 1)) : String(WIDTH);
+    this.drawn = history;
+  }
+
+  /**
+   * One level more: the tape moves a step to the left, the oldest step's node becomes the newest step and
+   * the outlines lose their first point and gain one at the end.
+   */
+  private scroll(history: readonly number[], zones: readonly Zone[]): void {
+    const n = history.length;
+    const k = ++this.scrolled;
+    const xOf = (i: number): number => ((i + k) / (n - 1)) * WIDTH;
+    const level = history[n - 1];
+    const y = yText(level);
+    const line = this.lines.shift()!;
+    this.lines.push(line);
+    const x1 = String(xOf(n - 2));
+    const x2 = String(xOf(n - 1));
+    line.setAttribute('x1', x1);
+    line.setAttribute('x2', x2);
+    line.setAttribute('y1', this.ys[n - 1]);
+    line.setAttribute('y2', y);
+    const color = colorOf((history[n - 2] + level) / 2, zones);
+    line.setAttribute('stroke', color);
+    // Drawn last, as the newest step always is.
+    this.tape.insertBefore(line, this.sheen);
+    this.ys.shift();
+    this.ys.push(y);
+    this.xs.shift();
+    this.xs.push(x2);
+    this.strokes.shift();
+    this.strokes.push(color);
+
+    const newest = () => {
+      const point = this.svg.createSVGPoint();
+      point.x = xOf(n - 1);
+      point.y = yOf(level);
+      return point;
+    };
+    const sheen = this.sheen.points;
+    sheen.removeItem(0);
+    sheen.appendItem(newest());
+    const area = this.area?.points;
+    if (area) {
+      // The trace's points, then the bottom corners under its last and its first point.
+      area.removeItem(0);
+      area.insertItemBefore(newest(), n - 1);
+      area.getItem(n).x = xOf(n - 1);
+      area.getItem(n + 1).x = xOf(0);
+    }
+    this.tape.setAttribute('transform', `translate(${-(k / (n - 1)) * WIDTH} 0)`);
+    this.drawn = history;
+  }
+
+  private drawHead(history: readonly number[], headColor: string): void {
+    const n = history.length;
+    // The newest sample always stands at the right edge.
+    const hx = String(WIDTH);
     const hy = n > 0 ? yText(history[n - 1]) : String(HEIGHT);
     if (hx !== this.headX) this.head.setAttribute('cx', (this.headX = hx));
     if (hy !== this.headY) this.head.setAttribute('cy', (this.headY = hy));
@@ -112,7 +232,6 @@ class TracePainter {
       this.head.setAttribute('fill', headColor);
       for (const stop of this.fillStops) stop.setAttribute('stop-color', headColor);
     }
-    this.drawn = history;
     this.drawnHead = headColor;
   }
 }
@@ -124,19 +243,16 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
   const count = useSession((st) => (props.history ?? st.history).length);
   const zones = useMemo(() => buildZoneTable(threshold), [threshold]);
   const svgRef = useRef<SVGSVGElement>(null);
+  const tapeRef = useRef<SVGGElement>(null);
   const head = useRef<{ history: readonly number[]; zone: Zone | null; color: string } | null>(null);
 
   // Every frame brings a new history. Drawing it through a render would rebuild and compare 119 line
-  // elements per frame, most of a frame's script; instead the fixed nodes get the changed attributes.
+  // elements per frame, most of a frame's script; instead the trace's own nodes are scrolled and written.
   useLayoutEffect(() => {
     const svg = svgRef.current!;
-    const painter = new TracePainter(
-      [...svg.querySelectorAll<SVGLineElement>('line[data-step]')],
-      svg.querySelector('polygon'),
-      svg.querySelector('polyline')!,
-      svg.querySelector('circle')!,
-      [...svg.querySelectorAll<SVGStopElement>('#waveFillGrad stop')],
-    );
+    const painter = new TracePainter(svg, tapeRef.current!, count, svg.querySelector('circle')!, [
+      ...svg.querySelectorAll<SVGStopElement>('#waveFillGrad stop'),
+    ]);
     // The shared classifier gives the head the zone the store has just given the same newest level; a
     // repeat call with that level leaves the classifier where it is. Only new levels or a new zone ask
     // again: a new limit alone does not reclassify.
@@ -163,13 +279,6 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
     });
   }, [props.history, zones, count]);
 
-  const xOf = (i: number): number => (count > 1 ? (i / (count - 1)) * WIDTH : WIDTH);
-  const steps = [];
-  for (let i = 1; i < count; i++) {
-    steps.push(
-      <line key={i} data-step={i} x1={xOf(i - 1)} x2={xOf(i)} fill="none" stroke-width={1.5} stroke-opacity={0.85} />,
-    );
-  }
   const limitY = yOf(threshold);
   return (
     <div class={s.container}>
@@ -198,9 +307,8 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
         <text class={s.limitLabel} x={WIDTH - 4} y={limitY - 3} text-anchor="end">
           {t('wave.limit')}
         </text>
-        {count >= 2 && <polygon fill="url(#waveFillGrad)" />}
-        {steps}
-        <polyline fill="none" stroke="url(#waveGrad)" stroke-width={0.5} />
+        {/* The trace's nodes, made and written by its painter. */}
+        <g ref={tapeRef} />
         <circle r={3} />
       </svg>
     </div>

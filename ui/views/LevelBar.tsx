@@ -1,8 +1,7 @@
 // The row of 30 segments under the gauge that light up with the level, coloured by the limit's zones.
 
-import type { VNode } from 'preact';
-import { useMemo } from 'preact/hooks';
-import { buildZoneTable, displayScale, useSession } from '../engine';
+import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
+import { buildZoneTable, displayScale, sessionStore, useSession } from '../engine';
 import s from '../styles/LevelBar.module.css';
 
 export interface LevelBarProps {
@@ -27,31 +26,68 @@ function segmentColor(r: number, displayedMax: readonly number[], colors: readon
   return colors[colors.length - 1];
 }
 
-/** Every segment in both states, built once per limit; a frame only picks among them. */
-function buildSegments(threshold: number): { lit: VNode[]; unlit: VNode[] } {
+interface SegmentLook {
+  background: string;
+  boxShadow: string;
+  opacity: string;
+}
+
+/** Each segment's height and its lit look, built once per limit. */
+function buildSegments(threshold: number): { height: string; lit: SegmentLook }[] {
   const zones = buildZoneTable(threshold);
   const displayedMax = zones.map((z) => displayScale(z.max));
   const colors = zones.map((z) => z.color);
-  const lit: VNode[] = [];
-  const unlit: VNode[] = [];
+  const segments = [];
   for (let r = 0; r < SEGMENTS; r++) {
-    const height = `${6 + (r / SEGMENTS) * 38}px`;
     const color = segmentColor(r, displayedMax, colors);
-    lit.push(
-      <div key={r} class={s.bar} style={{ height, background: color, boxShadow: `0 0 6px ${color}80`, opacity: 1 }} />,
-    );
-    unlit.push(
-      <div key={r} class={s.bar} style={{ height, background: UNLIT_COLOR, boxShadow: 'none', opacity: 0.3 }} />,
-    );
+    segments.push({
+      height: `${6 + (r / SEGMENTS) * 38}px`,
+      lit: { background: color, boxShadow: `0 0 6px ${color}80`, opacity: '1' },
+    });
   }
-  return { lit, unlit };
+  return segments;
+}
+
+const UNLIT: SegmentLook = { background: UNLIT_COLOR, boxShadow: 'none', opacity: '0.3' };
+
+function paint(segment: HTMLElement, look: SegmentLook): void {
+  segment.style.background = look.background;
+  segment.style.boxShadow = look.boxShadow;
+  segment.style.opacity = look.opacity;
 }
 
 export function LevelBar(props: LevelBarProps) {
-  // Bound to the lit count rather than the level: most frames change neither and draw nothing.
-  const lit = useSession((st) => litSegments(props.level ?? st.level));
   const threshold = useSession((st) => st.threshold);
   const segments = useMemo(() => buildSegments(threshold), [threshold]);
-  const row = useMemo(() => segments.lit.slice(0, lit).concat(segments.unlit.slice(lit)), [segments, lit]);
-  return <div class={s.container}>{row}</div>;
+  const containerRef = useRef<HTMLDivElement>(null);
+
+  // A frame that changes the lit count restyles only the segments between the old count and the new one,
+  // straight in their nodes: a render would compare all thirty.
+  useLayoutEffect(() => {
+    const nodes = [...containerRef.current!.children] as HTMLElement[];
+    let shown = 0;
+    nodes.forEach((node) => paint(node, UNLIT));
+    const write = (level: number) => {
+      const lit = litSegments(level);
+      for (let r = Math.min(lit, shown); r < Math.max(lit, shown); r++)
+        paint(nodes[r], r < lit ? segments[r].lit : UNLIT);
+      shown = lit;
+    };
+    if (props.level !== undefined) {
+      write(props.level);
+      return undefined;
+    }
+    write(sessionStore.getState().level);
+    return sessionStore.subscribe((st, prev) => {
+      if (st.level !== prev.level) write(st.level);
+    });
+  }, [segments, props.level]);
+
+  return (
+    <div ref={containerRef} class={s.container}>
+      {segments.map((segment, r) => (
+        <div key={r} class={s.bar} style={{ height: segment.height }} />
+      ))}
+    </div>
+  );
 }

@@ -1,7 +1,7 @@
 // The large dial of the main view: zone bands of the limit, the level arc, the limit marker and the texts.
 
 import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
-import { buildZoneTable, displayScale, roundHalfUp, sessionStore, useSession, type Zone } from '../engine';
+import { buildZoneTable, displayScale, now, roundHalfUp, sessionStore, useSession, type Zone } from '../engine';
 import s from '../styles/LevelGauge.module.css';
 import { ZONE_PALETTE } from '../styles/palette';
 import { useText } from '../text';
@@ -32,6 +32,25 @@ const MARKER_INNER = TRACK_RADIUS - STROKE_WIDTH / 2 - 1;
 const MARKER_OUTER = TRACK_RADIUS + STROKE_WIDTH / 2 + 1;
 const LABEL_RADIUS = TRACK_RADIUS + STROKE_WIDTH / 2 + 10;
 const DASH_ARRAY = `${TRACK_LENGTH} ${TRACK_LENGTH}`;
+
+/** How long the arc takes to reach a new level. */
+export const ARC_EASE_MS = 80;
+
+/** CSS's ease-out, cubic-bezier(0, 0, 0.58, 1), at progress p (0..1) of its time. */
+export function easeOut(p: number): number {
+  if (p <= 0) return 0;
+  if (p >= 1) return 1;
+  // The curve's x(s) rises monotonically: its parameter s for x = p by bisection, then y(s).
+  let lo = 0;
+  let hi = 1;
+  let s = p;
+  for (let i = 0; i < 30; i++) {
+    s = (lo + hi) / 2;
+    if (1.74 * (1 - s) * s * s + s * s * s < p) lo = s;
+    else hi = s;
+  }
+  return 3 * (1 - s) * s * s + s * s * s;
+}
 
 /** A streak as "45s" under a minute, else minutes and two-digit seconds: 75 reads 1:15, 600 reads 10:00. */
 export function formatStreak(seconds: number): string {
@@ -131,26 +150,56 @@ export function LevelGauge(props: LevelGaugeProps) {
     let shownOffset = NaN;
     let shownBlur = NaN;
     let shownNumber = NaN;
+    // The arc eases to each new level over ARC_EASE_MS, as a CSS transition restarted by every level would,
+    // but moves only when a level comes: a display faster than the levels draws no frames in between.
+    let from = NaN;
+    let to = NaN;
+    let since = 0;
+    let settle: ReturnType<typeof setTimeout> | undefined;
+    const offsetAt = (t: number) => from + (to - from) * easeOut((t - since) / ARC_EASE_MS);
+    const moveArc = (target: number) => {
+      if (!arc) return;
+      const t = now();
+      if (Number.isNaN(to)) {
+        // A new arc starts where the level is.
+        from = target;
+        to = target;
+      } else if (target !== to) {
+        from = offsetAt(t);
+        to = target;
+        since = t;
+      }
+      const offset = t - since >= ARC_EASE_MS ? to : offsetAt(t);
+      if (offset !== shownOffset) arc.setAttribute('stroke-dashoffset', String(offset));
+      shownOffset = offset;
+      // Ends the ease when no further level comes (paused, stopped, hidden).
+      clearTimeout(settle);
+      settle = offset === to ? undefined : setTimeout(() => moveArc(to), Math.max(0, since + ARC_EASE_MS - t));
+    };
     const write = (level: number) => {
       const scaled = displayScale(level) / 100;
-      const offset = TRACK_LENGTH - scaled * TRACK_LENGTH;
       const deviation = Math.max(2, roundHalfUp(scaled * 6));
       const rounded = roundHalfUp(level);
-      if (arc && offset !== shownOffset) arc.setAttribute('stroke-dashoffset', String(offset));
+      moveArc(TRACK_LENGTH - scaled * TRACK_LENGTH);
       if (deviation !== shownBlur) blur.setAttribute('stdDeviation', String(deviation));
       if (rounded !== shownNumber) number.textContent = String(rounded);
-      shownOffset = offset;
       shownBlur = deviation;
       shownNumber = rounded;
     };
     if (props.level !== undefined) {
       write(props.level);
-      return undefined;
+      return () => clearTimeout(settle);
     }
     write(sessionStore.getState().level);
-    return sessionStore.subscribe((st, prev) => {
+    // Every level moves an arc still on its way, whether or not the level itself changed.
+    const unsubscribe = sessionStore.subscribe((st, prev) => {
       if (st.level !== prev.level) write(st.level);
+      else if (shownOffset !== to) moveArc(to);
     });
+    return () => {
+      clearTimeout(settle);
+      unsubscribe();
+    };
   }, [props.level, hasArc]);
 
   const wrapperClass =

@@ -1,6 +1,6 @@
 // The window's compact face in mini mode: session buttons, the level meter, zone badge and timer in one
 // 44 px bar, and a sponsor row that slides in under it on its own schedule while the window grows.
-import { useEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
 import { displayScale, now, sessionStore, shallowEqual, useSession, type SessionStore } from '../engine';
 import { openSponsorLink, SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
@@ -62,15 +62,72 @@ const Pause = () => (
   </svg>
 );
 
-/** The meter binds the level itself, so the frame-by-frame redraws stay inside it. */
+/** Whether the meter shows no fill, a fill up to the level, or the whole fill. */
+type FillExtent = 'empty' | 'partial' | 'full';
+
+function fillExtent(level: number): FillExtent {
+  const shown = displayScale(level);
+  return shown <= 0 ? 'empty' : shown >= 100 ? 'full' : 'partial';
+}
+
+/**
+ * The fill is drawn once per colour across the whole meter, and a cover in the bar's colour, carrying a copy
+ * of the fill's glowing end, slides over the part above the level. A new level only moves the cover, which
+ * the compositor does without laying out or painting anything; the empty and the full meter are the fill
+ * alone, as wide as the level.
+ */
 function MiniMeter() {
-  const { level, zone } = useSession((s) => ({ level: s.level, zone: s.zone }), shallowEqual);
+  const color = useSession((s) => s.zone.color);
+  const extent = useSession((s) => fillExtent(s.level));
+  const coverRef = useRef<HTMLDivElement>(null);
+
+  useLayoutEffect(() => {
+    const cover = coverRef.current;
+    const meter = cover?.parentElement?.parentElement;
+    if (!cover || !meter) return undefined;
+    // The cover's edge lands on the whole pixel where a fill as wide as the level would have ended.
+    let box = meter.getBoundingClientRect();
+    let shown = NaN;
+    const write = (level: number) => {
+      const x = Math.round(box.left + (box.width * displayScale(level)) / 100) - box.left;
+      if (x === shown) return;
+      shown = x;
+      cover.style.transform = `translateX(${x}px)`;
+    };
+    write(sessionStore.getState().level);
+    // The meter's width follows the buttons and the badge beside it.
+    const resized =
+      typeof ResizeObserver === 'undefined'
+        ? undefined
+        : new ResizeObserver(() => {
+            box = meter.getBoundingClientRect();
+            shown = NaN;
+            write(sessionStore.getState().level);
+          });
+    resized?.observe(meter);
+    const unsubscribe = sessionStore.subscribe((st, prev) => {
+      if (st.level !== prev.level) write(st.level);
+    });
+    return () => {
+      resized?.disconnect();
+      unsubscribe();
+    };
+  }, [extent]);
+
+  const glow = { background: color, boxShadow: `0 0 8px ${color}80` };
   return (
     <div class={styles.meterWrap}>
       <div
-        class={styles.fill}
-        style={{ width: `${displayScale(level)}%`, background: zone.color, boxShadow: `0 0 8px ${zone.color}80` }}
+        class={extent === 'partial' ? `${styles.fill} ${styles.fillCovered}` : styles.fill}
+        style={{ ...glow, width: extent === 'empty' ? '0%' : '100%' }}
       />
+      {extent === 'partial' && (
+        <div class={styles.track}>
+          <div ref={coverRef} class={styles.cover}>
+            <div class={styles.fillEnd} style={glow} />
+          </div>
+        </div>
+      )}
     </div>
   );
 }
@@ -144,6 +201,12 @@ export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
 
   return (
     <div class={styles.wrapper}>
+      {effectiveTier >= 2 && (
+        <div
+          class={`${styles.pulse} ${effectiveTier >= 3 ? styles.pulseTier3 : styles.pulseTier2}`}
+          aria-hidden="true"
+        />
+      )}
       <div class={barClass} style={barStyle} title={t('app.expandTooltip')} onClick={expand}>
         <button
           type="button"
