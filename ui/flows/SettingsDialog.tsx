@@ -32,6 +32,22 @@ function toggleMiniPosition(): void {
   saveSettings();
 }
 
+/** A setting's ON/OFF switch. */
+function OnOffButton(props: { id: string; on: boolean; disabled?: boolean; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      id={props.id}
+      class={props.on ? s.toggleOn : s.toggleOff}
+      aria-pressed={props.on}
+      disabled={props.disabled}
+      onClick={props.onClick}
+    >
+      {props.on ? 'ON' : 'OFF'}
+    </button>
+  );
+}
+
 const SHORTCUTS_TEXT = {
   wayland: 'settings.shortcutsWayland',
   xwayland: 'settings.shortcutsXwayland',
@@ -110,15 +126,7 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
             <label class={s.toggleLabel} for="settings-sound-alerts">
               {t('settings.soundAlerts')}
             </label>
-            <button
-              type="button"
-              id="settings-sound-alerts"
-              class={soundAlerts ? s.toggleOn : s.toggleOff}
-              aria-pressed={soundAlerts}
-              onClick={toggleSoundAlerts}
-            >
-              {soundAlerts ? 'ON' : 'OFF'}
-            </button>
+            <OnOffButton id="settings-sound-alerts" on={soundAlerts} onClick={toggleSoundAlerts} />
           </div>
         </section>
 
@@ -141,16 +149,12 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
             <label class={s.toggleLabel} for="settings-start-at-login">
               {t('settings.startAtLogin')}
             </label>
-            <button
-              type="button"
+            <OnOffButton
               id="settings-start-at-login"
-              class={loginStart.on ? s.toggleOn : s.toggleOff}
-              aria-pressed={loginStart.on === true}
+              on={loginStart.on === true}
               disabled={loginStart.on === null || loginStart.busy}
               onClick={loginStart.toggle}
-            >
-              {loginStart.on ? 'ON' : 'OFF'}
-            </button>
+            />
           </div>
           {loginStart.failed && (
             <p class={s.shortcutsNote} role="alert">
