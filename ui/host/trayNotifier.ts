@@ -33,14 +33,20 @@ export function trayState(st: SessionStore): TrayState {
 export function startTrayNotifier(
   send: (state: TrayState) => void = (state) => void invokeCommand('set_tray_state', { ...state }),
 ): () => void {
-  // The fields the state is made of, compared before any text is built: most store changes are levels
-  // within the same zone and second.
-  let seen: unknown[] = [];
+  // The fields the state is made of, compared with the last store seen before any text is built: most
+  // store changes are levels within the same zone and second.
+  let seen: SessionStore | undefined;
   let sent = '';
   const update = (st: SessionStore, force = false) => {
-    const fields = [st.isActive, st.isPaused, st.zone, st.sessionSeconds, st.threshold];
-    if (!force && fields.every((f, i) => f === seen[i])) return;
-    seen = fields;
+    const same =
+      seen !== undefined &&
+      st.isActive === seen.isActive &&
+      st.isPaused === seen.isPaused &&
+      st.zone === seen.zone &&
+      st.sessionSeconds === seen.sessionSeconds &&
+      st.threshold === seen.threshold;
+    seen = st;
+    if (same && !force) return;
     const state = trayState(st);
     const key = JSON.stringify(state);
     if (key === sent) return;
