@@ -49,7 +49,13 @@ describe('export', () => {
 
   it('writes the sessions and the clicks into the download folder without replacing earlier files', async () => {
     const downloads = join(home.root, 'home', 'Downloads');
-    const listing = () => (existsSync(downloads) ? readdirSync(downloads).sort() : []);
+    // Only finished files: the web engine writes each download under a temporary name first.
+    const listing = () =>
+      existsSync(downloads)
+        ? readdirSync(downloads)
+            .filter((f) => f.endsWith('.csv'))
+            .sort()
+        : [];
 
     await clickButton(app, 'Export CSV');
     const first = await waitFor(
