@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import * as engine from '../engine';
 import { buildZoneTable, sessionStore } from '../engine';
 import { HistoryWaveform } from '../views/HistoryWaveform';
+import { ease } from '../views/easing';
 import { LevelBar } from '../views/LevelBar';
 import { LevelGauge } from '../views/LevelGauge';
 import { resetSessionStore, update } from './viewStore';
@@ -61,6 +62,25 @@ describe('LevelBar', () => {
     const [, , third, fourth] = segments(view.container);
     expect(third.style.opacity).toBe('1');
     expect([fourth.style.background, fourth.style.opacity, fourth.style.boxShadow]).toEqual(['#1a1f2e', '0.3', 'none']);
+  });
+
+  it("fades a segment to its new colour one step per level, as the theme's 50 ms ease would, and ends on it", () => {
+    vi.useFakeTimers();
+    const view = render(<LevelBar />);
+    const segment = segments(view.container)[20];
+    update((st) => st.setLevel(64)); // 24 lit: segment 20 lights up in GOOD
+    expect([segment.style.opacity, segment.style.boxShadow]).toEqual(['1', `0 0 6px ${GOOD}80`]);
+    expect(segment.style.background).toBe('#1a1f2e');
+    vi.advanceTimersByTime(20);
+    update((st) => st.setLevel(64));
+    const k = ease(0.4);
+    const mid = [0x1a, 0x1f, 0x2e].map((c, i) => Math.round(c + ([0x76, 0xff, 0x03][i] - c) * k));
+    expect(segment.style.background.replace(/\s/g, '')).toBe(`rgb(${mid.join(',')})`);
+    // No further level: the fade still ends on the colour.
+    vi.advanceTimersByTime(50);
+    expect(segment.style.background).toBe(GOOD);
+    expect(ease(0.5)).toBeCloseTo(0.8024, 3);
+    vi.useRealTimers();
   });
 
   it('follows the store level and limit when given no level', () => {

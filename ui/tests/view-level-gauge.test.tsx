@@ -4,7 +4,8 @@ import { render } from '@testing-library/preact';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import * as engine from '../engine';
 import { buildZoneTable, type Zone } from '../engine';
-import { ARC_EASE_MS, easeOut, LevelGauge } from '../views/LevelGauge';
+import { easeOut } from '../views/easing';
+import { ARC_EASE_MS, LevelGauge } from '../views/LevelGauge';
 import { resetSessionStore, update } from './viewStore';
 
 // Counts how often the gauge builds a zone table, to see that level frames do not rebuild the limit's parts.

@@ -1,7 +1,8 @@
 // The row of 30 segments under the gauge that light up with the level, coloured by the limit's zones.
 
 import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
-import { buildZoneTable, displayScale, sessionStore, useSession } from '../engine';
+import { buildZoneTable, displayScale, now, sessionStore, useSession } from '../engine';
+import { ease } from './easing';
 import s from '../styles/LevelBar.module.css';
 
 export interface LevelBarProps {
@@ -26,11 +27,16 @@ function segmentColor(r: number, displayedMax: readonly number[], colors: readon
   return colors[colors.length - 1];
 }
 
+type Rgb = readonly [number, number, number];
+
 interface SegmentLook {
   background: string;
+  rgb: Rgb;
   boxShadow: string;
   opacity: string;
 }
+
+const rgbOf = (hex: string): Rgb => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)) as unknown as Rgb;
 
 /** Each segment's height and its lit look, built once per limit. */
 function buildSegments(threshold: number): { height: string; lit: SegmentLook }[] {
@@ -42,19 +48,26 @@ function buildSegments(threshold: number): { height: string; lit: SegmentLook }[
     const color = segmentColor(r, displayedMax, colors);
     segments.push({
       height: `${6 + (r / SEGMENTS) * 38}px`,
-      lit: { background: color, boxShadow: `0 0 6px ${color}80`, opacity: '1' },
+      lit: { background: color, rgb: rgbOf(color), boxShadow: `0 0 6px ${color}80`, opacity: '1' },
     });
   }
   return segments;
 }
 
-const UNLIT: SegmentLook = { background: UNLIT_COLOR, boxShadow: 'none', opacity: '0.3' };
+const UNLIT: SegmentLook = { background: UNLIT_COLOR, rgb: rgbOf(UNLIT_COLOR), boxShadow: 'none', opacity: '0.3' };
 
-function paint(segment: HTMLElement, look: SegmentLook): void {
-  segment.style.background = look.background;
-  segment.style.boxShadow = look.boxShadow;
-  segment.style.opacity = look.opacity;
+/** The theme's fast transition (50 ms, ease) that a segment's colour takes to a new look. */
+export const SEGMENT_FADE_MS = 50;
+
+/** A segment's colour on its way from one look to the next. */
+interface Fade {
+  from: Rgb;
+  to: SegmentLook;
+  since: number;
 }
+
+const mix = (from: Rgb, to: Rgb, k: number): Rgb =>
+  [0, 1, 2].map((i) => from[i] + (to[i] - from[i]) * k) as unknown as Rgb;
 
 export function LevelBar(props: LevelBarProps) {
   const threshold = useSession((st) => st.threshold);
@@ -62,25 +75,62 @@ export function LevelBar(props: LevelBarProps) {
   const containerRef = useRef<HTMLDivElement>(null);
 
   // A frame that changes the lit count restyles only the segments between the old count and the new one,
-  // straight in their nodes: a render would compare all thirty.
+  // straight in their nodes: a render would compare all thirty. Their colours fade as the theme's fast
+  // transition would, but one step per level: a CSS transition would draw every refresh of a faster display.
   useLayoutEffect(() => {
     const nodes = [...containerRef.current!.children] as HTMLElement[];
+    const shownRgb: Rgb[] = nodes.map(() => UNLIT.rgb);
+    const fades = new Map<number, Fade>();
+    let settle: ReturnType<typeof setTimeout> | undefined;
     let shown = 0;
-    nodes.forEach((node) => paint(node, UNLIT));
-    const write = (level: number) => {
+
+    const colour = (r: number, rgb: Rgb, look: SegmentLook) => {
+      shownRgb[r] = rgb;
+      // A settled segment carries its look's own colour text.
+      nodes[r].style.background = rgb === look.rgb ? look.background : `rgb(${rgb.map(Math.round).join(', ')})`;
+    };
+    const step = (t: number) => {
+      for (const [r, fade] of fades) {
+        const p = (t - fade.since) / SEGMENT_FADE_MS;
+        if (p >= 1) fades.delete(r);
+        if (p > 0) colour(r, p >= 1 ? fade.to.rgb : mix(fade.from, fade.to.rgb, ease(p)), fade.to);
+      }
+      clearTimeout(settle);
+      // Ends the fades when no further level comes (paused, stopped, hidden).
+      settle = fades.size ? setTimeout(() => step(now()), SEGMENT_FADE_MS) : undefined;
+    };
+    const look = (r: number, lit: number) => (r < lit ? segments[r].lit : UNLIT);
+    for (const node of nodes) {
+      node.style.background = UNLIT.background;
+      node.style.boxShadow = UNLIT.boxShadow;
+      node.style.opacity = UNLIT.opacity;
+    }
+    const write = (level: number, instant = false) => {
       const lit = litSegments(level);
-      for (let r = Math.min(lit, shown); r < Math.max(lit, shown); r++)
-        paint(nodes[r], r < lit ? segments[r].lit : UNLIT);
+      const t = now();
+      for (let r = Math.min(lit, shown); r < Math.max(lit, shown); r++) {
+        const to = look(r, lit);
+        nodes[r].style.boxShadow = to.boxShadow;
+        nodes[r].style.opacity = to.opacity;
+        if (instant) colour(r, to.rgb, to);
+        else fades.set(r, { from: shownRgb[r], to, since: t });
+      }
       shown = lit;
+      step(t);
     };
     if (props.level !== undefined) {
-      write(props.level);
-      return undefined;
+      write(props.level, true);
+      return () => clearTimeout(settle);
     }
-    write(sessionStore.getState().level);
-    return sessionStore.subscribe((st, prev) => {
+    write(sessionStore.getState().level, true);
+    const unsubscribe = sessionStore.subscribe((st, prev) => {
       if (st.level !== prev.level) write(st.level);
+      else if (fades.size) step(now());
     });
+    return () => {
+      clearTimeout(settle);
+      unsubscribe();
+    };
   }, [segments, props.level]);
 
   return (

@@ -5,6 +5,7 @@ import { buildZoneTable, displayScale, now, roundHalfUp, sessionStore, useSessio
 import s from '../styles/LevelGauge.module.css';
 import { ZONE_PALETTE } from '../styles/palette';
 import { useText } from '../text';
+import { easeOut } from './easing';
 import {
   START_ANGLE,
   STROKE_WIDTH,
@@ -35,22 +36,6 @@ const DASH_ARRAY = `${TRACK_LENGTH} ${TRACK_LENGTH}`;
 
 /** How long the arc takes to reach a new level. */
 export const ARC_EASE_MS = 80;
-
-/** CSS's ease-out, cubic-bezier(0, 0, 0.58, 1), at progress p (0..1) of its time. */
-export function easeOut(p: number): number {
-  if (p <= 0) return 0;
-  if (p >= 1) return 1;
-  // The curve's x(s) rises monotonically: its parameter s for x = p by bisection, then y(s).
-  let lo = 0;
-  let hi = 1;
-  let s = p;
-  for (let i = 0; i < 30; i++) {
-    s = (lo + hi) / 2;
-    if (1.74 * (1 - s) * s * s + s * s * s < p) lo = s;
-    else hi = s;
-  }
-  return 3 * (1 - s) * s * s + s * s * s;
-}
 
 /** A streak as "45s" under a minute, else minutes and two-digit seconds: 75 reads 1:15, 600 reads 10:00. */
 export function formatStreak(seconds: number): string {
