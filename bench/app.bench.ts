@@ -263,6 +263,22 @@ describe('whole-app CPU and memory against the floors', () => {
         'no transitions': '* { transition: none !important; }',
       }))
         cases[`app, speech, ${name}`] = () => appRun(SPEECH, 'main', {}, APP_EXE, css);
+      // What the main view costs beyond the painter without the glows and transitions its design draws.
+      cases['app, speech, no glows or transitions'] = () =>
+        appRun(
+          SPEECH,
+          'main',
+          {},
+          APP_EXE,
+          'path[filter] { filter: none !important; } .app [class*="_bar_"] * { box-shadow: none !important; } ' +
+            '* { transition: none !important; }',
+        );
+      // Transitions and animations draw at the display's rate, not the levels'.
+      cases['app, speech, fast frames, no transitions'] = () =>
+        appRun(SPEECH, 'main', { fast: true }, APP_EXE, '* { transition: none !important; }');
+      // The mini bar with a meter that stands still: what moving the fill with every level costs.
+      cases['app, speech, mini bar, still meter'] = () =>
+        appRun(SPEECH, 'mini', {}, APP_EXE, '[class*="_cover_"] { transform: none !important; }');
     }
     if (BEFORE_EXE) {
       for (const [name, run] of Object.entries({
@@ -320,6 +336,9 @@ describe('whole-app CPU and memory against the floors', () => {
       ratio('before: app, speech, fast frames', 'before: app, speech'),
       ratio('bare painter, fast frames', 'bare painter'),
       ratio('app, speech, fast frames', 'bare painter, fast frames'),
+      ratio('app, speech, no glows or transitions', 'bare painter'),
+      ratio('app, speech, mini bar, still meter', 'bare meter'),
+      ratio('app, speech, fast frames, no transitions', 'app, speech'),
       ratio('app, speech', 'native meter'),
       ratio('app, speech, mini bar', 'native meter'),
       ratio('app, speech, hidden', 'native meter'),
