@@ -80,13 +80,16 @@ function MiniMeter() {
   const color = useSession((s) => s.zone.color);
   const extent = useSession((s) => fillExtent(s.level));
   const coverRef = useRef<HTMLDivElement>(null);
+  // The meter's box outlives the cover, which comes and goes as the level leaves and reaches 0: reading it
+  // again each time would lay out the page inside a display frame.
+  const meterBox = useRef<DOMRect | null>(null);
 
   useLayoutEffect(() => {
     const cover = coverRef.current;
     const meter = cover?.parentElement?.parentElement;
     if (!cover || !meter) return undefined;
     // The cover's edge lands on the whole pixel where a fill as wide as the level would have ended.
-    let box = meter.getBoundingClientRect();
+    let box = (meterBox.current ??= meter.getBoundingClientRect());
     let shown = NaN;
     const write = (level: number) => {
       const x = Math.round(box.left + (box.width * displayScale(level)) / 100) - box.left;
@@ -100,7 +103,7 @@ function MiniMeter() {
       typeof ResizeObserver === 'undefined'
         ? undefined
         : new ResizeObserver(() => {
-            box = meter.getBoundingClientRect();
+            box = meterBox.current = meter.getBoundingClientRect();
             shown = NaN;
             write(sessionStore.getState().level);
           });
