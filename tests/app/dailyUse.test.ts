@@ -2,12 +2,10 @@
 // hidden option stays in the tray until "Open" shows the wizard, and the tray icon and its tooltip follow the
 // session's zone. Crops of the icon go to test-output/tray-zone/ for a look by eye.
 import { execFile } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { distance, pixels, readScreen, writePng, type Image, type Rgb } from './framebuffer';
 import {
   APP,
@@ -19,6 +17,7 @@ import {
   pressUntilShown,
   waitFor,
   type WindowGeometry,
+  useAppFixtures,
 } from './harness';
 import { chooseFromTray, trayIcon } from './trayHost';
 
@@ -35,32 +34,17 @@ const ZONE_COLOURS: Record<string, Rgb> = Object.fromEntries(
   }),
 );
 
-let audioDir: string;
-let audio: AudioFixtures;
-let display: Display;
-const homes: Home[] = [];
-const apps: App[] = [];
+const fx = useAppFixtures('daily', () => Display.start({ tray: true, framebuffer: true }));
 
-beforeAll(async () => {
+beforeAll(() => {
   mkdirSync(SHOTS, { recursive: true });
-  audioDir = mkdtempSync(join(tmpdir(), 'murmelo-daily-audio-'));
-  audio = makeAudioFixtures(audioDir);
-  display = await Display.start({ tray: true, framebuffer: true });
-});
-afterEach(async () => {
-  for (const a of apps.splice(0)) await a.kill();
-});
-afterAll(async () => {
-  await display?.stop();
-  homes.forEach((h) => h.remove());
-  rmSync(audioDir, { recursive: true, force: true });
 });
 
 async function launch(wav: string, args: string[] = []): Promise<{ app: App; home: Home }> {
   const home = new Home();
-  homes.push(home);
-  const app = await App.start(display, home, micFrom(wav), APP, args);
-  apps.push(app);
+  fx.homes.push(home);
+  const app = await App.start(fx.display, home, micFrom(wav), APP, args);
+  fx.apps.push(app);
   return { app, home };
 }
 
@@ -79,10 +63,10 @@ async function trayState(app: App): Promise<TrayState> {
 
 /** The tray icon as the screen shows it. */
 async function iconImage(icon: string): Promise<Image> {
-  const info = await display.x('xwininfo', '-id', icon);
+  const info = await fx.display.x('xwininfo', '-id', icon);
   const num = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);
   return readScreen(
-    display.framebuffer!,
+    fx.display.framebuffer!,
     num('Absolute upper-left X'),
     num('Absolute upper-left Y'),
     num('Width'),
@@ -118,7 +102,7 @@ const same = (a: Image, b: Image) => a.rgb.equals(b.rgb);
 
 describe('start at login', () => {
   it('the settings switch writes a valid autostart entry for this executable, and removes it', async () => {
-    const { app, home } = await launch(audio.silence);
+    const { app, home } = await launch(fx.audio.silence);
     await leaveWizard(app);
     const entry = join(home.configHome, 'autostart', ENTRY);
     const toggle = '#settings-start-at-login';
@@ -140,18 +124,18 @@ describe('start at login', () => {
   });
 
   it('started hidden, no window shows and the icon is in the tray; "Open" shows the wizard', async () => {
-    const { app } = await launch(audio.silence, ['--hidden']);
-    await waitFor('the tray icon', () => trayIcon(display));
+    const { app } = await launch(fx.audio.silence, ['--hidden']);
+    await waitFor('the tray icon', () => trayIcon(fx.display));
     // The document has started up behind the hidden window, without the wizard.
     await app.page.waitForFunction(() => document.readyState === 'complete', { polling: 100 });
     expect(await app.page.evaluate(() => document.visibilityState)).toBe('hidden');
     expect(await app.page.$('[data-step="intro"]')).toBeNull();
     // xdotool answers no window with a failure.
-    const visible = await display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$').catch(() => '');
+    const visible = await fx.display.x('xdotool', 'search', '--onlyvisible', '--name', '^Murmelo$').catch(() => '');
     for (const id of visible.split(/\s+/).filter(Boolean))
-      expect(await display.x('xprop', '-id', id, 'WM_STATE')).not.toContain('window state');
+      expect(await fx.display.x('xprop', '-id', id, 'WM_STATE')).not.toContain('window state');
 
-    await chooseFromTray(display, 'Open');
+    await chooseFromTray(fx.display, 'Open');
     await app.windowWhere('the window shown', isNormal);
     await app.page.waitForSelector('[data-step="intro"]');
   });
@@ -168,9 +152,9 @@ describe('start at login without a tray', () => {
 
   it('started hidden, the window shows after all, with the wizard', async () => {
     const home = new Home();
-    homes.push(home);
-    const app = await App.start(bare, home, micFrom(audio.silence), APP, ['--hidden']);
-    apps.push(app);
+    fx.homes.push(home);
+    const app = await App.start(bare, home, micFrom(fx.audio.silence), APP, ['--hidden']);
+    fx.apps.push(app);
     // It waits a few seconds for a tray host that may start after it at login.
     await app.windowWhere('the window shown', isNormal, 30_000);
     await app.page.waitForSelector('[data-step="intro"]');
@@ -180,9 +164,9 @@ describe('start at login without a tray', () => {
 describe('the tray icon', () => {
   it('carries the zone, too loud in a shape of its own, paused and idle their own looks; the tooltip follows', async () => {
     // Two seconds of silence, then four loud ones, over and over: the zone swings from SILENT to TOO_LOUD.
-    const { app } = await launch(audio.silenceThenLoud);
+    const { app } = await launch(fx.audio.silenceThenLoud);
     await leaveWizard(app);
-    const icon = await waitFor('the tray icon', () => trayIcon(display));
+    const icon = await waitFor('the tray icon', () => trayIcon(fx.display));
     const idle = await waitFor('the idle icon drawn', async () => {
       const image = await iconImage(icon);
       return image.rgb.some((v) => v !== 0) ? image : undefined;

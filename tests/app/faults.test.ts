@@ -6,35 +6,29 @@ import {
   copyFileSync,
   existsSync,
   mkdirSync,
-  mkdtempSync,
   readFileSync,
   readdirSync,
   rmSync,
   writeFileSync,
 } from 'node:fs';
 import { createServer, type Server } from 'node:http';
-import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import type { Frame } from 'puppeteer-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { APP, App, Display, Home, leaveWizard, sleep, waitFor, micFrom } from './harness';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { APP, App, Display, Home, leaveWizard, sleep, waitFor, micFrom, useAppFixtures } from './harness';
 
-let display: Display;
-let audioDir: string;
-let audio: AudioFixtures;
-const homes: Home[] = [];
-const apps: App[] = [];
+// On a loaded machine the window manager can miss its first deadline; one more display is cheap.
+const fx = useAppFixtures('faults', () => Display.start().catch(() => Display.start()));
 
 function freshHome(): Home {
   const h = new Home();
-  homes.push(h);
+  fx.homes.push(h);
   return h;
 }
 
 async function launch(home: Home, env: Record<string, string> = {}, exe = APP): Promise<App> {
-  const app = await App.start(display, home, env, exe);
-  apps.push(app);
+  const app = await App.start(fx.display, home, env, exe);
+  fx.apps.push(app);
   return app;
 }
 
@@ -50,23 +44,6 @@ function watchCrashes(app: App): string[] {
 
 const noCrashScreen = (app: App) =>
   app.page.evaluate(() => !document.body.textContent?.includes('Something went wrong'));
-
-beforeAll(async () => {
-  audioDir = mkdtempSync(join(tmpdir(), 'murmelo-faults-audio-'));
-  audio = makeAudioFixtures(audioDir);
-  // On a loaded machine the window manager can miss its first deadline; one more display is cheap.
-  display = await Display.start().catch(() => Display.start());
-});
-
-afterEach(async () => {
-  for (const a of apps.splice(0)) await a.kill();
-});
-
-afterAll(async () => {
-  await display?.stop();
-  homes.forEach((h) => h.remove());
-  rmSync(audioDir, { recursive: true, force: true });
-});
 
 /** The record the n-th save of a burst sends: every field says which save it was. */
 function burstRecord(n: number) {
@@ -116,7 +93,7 @@ describe('the config file under faults', () => {
         target,
       );
       await app.kill();
-      apps.splice(apps.indexOf(app), 1);
+      fx.apps.splice(fx.apps.indexOf(app), 1);
 
       const text = readFileSync(home.configFile, 'utf8');
       const stored = JSON.parse(text) as { threshold: number };
@@ -161,7 +138,7 @@ describe('the config file under faults', () => {
       expect(await noCrashScreen(app)).toBe(true);
       expect(crashes).toEqual([]);
       expect(await app.quit()).toBe(0);
-      apps.splice(apps.indexOf(app), 1);
+      fx.apps.splice(fx.apps.indexOf(app), 1);
       expect(readFileSync(home.configFile, 'utf8')).toBe(before);
       expect(readdirSync(dirname(home.configFile))).toEqual(['config.json']);
     } finally {
@@ -183,7 +160,7 @@ describe('the config file under faults', () => {
     await leaveWizard(app);
     expect(await noCrashScreen(app)).toBe(true);
     expect(await app.quit()).toBe(0);
-    apps.splice(apps.indexOf(app), 1);
+    fx.apps.splice(fx.apps.indexOf(app), 1);
     expect(readdirSync(home.configFile)).toEqual(['inside.txt']);
   });
 });
@@ -244,7 +221,7 @@ describe('web storage and the microphone under faults', () => {
 
   it.each(corrupt)('starts, meters and records a session with %s in every stored key', async (_, values) => {
     const home = freshHome();
-    const app = await launch(home, micFrom(audio.speech20));
+    const app = await launch(home, micFrom(fx.audio.speech20));
     await app.page.evaluate((v: Record<string, string>) => {
       for (const [k, text] of Object.entries(v)) localStorage.setItem(k, text);
     }, values);
@@ -266,7 +243,7 @@ describe('web storage and the microphone under faults', () => {
   it('ends the session as Stop does, without a crash, when the microphone file is removed and the capture track ends', async () => {
     const home = freshHome();
     const mic = join(home.root, 'mic.wav');
-    copyFileSync(audio.speech20, mic);
+    copyFileSync(fx.audio.speech20, mic);
     const app = await launch(home, micFrom(mic));
     const crashes = watchCrashes(app);
     // Keep the streams the app meters, so the test can end their tracks as an unplugged device would.

@@ -8,6 +8,8 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+import { afterAll, afterEach, beforeAll } from 'vitest';
+import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 
 const run = promisify(execFile);
 /** The build folder: the test runner hands over the Makefile's BUILD_DIR; run by hand it is build/. */
@@ -409,4 +411,34 @@ export async function leaveWizard(app: App, timeoutMs = 20_000): Promise<void> {
   const skip = await app.page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: timeoutMs });
   await skip!.click();
   await app.page.waitForSelector('.app');
+}
+
+/** What the real-app tests of one file share: a display, the audio fixtures, and the homes and apps they start. */
+export interface AppFixtures {
+  display: Display;
+  audio: AudioFixtures;
+  /** Removed after the file's last test. */
+  homes: Home[];
+  /** Killed after each test. */
+  apps: App[];
+}
+
+/** Sets up the file's fixtures before its first test (the display from `startDisplay`) and ends them after. */
+export function useAppFixtures(name: string, startDisplay: () => Promise<Display>): AppFixtures {
+  const fx = { homes: [], apps: [] } as unknown as AppFixtures;
+  let audioDir = '';
+  beforeAll(async () => {
+    audioDir = mkdtempSync(join(tmpdir(), `murmelo-${name}-audio-`));
+    fx.audio = makeAudioFixtures(audioDir);
+    fx.display = await startDisplay();
+  });
+  afterEach(async () => {
+    for (const a of fx.apps.splice(0)) await a.kill();
+  });
+  afterAll(async () => {
+    await fx.display?.stop();
+    fx.homes.forEach((h) => h.remove());
+    if (audioDir) rmSync(audioDir, { recursive: true, force: true });
+  });
+  return fx;
 }

@@ -1,35 +1,29 @@
 // The real app's faces and overlays: the wizard keeps the normal window and its keys, a summary survives mini
 // mode without logging its session twice, the dialogs take Escape, the session controls stay on screen at
 // 420 × 620, and the tier-3 shake leaves the overlays still. Screenshots go to test-output/overlays/.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, leaveWizard, micFrom } from './harness';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { App, Display, Home, leaveWizard, micFrom, useAppFixtures } from './harness';
 
 const SHOTS = resolve(__dirname, '../../test-output/overlays');
 const WAIT = { timeout: 30_000 } as const;
 const BAR = '[title="Click to expand (Esc)"]';
 
-let display: Display;
-let audioDir: string;
-let audio: AudioFixtures;
-const homes: Home[] = [];
-const apps: App[] = [];
+const fx = useAppFixtures('overlays', () => Display.start().catch(() => Display.start()));
 
 /** Starts the app on a fresh home with `config` stored and the microphone fed from `wav`. */
 async function launch(wav: string, config?: Record<string, unknown>): Promise<App> {
   const home = new Home();
-  homes.push(home);
+  fx.homes.push(home);
   if (config) {
     mkdirSync(dirname(home.configFile), { recursive: true });
     const defaults = { threshold: 70, selected_mic: 'default', mini_mode_default: false, sound_alerts: false };
     writeFileSync(home.configFile, JSON.stringify({ ...defaults, ...config }));
   }
-  const app = await App.start(display, home, micFrom(wav));
-  apps.push(app);
+  const app = await App.start(fx.display, home, micFrom(wav));
+  fx.apps.push(app);
   return app;
 }
 
@@ -53,26 +47,13 @@ function onScreen(page: Page, selector: string) {
 const viewFits = (page: Page) =>
   page.$eval('.app', (el) => ({ content: el.scrollHeight, window: el.clientHeight, scrolled: el.scrollTop }));
 
-beforeAll(async () => {
-  audioDir = mkdtempSync(join(tmpdir(), 'murmelo-overlays-audio-'));
-  audio = makeAudioFixtures(audioDir);
+beforeAll(() => {
   mkdirSync(SHOTS, { recursive: true });
-  display = await Display.start().catch(() => Display.start());
-});
-
-afterEach(async () => {
-  for (const a of apps.splice(0)) await a.kill();
-});
-
-afterAll(async () => {
-  await display?.stop();
-  homes.forEach((h) => h.remove());
-  rmSync(audioDir, { recursive: true, force: true });
 });
 
 describe('the wizard', () => {
   it('keeps the normal window and its own keys, and brings the configured mini bar when it ends', async () => {
-    const app = await launch(audio.silence, { threshold: 70, mini_mode_default: true, mini_position: 'top-left' });
+    const app = await launch(fx.audio.silence, { threshold: 70, mini_mode_default: true, mini_position: 'top-left' });
     const { page } = app;
     await page.waitForSelector('[data-step="intro"]', WAIT);
     // Two round trips after the document's own first call: its configuration has been applied by then.
@@ -121,7 +102,7 @@ describe('the main view', () => {
   }
 
   it('logs a stopped session once, also when mini mode took its summary down and brought it back', async () => {
-    const app = await launch(audio.speech20);
+    const app = await launch(fx.audio.speech20);
     const { page } = app;
     await withHistory(app);
     await startSession(page);
@@ -139,7 +120,7 @@ describe('the main view', () => {
   });
 
   it('keeps the session controls on screen at 420 × 620 and closes a dialog on Escape', async () => {
-    const app = await launch(audio.speech20);
+    const app = await launch(fx.audio.speech20);
     const { page } = app;
     await withHistory(app);
     // Idle with history: Start in view without scrolling, every row still there in its order.
@@ -171,7 +152,7 @@ describe('the main view', () => {
   });
 
   it('keeps an open dialog still while the tier-3 alert shakes the view', async () => {
-    const app = await launch(audio.loud, { threshold: 40 });
+    const app = await launch(fx.audio.loud, { threshold: 40 });
     const { page } = app;
     await leaveWizard(app, 30_000);
     await page.click('.btn-start');
