@@ -11,6 +11,8 @@ APT_PACKAGES=(
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-svg-dev libsodium-dev libarchive-dev nlohmann-json3-dev libgtest-dev libgmock-dev zlib1g-dev
   libxcb1-dev libx11-dev libx11-xcb-dev
+  # build: the analyser's transform (kissfft)
+  libkissfft-dev
   # run: opening links with the default handler
   xdg-utils
   # run: colour glyphs for the sponsor icons
