@@ -23,10 +23,10 @@ ShellPage::ShellPage(QWebEngineProfile* profile, AppOrigin origin, bool trusted_
     });
 }
 
+// The host captures the microphone itself; no page, not even the app's own, opens a camera, a microphone
+// or the screen, or gets any other permission.
 void ShellPage::on_permission(const QUrl& origin, Feature feature) {
-    const bool own_document = trusted_window_ && origin_.matches(origin) && origin_.matches(url());
-    const bool granted = own_document && feature == MediaAudioCapture;
-    setFeaturePermission(origin, feature, granted ? PermissionGrantedByUser : PermissionDeniedByUser);
+    setFeaturePermission(origin, feature, PermissionDeniedByUser);
 }
 
 bool ShellPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {

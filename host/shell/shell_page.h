@@ -1,5 +1,5 @@
-// The web page of a shell window: microphone permission for the app's own document only, and no
-// browser windows or navigations away from the app inside the application.
+// The web page of a shell window: every permission refused (no page captures anything), and no browser
+// windows or navigations away from the app inside the application.
 #pragma once
 
 #include "app_scheme.h"

@@ -8,6 +8,7 @@
 #include "global_shortcut.h"
 #include "link_opener.h"
 #include "manifest.h"
+#include "meter.h"
 #include "setup.h"
 #include "shell_app.h"
 #include "update/restart_watch.h"
@@ -115,6 +116,7 @@ int run(int argc_in, char** argv_in) {
                               });
         });
     commands::register_commands(builder);
+    meter::register_commands(builder);
     const bool start_hidden = asks_for_hidden_start(argc_in, argv_in);
     builder.setup([start_hidden](shell::ShellApp& app) { return setup(app, start_hidden); });
 

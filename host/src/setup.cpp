@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "config.h"
 #include "manifest.h"
+#include "meter.h"
 #include "shell_app.h"
 #include "start_place.h"
 #include "tray.h"
@@ -29,6 +30,7 @@ Status setup(shell::ShellApp& app, bool start_hidden) {
             QPoint(static_cast<int>(std::lround(*c.window_x)), static_cast<int>(std::lround(*c.window_y))),
             [main](QPoint p) { tray::placed_again(*main, p); });
     tray::attach_window_events(app, *main, placed);
+    meter::attach(*main);
     app.on_document_restored([](shell::ShellWindow& window) { commands::leave_mini_mode_if_active(window); });
     if (Status s = tray::setup_tray(app); !s.is_ok())
         return s;

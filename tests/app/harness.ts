@@ -33,16 +33,14 @@ export function track(child: ChildProcess): ChildProcess {
   return child;
 }
 
-/** Chromium flags that feed the app's microphone from a WAV file (the fake capture device). */
+/**
+ * Feeds the app's microphone from a WAV file, looped at the pace of its samples: the host's own sample
+ * source for tests, in place of the sound server (tests of the sound servers themselves use soundServer.ts).
+ */
 export function micFrom(file: string): Record<string, string> {
   return {
-    QTWEBENGINE_CHROMIUM_FLAGS: [
-      '--disable-gpu',
-      '--disable-gpu-compositing',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      `--use-file-for-fake-audio-capture=${file}`,
-    ].join(' '),
+    QTWEBENGINE_CHROMIUM_FLAGS: ['--disable-gpu', '--disable-gpu-compositing'].join(' '),
+    MURMELO_TEST_CAPTURE_FILE: file,
   };
 }
 

@@ -15,9 +15,8 @@ export {
   type ZoneName,
 } from './zones';
 export { computeLevel, DEFAULT_SAMPLE_RATE } from './level';
-export { LevelMeter, openCapture, createAnalyser, releaseCapture } from './levelMeter';
-export { LevelCadence, LEVEL_PERIOD_MS } from './levelCadence';
-export { rememberMicChoice, renamedMicId, MIC_CHOICE_KEY } from './micChoice';
+export { LevelMeter, openCapture } from './levelMeter';
+export { hostMicId, isWebEngineId, MIC_CHOICE_KEY } from './micChoice';
 export { MovingAverage } from './movingAverage';
 export {
   sessionStore,

@@ -1,45 +1,35 @@
-// The chosen microphone by name as well as by id: the web engine hands out new device ids at every start,
-// so a saved id alone would never find the same microphone again.
+// The saved microphone choice against the host's list of inputs. The host names inputs by the sound
+// service's stable ids; a choice saved by an earlier version is a web-engine device id, which changed at
+// every start and is found again by the device name that version kept beside it.
 
 export const MIC_CHOICE_KEY = 'murmelo_mic_choice';
 
-interface MicChoice {
-  deviceId: string;
-  label: string;
+/** Web-engine device ids are 64 hex digits; the sound service's ids never are. */
+const WEB_ENGINE_ID = /^[0-9a-f]{64}$/;
+
+export function isWebEngineId(id: string): boolean {
+  return WEB_ENGINE_ID.test(id);
 }
 
-/** Remembers the label of the device the user chose; nothing for a device without one. */
-export function rememberMicChoice(deviceId: string, label: string): void {
-  try {
-    if (label) localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId, label } satisfies MicChoice));
-  } catch {
-    // Without storage the id alone has to do.
-  }
-}
-
-function readMicChoice(): MicChoice | null {
+function savedLabel(deviceId: string): string | undefined {
   try {
     const value: unknown = JSON.parse(localStorage.getItem(MIC_CHOICE_KEY) ?? 'null');
-    if (typeof value !== 'object' || value === null) return null;
-    const { deviceId, label } = value as Record<string, unknown>;
-    return typeof deviceId === 'string' && typeof label === 'string' ? { deviceId, label } : null;
+    if (typeof value !== 'object' || value === null) return undefined;
+    const { deviceId: id, label } = value as Record<string, unknown>;
+    return id === deviceId && typeof label === 'string' && label ? label : undefined;
   } catch {
-    return null;
+    return undefined;
   }
 }
 
 /**
- * The id the saved choice goes by now, when it is not listed under its saved id but the device it was
- * chosen as is listed under its name; undefined otherwise (the default input, a listed id, a device gone).
+ * The input a saved choice means now: "default" for none; a web-engine id as the input listed under the
+ * name it was saved with, else "default"; any other id as it is (when that input is gone, capture says
+ * it was not found).
  */
-export function renamedMicId(
-  savedId: string,
-  inputs: readonly { deviceId: string; label: string }[],
-): string | undefined {
-  if (!savedId || savedId === 'default' || inputs.some((d) => d.deviceId === savedId)) return undefined;
-  const choice = readMicChoice();
-  if (!choice || choice.deviceId !== savedId) return undefined;
-  const found = inputs.find((d) => d.label === choice.label)?.deviceId;
-  if (found) rememberMicChoice(found, choice.label);
-  return found;
+export function hostMicId(savedId: string, inputs: readonly { id: string; label: string }[]): string {
+  if (!savedId || savedId === 'default') return 'default';
+  if (!isWebEngineId(savedId) || inputs.some((d) => d.id === savedId)) return savedId;
+  const label = savedLabel(savedId);
+  return (label !== undefined && inputs.find((d) => d.label === label)?.id) || 'default';
 }

@@ -1,16 +1,7 @@
 // The wizard's listening run: ten seconds on a capture of its own, sampling levels at the meter's pace, and
 // the limit the kept samples suggest.
-import {
-  computeLevel,
-  createAnalyser,
-  LevelCadence,
-  now,
-  openCapture,
-  releaseCapture,
-  roundHalfUp,
-  sessionStore,
-  suggestThreshold,
-} from '../engine';
+import { openCapture, roundHalfUp, sessionStore, suggestThreshold } from '../engine';
+import type { HostCapture } from '../host/capture';
 
 export const LISTEN_SECONDS = 10;
 const SAMPLE_FLOOR = 5;
@@ -42,62 +33,49 @@ interface ListenerEvents {
 }
 
 /**
- * One listening run at a time on a capture of its own. `release` stops whatever is held — frame loop, timer,
- * tracks, context — and calls off a run still waiting for the microphone, which then closes what it gets.
+ * One listening run at a time on a capture of its own. `release` stops whatever is held (timer, capture)
+ * and calls off a run still waiting for the microphone, which then closes what it gets.
  */
 export function createListener(events: ListenerEvents): Listener {
   let run = 0;
-  let stream: MediaStream | null = null;
-  let context: AudioContext | null = null;
-  let frame = 0;
+  let capture: HostCapture | null = null;
   let timer: ReturnType<typeof setInterval> | undefined;
 
   const release = () => {
     run++;
-    if (frame) cancelAnimationFrame(frame);
-    frame = 0;
     if (timer !== undefined) clearInterval(timer);
     timer = undefined;
-    releaseCapture(stream, context);
-    stream = null;
-    context = null;
+    capture?.close();
+    capture = null;
   };
 
   const start = async () => {
     release();
     const mine = run;
-    let openedStream: MediaStream | null = null;
-    let openedContext: AudioContext | null = null;
-    let analyser: AnalyserNode;
+    const samples: number[] = [];
+    let opened: HostCapture;
     try {
-      openedStream = await openCapture(sessionStore.getState().selectedMic);
-      if (mine !== run) return releaseCapture(openedStream, null);
-      openedContext = new AudioContext();
-      if (openedContext.state === 'suspended') await openedContext.resume();
-      if (mine !== run) return releaseCapture(openedStream, openedContext);
-      analyser = createAnalyser(openedContext);
-      openedContext.createMediaStreamSource(openedStream).connect(analyser);
+      // The raw reads, without the meter's smoothing: the limit is set from the voice itself.
+      opened = await openCapture(sessionStore.getState().selectedMic, {
+        levels(reads) {
+          if (mine !== run) return;
+          for (const [level] of reads) {
+            events.setLevel(level);
+            if (level > SAMPLE_FLOOR) samples.push(level);
+          }
+        },
+        ended() {
+          if (mine !== run) return;
+          release();
+          events.fail();
+        },
+      });
     } catch {
-      releaseCapture(openedStream, openedContext);
       if (mine === run) events.fail();
       return;
     }
-    stream = openedStream;
-    context = openedContext;
-    const sampleRate = openedContext.sampleRate;
-    const bytes = new Uint8Array(analyser.frequencyBinCount);
-    const samples: number[] = [];
-    // The meter's pace, so the limit it suggests fits the levels the meter will show.
-    const cadence = new LevelCadence();
-    const onFrame = () => {
-      frame = requestAnimationFrame(onFrame);
-      if (!cadence.take(now())) return;
-      analyser.getByteFrequencyData(bytes);
-      const level = computeLevel(bytes, sampleRate);
-      events.setLevel(level);
-      if (level > SAMPLE_FLOOR) samples.push(level);
-    };
-    frame = requestAnimationFrame(onFrame);
+    if (mine !== run) return opened.close();
+    capture = opened;
     // Started only now, so the ten seconds never include the wait for the microphone.
     let secondsLeft = LISTEN_SECONDS;
     timer = setInterval(() => {

@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { LevelMeter, sessionStore, type SessionStore } from '../engine';
 import { newSummaryKey } from '../flows/sessionLog';
+import { CaptureError } from '../host/capture';
 import { invokeCommand } from '../host/invokeCommand';
 import { useText } from '../text';
 
@@ -55,8 +56,10 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
       starting.current = true;
       try {
         await meter.start(store().selectedMic, captureLost);
-      } catch {
-        setErrorText(text.t('app.micError'));
+      } catch (error) {
+        setErrorText(
+          text.t(error instanceof CaptureError && error.reason === 'not_found' ? 'app.micNotFound' : 'app.micError'),
+        );
       } finally {
         starting.current = false;
       }

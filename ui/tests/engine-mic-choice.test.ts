@@ -1,58 +1,34 @@
-// The chosen microphone found again by its name when the platform lists it under a new id.
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { MIC_CHOICE_KEY, openCapture, rememberMicChoice, renamedMicId } from '../engine';
+// A saved microphone choice against the host's inputs: stable ids as they are, an earlier version's
+// web-engine id found again by the name saved with it.
+import { afterEach, describe, expect, it } from 'vitest';
+import { hostMicId, MIC_CHOICE_KEY } from '../engine';
 
 const inputs = [
-  { deviceId: 'n1', label: 'Headset' },
-  { deviceId: 'n2', label: 'Desk mic' },
+  { id: 'alsa_input.headset', label: 'Headset' },
+  { id: 'alsa_input.desk', label: 'Desk mic' },
 ];
+const OLD = '0f'.repeat(32);
 
-afterEach(() => {
-  localStorage.clear();
-  vi.unstubAllGlobals();
-});
+afterEach(() => localStorage.clear());
 
-describe('renamedMicId', () => {
+describe('hostMicId', () => {
   it.each([
-    ['the chosen device under its new id', 'old', ['old', 'Desk mic'], 'n2'],
-    ['nothing for the default input', 'default', ['default', 'Desk mic'], undefined],
-    ['nothing for an id that is listed', 'n1', ['n1', 'Desk mic'], undefined],
-    ['nothing when another device was remembered', 'old', ['other', 'Desk mic'], undefined],
-    ['nothing when no device has the name any more', 'old', ['old', 'USB mic'], undefined],
-    ['nothing when nothing was remembered', 'old', null, undefined],
-  ] as const)('%s', (_, saved, remembered, expected) => {
-    if (remembered) rememberMicChoice(remembered[0], remembered[1]);
-    expect(renamedMicId(saved, inputs)).toBe(expected);
+    ['"default" for none', '', null, 'default'],
+    ['"default" as it is', 'default', null, 'default'],
+    ['a listed id as it is', 'alsa_input.desk', null, 'alsa_input.desk'],
+    ['an unlisted host id as it is, for capture to report it missing', 'alsa_input.usb', null, 'alsa_input.usb'],
+    ['a web-engine id by its saved name', OLD, [OLD, 'Desk mic'], 'alsa_input.desk'],
+    ['a web-engine id whose name is not listed as the default', OLD, [OLD, 'USB mic'], 'default'],
+    ['a web-engine id saved with another device as the default', OLD, ['1a'.repeat(32), 'Desk mic'], 'default'],
+    ['a web-engine id with nothing saved as the default', OLD, null, 'default'],
+  ] as const)('takes %s', (_, saved, remembered, expected) => {
+    if (remembered)
+      localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: remembered[0], label: remembered[1] }));
+    expect(hostMicId(saved, inputs)).toBe(expected);
   });
 
-  it('remembers the new id, and ignores a damaged record', () => {
-    rememberMicChoice('old', 'Desk mic');
-    renamedMicId('old', inputs);
-    expect(JSON.parse(localStorage.getItem(MIC_CHOICE_KEY)!)).toEqual({ deviceId: 'n2', label: 'Desk mic' });
+  it('reads a damaged record as nothing saved', () => {
     localStorage.setItem(MIC_CHOICE_KEY, '{"deviceId": 3');
-    expect(renamedMicId('n9', inputs)).toBeUndefined();
-  });
-});
-
-describe('openCapture', () => {
-  it('opens the remembered device under its new id when the saved id is unknown', async () => {
-    const stream = {} as MediaStream;
-    const notFound = new DOMException('no device', 'OverconstrainedError');
-    const getUserMedia = vi.fn(async (c: MediaStreamConstraints) => {
-      if ((c.audio as MediaTrackConstraints).deviceId) {
-        const { exact } = (c.audio as { deviceId: { exact: string } }).deviceId;
-        if (exact !== 'n2') throw notFound;
-      }
-      return stream;
-    });
-    const enumerateDevices = async () => inputs.map((d) => ({ ...d, kind: 'audioinput' }));
-    vi.stubGlobal('navigator', { mediaDevices: { getUserMedia, enumerateDevices } });
-    await expect(openCapture('old')).rejects.toBe(notFound);
-    rememberMicChoice('old', 'Desk mic');
-    await expect(openCapture('old')).resolves.toBe(stream);
-    expect(getUserMedia).toHaveBeenLastCalledWith({
-      audio: { deviceId: { exact: 'n2' }, autoGainControl: false },
-      video: false,
-    });
+    expect(hostMicId(OLD, inputs)).toBe('default');
   });
 });

@@ -1,127 +1,34 @@
-// The calibration wizard's pages and its listening run against stand-in capture objects, frame by frame
-// and tick by tick; the real microphone path runs in the browser suite.
+// The calibration wizard's pages and its listening run against a stand-in host that streams the levels,
+// read by read and tick by tick; the real microphone path runs in the app's sound-server suite.
 import { act, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import {
-  displayScale,
-  installManualClock,
-  sessionStore,
-  setClock,
-  suggestThreshold,
-  type ManualClock,
-} from '../engine';
+import { displayScale, sessionStore, suggestThreshold } from '../engine';
 import { calibrationResult } from '../flows/calibrationListener';
 import { CalibrationWizard, liveMeterColor } from '../flows/CalibrationWizard';
 import { invokeCommand } from '../host/invokeCommand';
+import { installFakeHost, source, type FakeHost } from './fakeHost';
 import { resetSessionStore } from './viewStore';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 const invoke = vi.mocked(invokeCommand);
 
-/** The byte that, filling the whole spectrum, measures as `level`. */
-const byteFor = (level: number) => Math.round((level / 100) * 255);
-
-interface Capture {
-  /** Levels the next frames read, one each; 0 once they run out. */
-  levels: number[];
-  contexts: StandInAudioContext[];
-  tracks: { stop: ReturnType<typeof vi.fn> }[];
-  resumeFails: boolean;
-  /** Spectrum reads so far. */
-  reads: number;
-}
-let cap: Capture;
-
-class StandInAudioContext {
-  state = 'suspended';
-  sampleRate = 44100;
-  closed = false;
-  analyser = { fftSize: 2048, smoothingTimeConstant: 0.8 };
-  connectedToAnalyser = false;
-  constructor() {
-    cap.contexts.push(this);
-  }
-  resume() {
-    if (cap.resumeFails) return Promise.reject(new Error('no audio'));
-    this.state = 'running';
-    return Promise.resolve();
-  }
-  createAnalyser() {
-    const a = this.analyser as typeof this.analyser & Record<string, unknown>;
-    a.frequencyBinCount = 128;
-    a.getByteFrequencyData = (bytes: Uint8Array) => {
-      cap.reads++;
-      bytes.fill(byteFor(cap.levels.shift() ?? 0));
-    };
-    return a;
-  }
-  createMediaStreamSource() {
-    return { connect: (node: unknown) => (this.connectedToAnalyser = node === this.analyser) };
-  }
-  close() {
-    this.closed = true;
-    return Promise.resolve();
-  }
-}
-
-/** A stand-in for the platform's media devices; `answer` decides what the next getUserMedia yields. */
-class FakeMediaDevices extends EventTarget {
-  devices = [
-    { kind: 'audioinput', deviceId: 'a', label: 'Headset' },
-    { kind: 'audioinput', deviceId: 'b', label: 'Desk mic' },
-  ];
-  answer: () => Promise<MediaStream> = async () => this.stream();
-  enumerateDevices = vi.fn(async () => this.devices as unknown as MediaDeviceInfo[]);
-  getUserMedia = vi.fn((_constraints: MediaStreamConstraints) => this.answer());
-  stream(): MediaStream {
-    const track = { stop: vi.fn() };
-    cap.tracks.push(track);
-    return { getTracks: () => [track] } as unknown as MediaStream;
-  }
-}
-let media: FakeMediaDevices;
-
-let frames: Map<number, FrameRequestCallback>;
-let nextFrame: number;
-
-let clock: ManualClock;
-
-/** Runs the pending frame callbacks `n` times, like n refreshes of a 60 Hz display. */
-function runFrames(n: number): void {
-  for (let i = 0; i < n; i++) {
-    clock.advance(1000 / 60);
-    const pending = [...frames.values()];
-    frames.clear();
-    act(() => pending.forEach((cb) => cb(0)));
-  }
-}
+let host: FakeHost;
 const tick = () => act(() => void vi.advanceTimersByTime(1000));
-/** Lets awaited promises (microphone, context, device list) settle: a macrotask runs after all of them. */
+/** Lets awaited promises (microphone, device list) settle: a macrotask runs after all of them. */
 const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+/** Raw levels as the host streams them; the smoothed half is what the wizard must not use. */
+const levels = (...raw: number[]) => act(() => host.levels(...raw.map((r): [number, number] => [r, 99])));
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
   resetSessionStore();
   invoke.mockClear();
-  cap = { levels: [], contexts: [], tracks: [], resumeFails: false, reads: 0 };
-  media = new FakeMediaDevices();
-  Object.defineProperty(navigator, 'mediaDevices', { value: media, configurable: true });
-  vi.stubGlobal('AudioContext', StandInAudioContext);
-  frames = new Map();
-  nextFrame = 1;
-  clock = installManualClock(1_000_000);
-  vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => {
-    frames.set(nextFrame, cb);
-    return nextFrame++;
-  });
-  vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
+  host = installFakeHost();
+  host.sources = [source('a', 'Headset', true), source('b', 'Desk mic')];
 });
 afterEach(() => {
-  setClock(null);
   resetSessionStore();
   vi.useRealTimers();
-  vi.unstubAllGlobals();
-  Reflect.deleteProperty(navigator, 'mediaDevices');
 });
 
 const q = (selector: string) => document.querySelector(selector);
@@ -135,16 +42,10 @@ const press = (label: string) => {
 };
 const store = () => sessionStore.getState();
 
-/** Nothing of a listening run is left: no frame, no timer, every track stopped, every context closed. */
+/** Nothing of a listening run is left: no timer, and the host's capture closed. */
 function expectAllReleased(): void {
-  // The renderer may have a frame of its own pending; a listening loop would read and ask for the next one.
-  const reads = cap.reads;
-  runFrames(1);
-  expect([frames.size, cap.reads]).toEqual([0, reads]);
-  // The how page's microphone selector reads the device list now and then: its timer is no listening run's.
-  expect(vi.getTimerCount()).toBe(step() === 'how' ? 1 : 0);
-  expect(cap.tracks.every((t) => t.stop.mock.calls.length > 0)).toBe(true);
-  expect(cap.contexts.every((c) => c.closed)).toBe(true);
+  expect(vi.getTimerCount()).toBe(0);
+  expect(host.capturing).toBe(false);
 }
 
 /** Renders the wizard and walks to the listening page through "Next", "Next" and the exercise's "Skip". */
@@ -157,10 +58,9 @@ async function toListening(onComplete = vi.fn()) {
   return { view, onComplete };
 }
 
-/** Runs one listening run: one frame per level, then the ten ticks. */
-function listen(levels: number[]): void {
-  cap.levels = [...levels];
-  runFrames(levels.length);
+/** Runs one listening run: the levels, then the ten ticks. */
+function listen(raw: number[]): void {
+  if (raw.length) levels(...raw);
   for (let i = 0; i < 10; i++) tick();
 }
 
@@ -204,7 +104,7 @@ describe('CalibrationWizard pages', () => {
     expect(text('.title')).toBe('Vocal Warm-Up');
     expect(text('.breatheWrap .counter')).toBe('3 breaths left');
     expect(buttons()).toEqual([]);
-    expect(media.getUserMedia).not.toHaveBeenCalled();
+    expect(host.names()).not.toContain('capture_start');
   });
 
   it.each([
@@ -217,7 +117,7 @@ describe('CalibrationWizard pages', () => {
     path.forEach(press);
     expect(onComplete).toHaveBeenCalledOnce();
     expect(store().threshold).toBe(55);
-    expect(media.getUserMedia).not.toHaveBeenCalled();
+    expect(host.names()).not.toContain('capture_start');
   });
 
   it.each([
@@ -233,9 +133,8 @@ describe('CalibrationWizard pages', () => {
 });
 
 describe('CalibrationWizard listening', () => {
-  it('counts down 10s → 1s only after the microphone opened, keeps levels above 5, and applies the result', async () => {
-    let open!: (s: MediaStream) => void;
-    media.answer = () => new Promise((resolve) => (open = resolve));
+  it('counts down 10s → 1s only after the microphone opened, keeps raw levels above 5, and applies the result', async () => {
+    host.holdStart = true;
     const { onComplete } = await toListening();
     expect(step()).toBe('listening');
     expect([text('.title'), text('.countdown'), text('.hint')]).toEqual([
@@ -244,30 +143,20 @@ describe('CalibrationWizard listening', () => {
       'Talk as you normally would. Read something aloud, or count out loud — whatever feels natural.',
     ]);
     expect(buttons()).toEqual([]);
-    expect(media.getUserMedia).toHaveBeenCalledWith({ audio: { autoGainControl: false }, video: false });
+    expect(host.startedWith).toBe('default');
 
-    // Waiting for permission does not count.
+    // Waiting for the microphone does not count.
     for (let i = 0; i < 5; i++) tick();
     expect(text('.countdown')).toBe('10s');
-    expect(frames.size).toBe(0);
 
-    open(media.stream());
+    host.openPending();
     await settle();
-    const [context] = cap.contexts;
-    expect([context.state, context.analyser.fftSize, context.analyser.smoothingTimeConstant]).toEqual([
-      'running',
-      256,
-      0.65,
-    ]);
-    expect(context.connectedToAnalyser).toBe(true);
-
-    cap.levels = [5, 6, 81, 90, 0, 3, 70];
-    runFrames(2);
-    // The meter shows the raw level of the last frame (6), unsmoothed.
+    levels(5, 6);
+    // The meter shows the raw level of the last read (6), unsmoothed.
     expect((q('.meterFill') as HTMLElement).style.width).toBe(`${displayScale(6)}%`);
-    runFrames(1);
+    levels(81);
     expect((q('.meterFill') as HTMLElement).style.background).toBe('#ff1744');
-    runFrames(4);
+    levels(90, 0, 3, 70);
 
     const shown: (string | null)[] = [text('.countdown')];
     for (let i = 0; i < 10; i++) {
@@ -303,7 +192,7 @@ describe('CalibrationWizard listening', () => {
     press('Redo');
     expect([step(), text('.countdown')]).toEqual(['listening', '10s']);
     await settle();
-    expect(cap.contexts).toHaveLength(2);
+    expect(host.names().filter((n) => n === 'capture_start')).toHaveLength(2);
     listen([40, 41]);
     expect([...document.querySelectorAll('.resultValue')].map((el) => Number(el.textContent))).toEqual([
       41,
@@ -334,53 +223,45 @@ describe('CalibrationWizard listening', () => {
     press('Next');
     press('Skip');
     await settle();
-    expect(media.getUserMedia).toHaveBeenLastCalledWith({
-      audio: { deviceId: { exact: 'b' }, autoGainControl: false },
-      video: false,
-    });
+    expect(host.startedWith).toBe('b');
     expect(invoke).not.toHaveBeenCalled();
   });
 
   it.each([
-    { name: 'access is refused', refuse: true, resumeFails: false },
-    { name: 'the audio context cannot run', refuse: false, resumeFails: true },
-  ])('goes back to the how page with the error and holds nothing open when $name', async ({ refuse, resumeFails }) => {
-    if (refuse) media.answer = () => Promise.reject(new DOMException('Permission denied', 'NotAllowedError'));
-    cap.resumeFails = resumeFails;
+    { name: 'the microphone cannot be opened', lose: false },
+    { name: 'the microphone goes away while listening', lose: true },
+  ])('goes back to the how page with the error and holds nothing open when $name', async ({ lose }) => {
+    if (!lose) host.failStart = 'failed: Access denied';
     await toListening();
+    if (lose) act(() => host.end('source_gone'));
     expect(step()).toBe('how');
     expect(text('[role="alert"]')).toBe('Microphone access denied. Please allow mic permissions.');
     expectAllReleased();
     expect(store().isCalibrated).toBe(false);
 
     // The next attempt clears the error and can succeed.
-    media.answer = async () => media.stream();
-    cap.resumeFails = false;
     press('Next');
     expect(q('[role="alert"]')).toBeNull();
     press('Skip');
     await settle();
-    runFrames(2);
-    expect([step(), cap.reads, vi.getTimerCount()]).toEqual(['listening', 2, 1]);
+    levels(20, 30);
+    expect([step(), host.capturing, vi.getTimerCount()]).toEqual(['listening', true, 1]);
   });
 
   it('releases everything when removed while listening', async () => {
     const { view } = await toListening();
-    runFrames(3);
-    expect([cap.reads, vi.getTimerCount()]).toEqual([3, 1]);
+    expect([host.capturing, vi.getTimerCount()]).toEqual([true, 1]);
     view.unmount();
     expectAllReleased();
   });
 
   it('closes a microphone that opens only after the wizard has gone', async () => {
-    let open!: (s: MediaStream) => void;
-    media.answer = () => new Promise((resolve) => (open = resolve));
+    host.holdStart = true;
     const { view } = await toListening();
     view.unmount();
-    open(media.stream());
+    host.openPending();
     await settle();
-    expect(cap.contexts).toHaveLength(0);
-    expect(cap.tracks[0].stop).toHaveBeenCalled();
+    expect(host.names().at(-1)).toBe('capture_stop');
     expectAllReleased();
   });
 });

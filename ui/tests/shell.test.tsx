@@ -9,6 +9,7 @@ import {
   tooLoudAverage,
   type SessionStore,
 } from '../engine';
+import { resetMicrophones } from '../host/microphones';
 import { initText } from '../text';
 import { type MeterControl } from '../shell/useSessionControls';
 import { AppShell } from '../views/AppShell';
@@ -20,6 +21,9 @@ const host = vi.hoisted(() => ({
   answers: {} as Record<string, unknown>,
 }));
 vi.mock('../host/bridge', () => ({
+  Channel: class {
+    close() {}
+  },
   invoke: async (name: string, args: Record<string, unknown>) => {
     host.calls.push({ name, args });
     const answer = host.answers[name];
@@ -101,21 +105,18 @@ const SETTINGS = '#settings-title';
 
 beforeEach(() => {
   localStorage.clear();
-  // Two labelled inputs, so the microphone drop-down shows.
-  const inputs = ['default', 'usb-mic'].map((deviceId) => ({ kind: 'audioinput', deviceId, label: deviceId }));
-  const mediaDevices = {
-    enumerateDevices: async () => inputs,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-  };
-  vi.stubGlobal('navigator', { ...navigator, languages: ['en-US'], language: 'en-US', mediaDevices });
+  // Two inputs (answered below), so the microphone drop-down shows.
+  resetMicrophones();
+  vi.stubGlobal('navigator', { ...navigator, languages: ['en-US'], language: 'en-US' });
   initText();
   resetZoneClassifier();
   tooLoudAverage.reset();
   setZoneThreshold(70);
   sessionStore.setState(initialState, true);
   host.calls.length = 0;
-  host.answers = {};
+  host.answers = {
+    watch_microphones: { sources: ['desk-mic', 'usb-mic'].map((id, i) => ({ id, label: id, default: i === 0 })) },
+  };
   update.version = '';
   update.installs = 0;
   update.rolledBack = '';

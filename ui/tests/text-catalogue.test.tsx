@@ -35,7 +35,7 @@ describe('catalogues', () => {
 
   it('hold exactly the same keys in both languages', () => {
     expect([...spanish.keys()]).toEqual([...english.keys()]);
-    expect(english.size).toBe(154);
+    expect(english.size).toBe(157);
   });
 
   it('keep every named value and emphasised run in the Spanish texts', () => {

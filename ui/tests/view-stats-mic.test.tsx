@@ -2,11 +2,12 @@
 
 import { act, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { sessionStore, useSession } from '../engine';
+import { MIC_CHOICE_KEY, sessionStore, useSession } from '../engine';
 import { invokeCommand } from '../host/invokeCommand';
 import { saveMicrophoneChoice } from '../host/settings';
 import { MicSelector } from '../views/MicSelector';
 import { SessionStatsPanel } from '../views/SessionStatsPanel';
+import { installFakeHost, source, type FakeHost } from './fakeHost';
 import { resetSessionStore, update } from './viewStore';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
@@ -68,196 +69,93 @@ describe('SessionStatsPanel', () => {
   });
 });
 
-type Device = { kind: MediaDeviceKind; deviceId: string; label: string };
-
-/** A stand-in for the platform's media devices whose answers each test sets. */
-class FakeMediaDevices extends EventTarget {
-  devices: Device[] = [];
-  labelsAfterAccess: Device[] | undefined;
-  refuse = false;
-  tracks: { stop: ReturnType<typeof vi.fn> }[] = [];
-  enumerateDevices = vi.fn(async () => this.devices as unknown as MediaDeviceInfo[]);
-  getUserMedia = vi.fn(async () => {
-    if (this.refuse) throw new DOMException('denied', 'NotAllowedError');
-    if (this.labelsAfterAccess) this.devices = this.labelsAfterAccess;
-    this.tracks = [{ stop: vi.fn() }];
-    return { getTracks: () => this.tracks } as unknown as MediaStream;
-  });
-}
-
-const input = (deviceId: string, label = ''): Device => ({ kind: 'audioinput', deviceId, label });
-
 describe('MicSelector', () => {
-  let media: FakeMediaDevices;
+  let host: FakeHost;
   beforeEach(() => {
-    media = new FakeMediaDevices();
-    Object.defineProperty(navigator, 'mediaDevices', { value: media, configurable: true });
+    host = installFakeHost();
   });
-  afterEach(() => {
-    Reflect.deleteProperty(navigator, 'mediaDevices');
-    localStorage.clear();
-  });
+  afterEach(() => localStorage.clear());
 
   const options = (container: Element) =>
     [...container.querySelectorAll('option')].map((o) => [o.value, o.textContent]);
+  const twoInputs = () => [source('alsa.headset', 'Headset'), source('alsa.desk', 'Desk mic', true)];
 
-  it('lists labelled audio inputs without asking for access', async () => {
-    media.devices = [
-      input('a', 'Headset'),
-      { kind: 'videoinput', deviceId: 'cam', label: 'Cam' },
-      input('b', 'Desk mic'),
-    ];
-    const view = render(<MicSelector selectedId="b" onSelect={() => {}} />);
+  it("lists the host's inputs after the system default, named by the default's description", async () => {
+    host.sources = twoInputs();
+    const view = render(<MicSelector selectedId="alsa.desk" onSelect={() => {}} />);
     await waitFor(() =>
       expect(options(view.container)).toEqual([
-        ['a', 'Headset'],
-        ['b', 'Desk mic'],
+        ['default', 'System default (Desk mic)'],
+        ['alsa.headset', 'Headset'],
+        ['alsa.desk', 'Desk mic'],
       ]),
     );
-    expect(media.getUserMedia).not.toHaveBeenCalled();
     expect(view.container.querySelector('label')!.textContent).toBe('Mic:');
-    expect(view.container.querySelector('select')!.value).toBe('b');
+    expect(view.container.querySelector('select')!.value).toBe('alsa.desk');
+    expect(host.names()).toEqual(['watch_microphones']);
   });
 
-  it('asks for access once when labels are missing, closes the stream and lists again', async () => {
-    media.devices = [input('a'), input('b')];
-    media.labelsAfterAccess = [input('a', 'Headset'), input('b', 'Desk mic')];
+  it('shows nothing with a single microphone, and follows the host as inputs come and go', async () => {
+    host.sources = [source('alsa.headset', 'Headset', true)];
     const view = render(<MicSelector selectedId="default" onSelect={() => {}} />);
-    await waitFor(() =>
-      expect(options(view.container)).toEqual([
-        ['a', 'Headset'],
-        ['b', 'Desk mic'],
-      ]),
-    );
-    expect(media.getUserMedia).toHaveBeenCalledTimes(1);
-    expect(media.getUserMedia).toHaveBeenCalledWith({ audio: true });
-    expect(media.tracks[0].stop).toHaveBeenCalled();
-  });
-
-  it('stays hidden when access is refused, then lists fallback names on a device change', async () => {
-    media.devices = [input('a'), { kind: 'audiooutput', deviceId: 'spk', label: '' }, input('b')];
-    media.refuse = true;
-    const view = render(<MicSelector selectedId="default" onSelect={() => {}} />);
-    await waitFor(() => expect(media.getUserMedia).toHaveBeenCalled());
+    await waitFor(() => expect(host.names()).toContain('watch_microphones'));
     await act(async () => {});
     expect(view.container.innerHTML).toBe('');
-    await act(async () => {
-      media.dispatchEvent(new Event('devicechange'));
-    });
-    await waitFor(() =>
-      expect(options(view.container)).toEqual([
-        ['a', 'Microphone 1'],
-        ['b', 'Microphone 2'],
-      ]),
-    );
-  });
-
-  it('shows nothing with a single microphone, and appears when a second one is plugged in', async () => {
-    media.devices = [input('a', 'Headset')];
-    const view = render(<MicSelector selectedId="default" onSelect={() => {}} />);
-    await waitFor(() => expect(media.enumerateDevices).toHaveBeenCalled());
-    await act(async () => {});
+    await act(async () => host.setSources([...host.sources, source('usb', '')]));
+    expect(options(view.container)).toEqual([
+      ['default', 'System default (Headset)'],
+      ['alsa.headset', 'Headset'],
+      ['usb', 'Microphone 2'],
+    ]);
+    await act(async () => host.setSources([source('usb', '', true)]));
     expect(view.container.innerHTML).toBe('');
-    media.devices = [input('a', 'Headset'), input('b', 'USB')];
-    await act(async () => {
-      media.dispatchEvent(new Event('devicechange'));
-    });
-    await waitFor(() => expect(options(view.container)).toHaveLength(2));
   });
 
-  it('lists a microphone the platform did not announce within a few seconds, and stops reading when removed', async () => {
-    media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
-    const view = render(<MicSelector selectedId="a" onSelect={() => {}} />);
-    await waitFor(() => expect(options(view.container)).toHaveLength(2));
-    media.devices = [...media.devices, input('c', 'Bluetooth headset')];
-    await waitFor(() => expect(options(view.container)).toHaveLength(3), { timeout: 5000 });
-    view.unmount();
-    const reads = media.enumerateDevices.mock.calls.length;
-    await new Promise((r) => setTimeout(r, 2500));
-    expect(media.enumerateDevices.mock.calls.length).toBe(reads);
-  });
-
-  it('keeps the newest listing when an older one answers after it', async () => {
-    media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
-    const view = render(<MicSelector selectedId="a" onSelect={() => {}} />);
-    await waitFor(() => expect(options(view.container)).toHaveLength(2));
-    let answerOld: (d: Device[]) => void = () => undefined;
-    media.enumerateDevices.mockImplementationOnce(
-      () => new Promise((resolve) => (answerOld = resolve as typeof answerOld)) as Promise<MediaDeviceInfo[]>,
-    );
-    const before = [...media.devices];
-    media.dispatchEvent(new Event('devicechange'));
-    media.devices = [...before, input('c', 'USB')];
-    await act(async () => {
-      media.dispatchEvent(new Event('devicechange'));
-    });
-    await waitFor(() => expect(options(view.container)).toHaveLength(3));
-    await act(async () => answerOld(before));
-    expect(options(view.container)).toHaveLength(3);
-  });
-
-  it('shows the first entry for an unknown id and reports only what the user picks', async () => {
-    media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
+  it('keeps a line of its own for a saved input that is not plugged in, and reports only what the user picks', async () => {
+    host.sources = twoInputs();
     const onSelect = vi.fn();
-    const view = render(<MicSelector selectedId="default" onSelect={onSelect} disabled />);
-    await waitFor(() => expect(options(view.container)).toHaveLength(2));
+    const view = render(<MicSelector selectedId="alsa.usb" onSelect={onSelect} disabled />);
+    await waitFor(() => expect(options(view.container)).toHaveLength(4));
     const select = view.container.querySelector('select')!;
-    expect([select.value, select.disabled]).toEqual(['a', true]);
+    expect(options(view.container)[3]).toEqual(['alsa.usb', 'Chosen microphone (not found)']);
+    expect([select.value, select.disabled]).toEqual(['alsa.usb', true]);
     expect(onSelect).not.toHaveBeenCalled();
-    select.value = 'b';
+    select.value = 'alsa.headset';
     fireEvent.change(select);
-    expect(onSelect).toHaveBeenCalledWith('b');
+    expect(onSelect).toHaveBeenCalledWith('alsa.headset');
   });
 
-  it('finds the chosen microphone again under the new id the platform gives it at the next start', async () => {
-    media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
-    const first = render(<MicSelector selectedId="a" onSelect={() => {}} />);
-    await waitFor(() => expect(options(first.container)).toHaveLength(2));
-    const select = first.container.querySelector('select')!;
-    select.value = 'b';
-    fireEvent.change(select);
-    first.unmount();
-
-    media.devices = [input('a2', 'Headset'), input('b2', 'Desk mic')];
+  it.each([
+    ['its saved name', 'Desk mic', 'alsa.desk'],
+    ['nothing: the default input', 'USB mic', 'default'],
+  ])('takes a choice saved by the web engine once, found again by %s', async (_, label, expected) => {
+    const old = 'c3'.repeat(32);
+    localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: old, label }));
+    host.sources = twoInputs();
     const onSelect = vi.fn();
-    render(<MicSelector selectedId="b" onSelect={onSelect} />);
-    await waitFor(() => expect(onSelect).toHaveBeenCalledWith('b2'));
+    render(<MicSelector selectedId={old} onSelect={onSelect} />);
+    await waitFor(() => expect(onSelect).toHaveBeenCalledWith(expected));
     expect(onSelect).toHaveBeenCalledOnce();
   });
 
-  it('closes a stream that arrives after it was removed and stops listening', async () => {
-    media.devices = [input('a'), input('b')];
-    let grant: (stream: MediaStream) => void = () => {};
-    const stop = vi.fn();
-    media.getUserMedia.mockImplementationOnce(() => new Promise((resolve) => (grant = resolve)));
-    const view = render(<MicSelector selectedId="default" onSelect={() => {}} />);
-    await waitFor(() => expect(media.getUserMedia).toHaveBeenCalled());
-    view.unmount();
-    await act(async () => grant({ getTracks: () => [{ stop }] } as unknown as MediaStream));
-    expect(stop).toHaveBeenCalled();
-    expect(media.enumerateDevices).toHaveBeenCalledTimes(1);
-    media.dispatchEvent(new Event('devicechange'));
-    expect(media.enumerateDevices).toHaveBeenCalledTimes(1);
-  });
-
   it('saves the choice with the complete settings in the main view', async () => {
-    media.devices = [input('a', 'Headset'), input('b', 'Desk mic')];
+    host.sources = twoInputs();
     update((st) => st.setThreshold(62));
     const view = render(<StoreMicSelector />);
-    await waitFor(() => expect(options(view.container)).toHaveLength(2));
+    await waitFor(() => expect(options(view.container)).toHaveLength(3));
     const select = view.container.querySelector('select')!;
-    select.value = 'b';
+    select.value = 'alsa.headset';
     fireEvent.change(select);
-    expect(sessionStore.getState().selectedMic).toBe('b');
+    expect(sessionStore.getState().selectedMic).toBe('alsa.headset');
     expect(invokeCommand).toHaveBeenCalledWith('save_config', {
       config: {
         threshold: 62,
-        selected_mic: 'b',
+        selected_mic: 'alsa.headset',
         mini_mode_default: false,
         sound_alerts: false,
         mini_position: 'top-right',
       },
     });
-    await waitFor(() => expect(select.value).toBe('b'));
+    await waitFor(() => expect(select.value).toBe('alsa.headset'));
   });
 });

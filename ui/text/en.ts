@@ -14,6 +14,7 @@ export const en = {
     warmupText: 'Take a moment to breathe and relax your throat before you start speaking.',
     micError: 'Microphone access denied. Please allow mic permissions.',
     micDisconnected: 'The microphone was disconnected, so the session has ended.',
+    micNotFound: 'The chosen microphone was not found. Plug it in or choose another one.',
     expandTooltip: 'Click to expand (Esc)',
     updateAvailable: 'Update v{{version}} available',
     updateNow: 'Update',
@@ -44,6 +45,8 @@ export const en = {
   mic: {
     label: 'Mic:',
     device: 'Microphone',
+    systemDefault: 'System default ({{name}})',
+    missing: 'Chosen microphone (not found)',
   },
   breathing: {
     inhale: 'Breathe in',

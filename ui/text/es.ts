@@ -16,6 +16,7 @@ export const es: Catalogue = {
     warmupText: 'Tómate un momento para respirar y relajar la garganta antes de empezar a hablar.',
     micError: 'Acceso al micrófono denegado. Por favor, permite los permisos del micrófono.',
     micDisconnected: 'El micrófono se desconectó, así que la sesión ha terminado.',
+    micNotFound: 'No se encontró el micrófono elegido. Conéctalo o elige otro.',
     expandTooltip: 'Haz clic para ampliar (Esc)',
     updateAvailable: 'Actualización v{{version}} disponible',
     updateNow: 'Actualizar',
@@ -46,6 +47,8 @@ export const es: Catalogue = {
   mic: {
     label: 'Micro:',
     device: 'Micrófono',
+    systemDefault: 'Predeterminado del sistema ({{name}})',
+    missing: 'Micrófono elegido (no encontrado)',
   },
   breathing: {
     inhale: 'Inhala',

@@ -1,0 +1,76 @@
+// Microphone capture behind one small interface; each platform's sound service has its own file
+// (capture_pulse.cpp, capture_coreaudio.mm, capture_wasapi.cpp) chosen in CMake, and capture_file.cpp
+// plays a WAV file for tests. A back end only delivers samples and device events; the level maths lives
+// above it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+// One input the user can choose. `id` is the sound service's stable name for it, the same at every start.
+struct Source {
+    std::string id;
+    std::string description;
+    bool is_default = false;
+    friend bool operator==(const Source&, const Source&) = default;
+};
+
+struct CaptureFormat {
+    int sample_rate = 0;
+    int channels = 0;
+};
+
+// Why a capture ended (or never opened).
+enum class CaptureEnd {
+    not_found,   // no source with the asked-for id
+    failed,      // the service refused or failed to open it (permission, no input at all, ...)
+    source_gone, // the captured source was removed
+    server_gone, // the sound service went away
+};
+
+const char* capture_end_name(CaptureEnd end);
+
+// Events of a back end, all on the back end's own thread, never on the caller's. `capture` is the number
+// open() answered, so a listener can tell an old capture's events from the current one's.
+class CaptureListener {
+public:
+    virtual void capture_opened(std::uint64_t capture, const CaptureFormat& format) = 0;
+    // Interleaved 32-bit float samples, -1..1, in small fragments (about 10 ms).
+    virtual void capture_samples(std::uint64_t capture, const float* interleaved, std::size_t frames) = 0;
+    // After this no more events of that capture arrive.
+    virtual void capture_ended(std::uint64_t capture, CaptureEnd why, const std::string& detail) = 0;
+    // The whole list of inputs, monitors of outputs left out; empty while the service is away.
+    virtual void sources_changed(const std::vector<Source>& sources) = 0;
+
+protected:
+    ~CaptureListener() = default;
+};
+
+class CaptureBackend {
+public:
+    virtual ~CaptureBackend() = default;
+
+    // Opens the source with this id, or the system's default input for "" (which then follows the
+    // system to its next default). Returns at once; capture_opened or capture_ended tells how it went.
+    // An open capture is closed first: one capture at a time.
+    virtual std::uint64_t open(const std::string& source_id) = 0;
+
+    // Closes the capture, if any. No event of it arrives once this returns.
+    virtual void close() = 0;
+
+    // The latest list, as sources_changed last gave it.
+    virtual std::vector<Source> sources() const = 0;
+};
+
+// The platform's sound service. The listener must outlive the back end.
+std::unique_ptr<CaptureBackend> make_system_capture(CaptureListener& listener);
+
+// Plays a WAV file in a loop at its own pace (one fragment per 10 ms of its samples), listed as one source.
+std::unique_ptr<CaptureBackend> make_file_capture(const std::string& wav_path, CaptureListener& listener);
+
+} // namespace audio

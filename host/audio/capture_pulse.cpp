@@ -1,0 +1,365 @@
+// Capture through the sound server's own client library (PulseAudio, and PipeWire through pipewire-pulse)
+// on its threaded main loop: the loop's thread delivers every sample and every device event.
+#include "capture_backend.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <array>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+namespace audio {
+
+namespace {
+
+// The rate the analyser runs at whatever the source's own rate; the server resamples, so a source at
+// 44.1 or 96 kHz reads as the same voice.
+constexpr std::uint32_t kRate = 48000;
+constexpr pa_usec_t kFragmentUsec = 10 * PA_USEC_PER_MSEC;
+// Waiting for a server that went away (or never came) is the one thing done on a timer.
+constexpr pa_usec_t kReconnectUsec = 500 * PA_USEC_PER_MSEC;
+
+class PulseCapture final : public CaptureBackend {
+public:
+    explicit PulseCapture(CaptureListener& listener) : listener_(listener) {
+        loop_ = pa_threaded_mainloop_new();
+        pa_threaded_mainloop_set_name(loop_, "murmelo-capture");
+        connect();
+        pa_threaded_mainloop_start(loop_);
+    }
+
+    ~PulseCapture() override {
+        pa_threaded_mainloop_lock(loop_);
+        close_locked();
+        if (retry_) {
+            api()->time_free(retry_);
+            retry_ = nullptr;
+        }
+        drop_context();
+        pa_threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_stop(loop_);
+        // Posted jobs that never ran die with the loop.
+        for (auto* job : jobs_)
+            delete job;
+        pa_threaded_mainloop_free(loop_);
+    }
+
+    std::uint64_t open(const std::string& source_id) override {
+        pa_threaded_mainloop_lock(loop_);
+        close_locked();
+        const std::uint64_t capture = ++captures_;
+        if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+            fail_later(capture, CaptureEnd::server_gone, "no sound server is running");
+        } else if (!start_stream(capture, source_id)) {
+            const int error = pa_context_errno(context_);
+            close_locked();
+            fail_later(capture, CaptureEnd::failed, pa_strerror(error));
+        }
+        pa_threaded_mainloop_unlock(loop_);
+        return capture;
+    }
+
+    void close() override {
+        pa_threaded_mainloop_lock(loop_);
+        close_locked();
+        pa_threaded_mainloop_unlock(loop_);
+    }
+
+    std::vector<Source> sources() const override {
+        std::lock_guard lock(sources_mutex_);
+        return sources_;
+    }
+
+private:
+    struct Job {
+        PulseCapture* self;
+        pa_defer_event* event = nullptr;
+        std::function<void()> run;
+    };
+
+    pa_mainloop_api* api() { return pa_threaded_mainloop_get_api(loop_); }
+
+    // Runs `run` on the loop's thread at its next turn, so no event ever reaches the caller's thread.
+    void post(std::function<void()> run) {
+        auto* job = new Job{this, nullptr, std::move(run)};
+        jobs_.push_back(job);
+        job->event = api()->defer_new(api(), &PulseCapture::on_job, job);
+    }
+
+    static void on_job(pa_mainloop_api* api, pa_defer_event* event, void* data) {
+        auto* job = static_cast<Job*>(data);
+        api->defer_free(event);
+        std::erase(job->self->jobs_, job);
+        job->run();
+        delete job;
+    }
+
+    void fail_later(std::uint64_t capture, CaptureEnd why, std::string detail) {
+        pending_failure_ = capture;
+        post([this, capture, why, detail = std::move(detail)] {
+            if (pending_failure_ != capture)
+                return; // closed (or opened again) meanwhile
+            pending_failure_ = 0;
+            listener_.capture_ended(capture, why, detail);
+        });
+    }
+
+    void connect() {
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Murmelo");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.quillfen.murmelo");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "com.quillfen.murmelo");
+        context_ = pa_context_new_with_proplist(api(), "Murmelo", props);
+        pa_proplist_free(props);
+        pa_context_set_state_callback(context_, &PulseCapture::on_context_state, this);
+        pa_context_set_subscribe_callback(context_, &PulseCapture::on_subscribe, this);
+        // Never start a server of our own: one the user stopped stays stopped.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            schedule_reconnect();
+    }
+
+    void drop_context() {
+        if (!context_)
+            return;
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+
+    void schedule_reconnect() {
+        if (retry_)
+            return;
+        timeval when{};
+        pa_gettimeofday(&when);
+        pa_timeval_add(&when, kReconnectUsec);
+        retry_ = api()->time_new(api(), &when, &PulseCapture::on_reconnect, this);
+    }
+
+    static void on_reconnect(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        api->time_free(event);
+        self->retry_ = nullptr;
+        self->drop_context();
+        self->connect();
+    }
+
+    static void on_context_state(pa_context* context, void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_READY: {
+            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
+                                                                  PA_SUBSCRIPTION_MASK_SERVER);
+            if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr))
+                pa_operation_unref(op);
+            self->refresh();
+            break;
+        }
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            self->server_lost();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void server_lost() {
+        if (stream_)
+            end_stream(CaptureEnd::server_gone, "the sound server went away");
+        publish({});
+        // The context is dropped on the next turn, outside its own callback.
+        schedule_reconnect();
+    }
+
+    static void on_subscribe(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
+                             void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        // A chosen source that goes is the end of its capture, whether or not the server kills the stream
+        // itself (PipeWire's service may leave it open and silent).
+        if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_REMOVE &&
+            self->stream_ && self->pinned_ && index == self->stream_source_)
+            self->end_stream(CaptureEnd::source_gone, "the microphone was removed");
+        self->refresh();
+    }
+
+    void refresh() {
+        if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+            return;
+        if (pa_operation* op = pa_context_get_server_info(context_, &PulseCapture::on_server_info, this))
+            pa_operation_unref(op);
+    }
+
+    static void on_server_info(pa_context* context, const pa_server_info* info, void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        self->default_source_ = info && info->default_source_name ? info->default_source_name : "";
+        self->listing_.clear();
+        if (pa_operation* op = pa_context_get_source_info_list(context, &PulseCapture::on_source, self))
+            pa_operation_unref(op);
+    }
+
+    static void on_source(pa_context*, const pa_source_info* info, int eol, void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        if (eol) {
+            self->publish(std::move(self->listing_));
+            self->listing_.clear();
+            return;
+        }
+        // Monitors replay what goes to an output: no microphone.
+        if (!info || info->monitor_of_sink != PA_INVALID_INDEX)
+            return;
+        const std::string name = info->name ? info->name : "";
+        self->listing_.push_back(
+            Source{name, info->description ? info->description : name, name == self->default_source_});
+    }
+
+    void publish(std::vector<Source> list) {
+        {
+            std::lock_guard lock(sources_mutex_);
+            if (list == sources_)
+                return;
+            sources_ = list;
+        }
+        listener_.sources_changed(list);
+    }
+
+    bool start_stream(std::uint64_t capture, const std::string& source_id) {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Voice level");
+        stream_ = pa_stream_new_with_proplist(context_, "Voice level", &spec, nullptr, props);
+        pa_proplist_free(props);
+        if (!stream_)
+            return false;
+        stream_capture_ = capture;
+        opened_ = false;
+        pinned_ = !source_id.empty();
+        stream_source_ = PA_INVALID_INDEX;
+        pa_stream_set_state_callback(stream_, &PulseCapture::on_stream_state, this);
+        pa_stream_set_read_callback(stream_, &PulseCapture::on_read, this);
+        pa_stream_set_moved_callback(stream_, &PulseCapture::on_moved, this);
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
+        // A chosen source is that source or nothing; the default input follows the system.
+        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
+                                                    (pinned_ ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS));
+        return pa_stream_connect_record(stream_, pinned_ ? source_id.c_str() : nullptr, &attr, flags) == 0;
+    }
+
+    static void on_stream_state(pa_stream* stream, void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        if (stream != self->stream_)
+            return;
+        switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY: {
+            self->opened_ = true;
+            self->stream_source_ = pa_stream_get_device_index(stream);
+            const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+            self->channels_ = spec->channels;
+            self->listener_.capture_opened(self->stream_capture_,
+                                           CaptureFormat{static_cast<int>(spec->rate), spec->channels});
+            break;
+        }
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED: {
+            const int error = self->context_ ? pa_context_errno(self->context_) : PA_ERR_CONNECTIONTERMINATED;
+            const bool server_ok = self->context_ &&
+                                   pa_context_get_state(self->context_) == PA_CONTEXT_READY &&
+                                   error != PA_ERR_CONNECTIONTERMINATED;
+            CaptureEnd why = CaptureEnd::source_gone;
+            if (!server_ok)
+                why = CaptureEnd::server_gone;
+            else if (!self->opened_)
+                why = error == PA_ERR_NOENTITY ? CaptureEnd::not_found : CaptureEnd::failed;
+            self->end_stream(why, pa_strerror(error));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    static void on_moved(pa_stream* stream, void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        if (stream == self->stream_)
+            self->stream_source_ = pa_stream_get_device_index(stream);
+    }
+
+    static void on_read(pa_stream* stream, std::size_t, void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        static const std::array<float, 1024> silence{};
+        while (self->stream_ == stream && pa_stream_readable_size(stream) > 0) {
+            const void* bytes = nullptr;
+            std::size_t size = 0;
+            if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0)
+                return;
+            const std::size_t frame_bytes = sizeof(float) * (self->channels_ ? self->channels_ : 1);
+            std::size_t frames = size / frame_bytes;
+            if (bytes) {
+                self->listener_.capture_samples(self->stream_capture_, static_cast<const float*>(bytes),
+                                                frames);
+            } else {
+                // A hole in the stream (an overrun): as long a silence.
+                const std::size_t per = silence.size() / (self->channels_ ? self->channels_ : 1);
+                while (frames > 0) {
+                    const std::size_t n = frames < per ? frames : per;
+                    self->listener_.capture_samples(self->stream_capture_, silence.data(), n);
+                    frames -= n;
+                }
+            }
+            pa_stream_drop(stream);
+        }
+    }
+
+    void end_stream(CaptureEnd why, const std::string& detail) {
+        const std::uint64_t capture = stream_capture_;
+        close_locked();
+        listener_.capture_ended(capture, why, detail);
+    }
+
+    void close_locked() {
+        pending_failure_ = 0;
+        if (!stream_)
+            return;
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        pa_stream_set_moved_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
+
+    CaptureListener& listener_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_time_event* retry_ = nullptr;
+    std::vector<Job*> jobs_;
+
+    pa_stream* stream_ = nullptr;
+    std::uint64_t captures_ = 0;
+    std::uint64_t stream_capture_ = 0;
+    std::uint64_t pending_failure_ = 0;
+    bool opened_ = false;
+    bool pinned_ = false;
+    std::uint32_t stream_source_ = PA_INVALID_INDEX;
+    unsigned channels_ = 1;
+
+    std::string default_source_;
+    std::vector<Source> listing_;
+    mutable std::mutex sources_mutex_;
+    std::vector<Source> sources_;
+};
+
+} // namespace
+
+std::unique_ptr<CaptureBackend> make_system_capture(CaptureListener& listener) {
+    return std::make_unique<PulseCapture>(listener);
+}
+
+} // namespace audio

@@ -1,0 +1,52 @@
+// Runs the level reader on the capture back end's own thread and hands the finished levels on: each as it
+// is made, or in batches while nobody sees them (a window hidden in the tray need not wake 60 times a
+// second). The handlers run on the back end's thread; the caller moves them to its own.
+#pragma once
+
+#include "capture_backend.h"
+#include "level_reader.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace audio {
+
+class LevelPump final : public CaptureListener {
+public:
+    // 150 ms of reads.
+    static constexpr std::size_t batch_reads = 9;
+
+    struct Handlers {
+        std::function<void(std::uint64_t capture, const CaptureFormat& format)> opened;
+        std::function<void(std::uint64_t capture, std::span<const LevelRead> reads)> levels;
+        std::function<void(std::uint64_t capture, CaptureEnd why, const std::string& detail)> ended;
+        std::function<void(const std::vector<Source>& sources)> sources;
+    };
+
+    explicit LevelPump(Handlers handlers) : handlers_(std::move(handlers)) { batch_.reserve(batch_reads); }
+
+    // From any thread; takes effect with the next samples.
+    void set_batched(bool batched) { batched_ = batched; }
+    // Paused, the samples still fill the analyser but no level is made (the smoothing keeps its state).
+    void set_paused(bool paused) { paused_ = paused; }
+
+    void capture_opened(std::uint64_t capture, const CaptureFormat& format) override;
+    void capture_samples(std::uint64_t capture, const float* interleaved, std::size_t frames) override;
+    void capture_ended(std::uint64_t capture, CaptureEnd why, const std::string& detail) override;
+    void sources_changed(const std::vector<Source>& sources) override;
+
+private:
+    void flush(std::uint64_t capture);
+
+    Handlers handlers_;
+    std::atomic<bool> batched_{false};
+    std::atomic<bool> paused_{false};
+    // Touched on the back end's thread only.
+    std::optional<LevelReader> reader_;
+    std::vector<LevelRead> batch_;
+};
+
+} // namespace audio

@@ -1,0 +1,209 @@
+// The microphone as the UI sees it: capture in the host, levels streamed to the page over a channel.
+#include "meter.h"
+
+#include "bridge.h"
+#include "level_pump.h"
+#include "shell_app.h"
+#include "shell_window.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWebEngineView>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace murmelo::meter {
+
+using nlohmann::json;
+using shell::CallContext;
+using shell::Respond;
+
+namespace {
+
+json sources_json(const std::vector<audio::Source>& sources) {
+    json list = json::array();
+    for (const audio::Source& s : sources)
+        list.push_back(json{{"id", s.id}, {"label", s.description}, {"default", s.is_default}});
+    return list;
+}
+
+// Lives on the GUI thread; the back end's thread only posts to it.
+class Meter final : public QObject {
+public:
+    static Meter& instance() {
+        static QPointer<Meter> meter;
+        if (!meter)
+            meter = new Meter(QCoreApplication::instance());
+        return *meter;
+    }
+
+    void follow(shell::ShellWindow& window) {
+        if (window_ == &window)
+            return;
+        window_ = &window;
+        window.installEventFilter(this);
+        // A document that goes (reloaded, or its renderer died) can no longer stop what it started.
+        connect(window.view(), &QWebEngineView::loadStarted, this, [this] { stop(); });
+        update_visibility();
+    }
+
+    void start(const std::string& source_id, shell::Channel channel, Respond respond) {
+        stop();
+        pump_.set_paused(false);
+        channel_ = channel;
+        pending_ = std::move(respond);
+        current_ = backend_->open(source_id);
+    }
+
+    void stop() {
+        backend_->close();
+        current_ = 0;
+        channel_.reset();
+        if (pending_) {
+            (*pending_)(false, "stopped before the microphone opened");
+            pending_.reset();
+        }
+    }
+
+    void pause(bool paused) { pump_.set_paused(paused); }
+
+    json watch(shell::Channel channel) {
+        sources_channel_ = channel;
+        return json{{"sources", sources_json(sources_)}};
+    }
+
+private:
+    explicit Meter(QObject* parent) : QObject(parent), pump_(handlers()) {
+        const char* file = std::getenv("MURMELO_TEST_CAPTURE_FILE");
+        backend_ = file && *file ? audio::make_file_capture(file, pump_) : audio::make_system_capture(pump_);
+        sources_ = backend_->sources();
+    }
+
+    ~Meter() override { backend_->close(); }
+
+    // Each handler runs on the back end's thread and queues its work here.
+    audio::LevelPump::Handlers handlers() {
+        audio::LevelPump::Handlers h;
+        h.opened = [this](std::uint64_t capture, const audio::CaptureFormat& format) {
+            post([this, capture, format] { opened(capture, format); });
+        };
+        h.levels = [this](std::uint64_t capture, std::span<const audio::LevelRead> reads) {
+            json batch = json::array();
+            for (const audio::LevelRead& r : reads)
+                batch.push_back(json::array({r.raw, r.smoothed}));
+            post([this, capture, batch = std::move(batch)] {
+                if (capture == current_ && channel_ && !pending_)
+                    channel_->send(json{{"levels", batch}});
+            });
+        };
+        h.ended = [this](std::uint64_t capture, audio::CaptureEnd why, const std::string& detail) {
+            post([this, capture, why, detail] { ended(capture, why, detail); });
+        };
+        h.sources = [this](const std::vector<audio::Source>& sources) {
+            post([this, sources] {
+                sources_ = sources;
+                if (sources_channel_)
+                    sources_channel_->send(json{{"sources", sources_json(sources_)}});
+            });
+        };
+        return h;
+    }
+
+    template <class F> void post(F&& work) {
+        QMetaObject::invokeMethod(this, std::forward<F>(work), Qt::QueuedConnection);
+    }
+
+    void opened(std::uint64_t capture, const audio::CaptureFormat& format) {
+        if (capture != current_ || !pending_)
+            return;
+        (*pending_)(
+            true, nlohmann::ordered_json{{"sample_rate", format.sample_rate}, {"channels", format.channels}});
+        pending_.reset();
+    }
+
+    void ended(std::uint64_t capture, audio::CaptureEnd why, const std::string& detail) {
+        if (capture != current_)
+            return;
+        current_ = 0;
+        const std::string reason = audio::capture_end_name(why);
+        if (pending_) {
+            // The page tells a missing source from other failures by the reason before the colon.
+            (*pending_)(false, reason + ": " + detail);
+            pending_.reset();
+        } else if (channel_) {
+            channel_->send(json{{"ended", reason}});
+        }
+        channel_.reset();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+                                   event->type() == QEvent::WindowStateChange))
+            update_visibility();
+        return QObject::eventFilter(watched, event);
+    }
+
+    // Nobody sees a hidden or minimised window's meters: its levels can wait for a batch.
+    void update_visibility() {
+        const bool seen = window_ && window_->isVisible() && !window_->isMinimized();
+        pump_.set_batched(!seen);
+    }
+
+    audio::LevelPump pump_;
+    std::unique_ptr<audio::CaptureBackend> backend_;
+    QPointer<shell::ShellWindow> window_;
+    std::uint64_t current_ = 0;
+    std::optional<shell::Channel> channel_;
+    std::optional<Respond> pending_;
+    std::optional<shell::Channel> sources_channel_;
+    std::vector<audio::Source> sources_;
+};
+
+std::optional<shell::Channel> channel_arg(const CallContext& call, const json& args) {
+    auto it = args.find("channel");
+    return it == args.end() ? std::nullopt : shell::Channel::from_arg(*it, call.bridge);
+}
+
+} // namespace
+
+void register_commands(shell::Builder& builder) {
+    builder.command("capture_start", [](const CallContext& call, const json& args, Respond respond) {
+        auto channel = channel_arg(call, args);
+        auto id = args.find("device_id");
+        if (!channel || (id != args.end() && !id->is_string()))
+            return respond(false,
+                           "invalid args for command capture_start: expected a channel and a device_id text");
+        std::string source = id == args.end() ? "" : id->get<std::string>();
+        if (source == "default")
+            source.clear();
+        Meter& meter = Meter::instance();
+        meter.follow(*call.window);
+        meter.start(source, *channel, std::move(respond));
+    });
+    builder.command("capture_stop", [](const CallContext&, const json&, Respond respond) {
+        Meter::instance().stop();
+        respond(true, nullptr);
+    });
+    builder.command("capture_pause", [](const CallContext&, const json&, Respond respond) {
+        Meter::instance().pause(true);
+        respond(true, nullptr);
+    });
+    builder.command("capture_resume", [](const CallContext&, const json&, Respond respond) {
+        Meter::instance().pause(false);
+        respond(true, nullptr);
+    });
+    builder.command("watch_microphones", [](const CallContext& call, const json& args, Respond respond) {
+        auto channel = channel_arg(call, args);
+        if (!channel)
+            return respond(false, "invalid args for command watch_microphones: expected a channel");
+        respond(true, Meter::instance().watch(*channel));
+    });
+}
+
+void attach(shell::ShellWindow& main) {
+    Meter::instance().follow(main);
+}
+
+} // namespace murmelo::meter

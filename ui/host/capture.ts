@@ -1,0 +1,94 @@
+// The microphone as the host captures it: the page never opens it. The host makes one level read per
+// 1/60 s of the microphone's own samples and streams them here, each as it is made while the window is
+// seen, in small batches while it is hidden.
+
+/** One read: the raw level (what calibration samples) and the smoothed one (what the meter shows). */
+export type LevelRead = readonly [raw: number, smoothed: number];
+
+/** Why a capture ended or never opened, as the host says it. */
+export type CaptureEndReason = 'not_found' | 'failed' | 'source_gone' | 'server_gone';
+
+interface CaptureMessage {
+  levels?: LevelRead[];
+  ended?: CaptureEndReason;
+}
+
+/** The host could not open the microphone; `reason` tells a missing source from other failures. */
+export class CaptureError extends Error {
+  constructor(
+    readonly reason: CaptureEndReason,
+    message: string,
+  ) {
+    super(message);
+    this.name = 'CaptureError';
+  }
+}
+
+export interface HostCapture {
+  readonly sampleRate: number;
+  /** Levels stop coming (the analyser keeps listening, so resume blends with what came before). */
+  pause(): void;
+  resume(): void;
+  /** Releases the microphone; nothing more is delivered. */
+  close(): void;
+}
+
+export interface CaptureEvents {
+  /** Reads in the order they were made; a batch holds several while the window is hidden. */
+  levels(reads: readonly LevelRead[]): void;
+  /** The microphone went away (unplugged, the sound server stopped). */
+  ended(reason: CaptureEndReason): void;
+}
+
+// The host runs one capture at a time: a newer one replaces the older, which then must not stop it.
+let current = 0;
+
+function captureError(error: unknown): CaptureError {
+  const text = typeof error === 'string' ? error : String((error as Error | undefined)?.message ?? error);
+  const reason = text.split(':', 1)[0] as CaptureEndReason;
+  const known: CaptureEndReason[] = ['not_found', 'failed', 'source_gone', 'server_gone'];
+  return new CaptureError(known.includes(reason) ? reason : 'failed', text);
+}
+
+/**
+ * Asks the host to open the microphone `deviceId` ("default" or "" for the system's default input).
+ * Resolves once it is open; rejects with a `CaptureError` when it cannot be.
+ */
+export async function openHostCapture(deviceId: string, events: CaptureEvents): Promise<HostCapture> {
+  const mine = ++current;
+  // Loaded on first use, as every bridge of the page is.
+  const { Channel, invoke } = await import('./bridge');
+  let open = true;
+  const channel = new Channel<CaptureMessage>((message) => {
+    if (!open) return;
+    if (message.levels) events.levels(message.levels);
+    if (message.ended) {
+      open = false;
+      channel.close();
+      events.ended(message.ended);
+    }
+  });
+  let answer: { sample_rate?: number } | null;
+  try {
+    answer = await invoke<{ sample_rate?: number } | null>('capture_start', {
+      device_id: deviceId || 'default',
+      channel,
+    });
+  } catch (error) {
+    channel.close();
+    throw captureError(error);
+  }
+  const send = (command: string) => {
+    if (open && mine === current) void invoke(command).catch(() => undefined);
+  };
+  return {
+    sampleRate: answer?.sample_rate ?? 0,
+    pause: () => send('capture_pause'),
+    resume: () => send('capture_resume'),
+    close: () => {
+      send('capture_stop');
+      open = false;
+      channel.close();
+    },
+  };
+}
