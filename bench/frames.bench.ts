@@ -1,5 +1,6 @@
 // Per-frame main-thread cost and alert latency of the built UI document in headless Chromium, whose
-// fake microphone plays a WAV file: the page's own timing around each display-frame callback.
+// stand-in host streams a WAV file's levels at the host's pace: the page's own timing around each
+// display-frame callback.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,6 +10,7 @@ import { build } from 'vite';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { launchBrowser, repoRoot, serve } from '../ui/browser-tests/chromium';
 import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
+import { wavLevels } from '../ui/browser-tests/pageHost';
 import { quantiles, record, round } from './record';
 
 const FRAMES = Number(process.env.BENCH_FRAMES ?? 1500);
@@ -65,12 +67,35 @@ afterAll(async () => {
  * of DOM mutations, and a tap on the microphone that notes when the first loud sample after a quiet spell
  * reaches the page, with the times the window's alert classes appear.
  */
-function instrument(threshold: number): void {
+function instrument(threshold: number, levels: [number, number][]): void {
   const w = window as unknown as Record<string, unknown>;
+  let timer: ReturnType<typeof setInterval> | undefined;
+  // Reads since the last loud one: a loud read after a second of quiet is the step the latency counts from.
+  let quiet = 0;
   w['__MURMELO_TEST_TRANSPORT__'] = {
-    call(name: string) {
+    call(name: string, args: Record<string, unknown>) {
       if (name === 'get_config') return Promise.resolve({ threshold, selected_mic: 'default' });
       if (name === 'save_config' || name === 'set_mini_mode') return Promise.resolve(null);
+      if (name === 'watch_microphones') return Promise.resolve({ sources: [] });
+      if (name === 'capture_start') {
+        const channel = args.channel as { onmessage(m: unknown): void };
+        let next = 0;
+        if (timer !== undefined) clearInterval(timer);
+        timer = setInterval(() => {
+          const read = levels[next++ % levels.length];
+          if (read[0] > 20) {
+            if (quiet > 60) {
+              bench.loudAt.push(performance.now());
+              bench.loudFrame.push(bench.count);
+            }
+            quiet = 0;
+          } else quiet++;
+          channel.onmessage({ levels: [read] });
+        }, 1000 / 60);
+        return Promise.resolve({ sample_rate: 48000, channels: 1 });
+      }
+      if (name === 'capture_stop' && timer !== undefined) clearInterval(timer);
+      if (name.startsWith('capture_')) return Promise.resolve(null);
       return Promise.reject(`Command ${name} not found`);
     },
   };
@@ -114,43 +139,16 @@ function instrument(threshold: number): void {
     }
     lastAlert = alert;
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'], childList: true });
-
-  const worklet = `registerProcessor('tap', class extends AudioWorkletProcessor {
-    constructor() { super(); this.quiet = 0; }
-    process(inputs) {
-      const ch = inputs[0] && inputs[0][0];
-      if (ch) {
-        let peak = 0;
-        for (let i = 0; i < ch.length; i++) peak = Math.max(peak, Math.abs(ch[i]));
-        if (peak > 0.02) { if (this.quiet > sampleRate) this.port.postMessage(0); this.quiet = 0; }
-        else this.quiet += ch.length;
-      }
-      return true;
-    }
-  });`;
-  const getUserMedia = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
-  navigator.mediaDevices.getUserMedia = async (constraints) => {
-    const stream = await getUserMedia(constraints);
-    const context = new AudioContext();
-    await context.audioWorklet.addModule(URL.createObjectURL(new Blob([worklet], { type: 'text/javascript' })));
-    const tap = new AudioWorkletNode(context, 'tap');
-    tap.port.onmessage = () => {
-      bench.loudAt.push(performance.now());
-      bench.loudFrame.push(bench.count);
-    };
-    context.createMediaStreamSource(stream).connect(tap);
-    return stream;
-  };
 }
 
 /**
  * The main view metering from Start on. The loud fixture meters about 50 here, so the alert cases use a
  * stored limit of 30 to stay over it.
  */
-async function openApp(browser: Browser, threshold = 70): Promise<Page> {
+async function openApp(browser: Browser, wav: string, threshold = 70): Promise<Page> {
   const page = await browser.newPage();
   await page.setViewport({ width: 420, height: 620 });
-  await page.evaluateOnNewDocument(instrument, threshold);
+  await page.evaluateOnNewDocument(instrument, threshold, wavLevels(wav));
   await page.goto(site.url);
   const skip = await page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)');
   await skip!.click();
@@ -251,27 +249,27 @@ async function frameCost(page: Page, name: string): Promise<void> {
 
 describe('per-frame main-thread cost', () => {
   it('main view, speech', async () => {
-    const { browser, close } = await launchBrowser({ wav: audio.speech20, lang: 'en-US' }, 300_000);
+    const { browser, close } = await launchBrowser({ lang: 'en-US' }, 300_000);
     try {
-      await frameCost(await openApp(browser), 'main view, speech');
+      await frameCost(await openApp(browser, audio.speech20), 'main view, speech');
     } finally {
       await close();
     }
   });
 
   it('main view, silence', async () => {
-    const { browser, close } = await launchBrowser({ wav: audio.silence, lang: 'en-US' }, 300_000);
+    const { browser, close } = await launchBrowser({ lang: 'en-US' }, 300_000);
     try {
-      await frameCost(await openApp(browser), 'main view, silence');
+      await frameCost(await openApp(browser, audio.silence), 'main view, silence');
     } finally {
       await close();
     }
   });
 
   it('mini bar, speech', async () => {
-    const { browser, close } = await launchBrowser({ wav: audio.speech20, lang: 'en-US' }, 300_000);
+    const { browser, close } = await launchBrowser({ lang: 'en-US' }, 300_000);
     try {
-      const page = await openApp(browser);
+      const page = await openApp(browser, audio.speech20);
       await page.keyboard.press('Escape');
       await page.waitForSelector('[class*="_zoneBadge_"]');
       await frameCost(page, 'mini bar, speech');
@@ -281,9 +279,9 @@ describe('per-frame main-thread cost', () => {
   });
 
   it('main view, tier-3 alert', async () => {
-    const { browser, close } = await launchBrowser({ wav: audio.loud, lang: 'en-US' }, 300_000);
+    const { browser, close } = await launchBrowser({ lang: 'en-US' }, 300_000);
     try {
-      const page = await openApp(browser, 30);
+      const page = await openApp(browser, audio.loud, 30);
       await page.waitForSelector('.app.alert-tier-3', { timeout: 60_000 });
       await frameCost(page, 'main view, tier-3 alert');
     } finally {
@@ -294,9 +292,9 @@ describe('per-frame main-thread cost', () => {
 
 describe('alert latency', () => {
   it('from the first loud sample to the first alert class', async () => {
-    const { browser, close } = await launchBrowser({ wav: step, lang: 'en-US' }, 300_000);
+    const { browser, close } = await launchBrowser({ lang: 'en-US' }, 300_000);
     try {
-      const page = await openApp(browser, 30);
+      const page = await openApp(browser, step, 30);
       const cycles = Number(process.env.BENCH_ALERT_CYCLES ?? 4);
       await page.waitForFunction(
         (n: number) => (window as unknown as { __bench: { alertAt: number[] } }).__bench.alertAt.length >= n,

@@ -27,7 +27,7 @@ export async function buildHarness(): Promise<string> {
 
 const TYPES: Record<string, string> = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
 
-/** Serves a folder on 127.0.0.1 at a free port (a secure context, as getUserMedia needs). */
+/** Serves a folder on 127.0.0.1 at a free port. */
 export async function serve(dir: string): Promise<{ url: string; close: () => Promise<void> }> {
   const server: Server = createServer((req, res) => {
     const path = normalize(join(dir, decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname)));
@@ -50,22 +50,14 @@ export async function serve(dir: string): Promise<{ url: string; close: () => Pr
 }
 
 export interface ChromiumOptions {
-  /** A WAV file the fake microphone plays in a loop. */
-  wav?: string;
-  /** A fake microphone even without a file (it then plays a beep); the default is one only with `wav`. */
-  fakeDevice?: boolean;
-  /** false makes Chromium refuse the microphone as a user refusing the prompt would. */
-  grantMicrophone?: boolean;
   lang?: string;
 }
 
-/** Flags for headless Chromium here: root needs no sandbox, and nothing may reach out to the network. */
-export function chromiumArgs({
-  wav,
-  fakeDevice = wav !== undefined,
-  grantMicrophone = true,
-  lang,
-}: ChromiumOptions = {}): string[] {
+/**
+ * Flags for headless Chromium here: root needs no sandbox, nothing may reach out to the network, and no
+ * page gets a microphone (the host captures it; tests stand in for the host with pageHost.ts).
+ */
+export function chromiumArgs({ lang }: ChromiumOptions = {}): string[] {
   return [
     '--no-sandbox',
     '--disable-gpu',
@@ -74,9 +66,7 @@ export function chromiumArgs({
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-sync',
-    ...(fakeDevice ? ['--use-fake-device-for-media-stream'] : []),
-    ...(wav ? [`--use-file-for-fake-audio-capture=${wav}`] : []),
-    grantMicrophone ? '--use-fake-ui-for-media-stream' : '--deny-permission-prompts',
+    '--deny-permission-prompts',
     ...(lang ? [`--lang=${lang}`] : []),
   ];
 }
@@ -87,7 +77,7 @@ export interface TestBrowser {
   close(): Promise<void>;
 }
 
-/** Headless Chromium in a fresh profile that `close` removes again; chromiumArgs's options pick the microphone. */
+/** Headless Chromium in a fresh profile that `close` removes again. */
 export async function launchBrowser(
   options: ChromiumOptions = {},
   protocolTimeout = 120_000,
@@ -111,17 +101,11 @@ export async function launchBrowser(
   };
 }
 
-/**
- * Headless Chromium with the harness page open. With `wav`, its only microphone plays that file in a
- * loop; without, it sees whatever capture devices the machine has (none on a CI machine).
- * `grantMicrophone: false` makes it refuse the microphone as a user refusing the prompt would.
- */
-export async function launchChromium(
-  url: string,
-  { wav, grantMicrophone = true }: { wav?: string; grantMicrophone?: boolean } = {},
-): Promise<TestBrowser> {
-  const { browser, close } = await launchBrowser({ wav, grantMicrophone });
+/** Headless Chromium with the harness page open, after `prepare` has set the page up (its host, say). */
+export async function launchChromium(url: string, prepare: (page: Page) => Promise<void>): Promise<TestBrowser> {
+  const { browser, close } = await launchBrowser();
   const page = await browser.newPage();
+  await prepare(page);
   await page.goto(url);
   await page.waitForFunction(() => 'engine' in window, { timeout: 60_000 });
   return { browser, page, close };

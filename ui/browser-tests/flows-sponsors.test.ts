@@ -93,7 +93,7 @@ beforeAll(async () => {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: join(workDir, 'profile'),
-    args: chromiumArgs({ fakeDevice: true, lang: 'en-US' }),
+    args: chromiumArgs({ lang: 'en-US' }),
   });
   downloads = join(workDir, 'downloads');
   const cdp = await browser.target().createCDPSession();
@@ -110,6 +110,10 @@ beforeAll(async () => {
       call: (name: string, args: Record<string, unknown>) => {
         if (name === 'get_config') return Promise.resolve(config);
         if (name === 'save_config') return Promise.resolve(null);
+        // A microphone that hears nothing.
+        if (name === 'capture_start') return Promise.resolve({ sample_rate: 48000, channels: 1 });
+        if (name.startsWith('capture_')) return Promise.resolve(null);
+        if (name === 'watch_microphones') return Promise.resolve({ sources: [] });
         if (name === 'plugin:shell|open') {
           opened.push(args['path']);
           return Promise.resolve(null);

@@ -10,6 +10,7 @@ import type { SessionRecord } from '../engine';
 import { sessionsCsv, sponsorClicksCsv } from '../flows/csv';
 import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
 import { makeAudioFixtures } from './fixtures';
+import { installPageHost, wavLevels } from './pageHost';
 
 // The capture's automatic gain holds even the loud file under the default limit of 70.
 const CONFIG = {
@@ -43,7 +44,7 @@ beforeAll(async () => {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: join(workDir, 'profile'),
-    args: chromiumArgs({ wav: loud, lang: 'en-US' }),
+    args: chromiumArgs({ lang: 'en-US' }),
   });
   downloads = join(workDir, 'downloads');
   const cdp = await browser.target().createCDPSession();
@@ -52,16 +53,7 @@ beforeAll(async () => {
   page = await browser.newPage();
   await page.setViewport({ width: 420, height: 620 });
   // A host that answers the configuration and accepts saves, in place of the desktop one.
-  await page.evaluateOnNewDocument((config: Record<string, unknown>) => {
-    (window as unknown as Record<string, unknown>)['__MURMELO_TEST_TRANSPORT__'] = {
-      call: (name: string) =>
-        name === 'get_config'
-          ? Promise.resolve(config)
-          : name === 'save_config'
-            ? Promise.resolve(null)
-            : Promise.reject('no'),
-    };
-  }, CONFIG);
+  await installPageHost(page, { config: CONFIG, levels: wavLevels(loud) });
   await page.goto(site.url);
   await (await page.waitForSelector('::-p-text(Skip Setup)'))!.click();
   await page.waitForSelector('.app');

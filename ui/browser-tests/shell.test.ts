@@ -1,5 +1,5 @@
-// The built UI document in headless Chromium with a fake microphone and a recording host in place of the
-// real one: the session flow, the meters moving with speech, the alert classes and the in-window keys.
+// The built UI document in headless Chromium with a recording host in place of the real one, streaming a
+// recording's levels: the session flow, the meters moving with speech, the alert classes and the in-window keys.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -8,6 +8,7 @@ import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchBrowser, repoRoot, serve } from './chromium';
 import { makeAudioFixtures, type AudioFixtures } from './fixtures';
+import { installPageHost, wavLevels, type LevelRead } from './pageHost';
 
 interface HostCall {
   name: string;
@@ -27,6 +28,8 @@ const DEFAULT_CONFIG = {
 let workDir: string;
 let fixtures: AudioFixtures;
 let site: { url: string; close: () => Promise<void> };
+/** What the host streams while a session meters, set per describe block. */
+let levels: LevelRead[] = [];
 
 beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-shell-'));
@@ -53,19 +56,7 @@ afterAll(async () => {
 async function openApp(browser: Browser, config: Record<string, unknown> = DEFAULT_CONFIG): Promise<Page> {
   const page = await browser.newPage();
   await page.setViewport({ width: 420, height: 620 });
-  await page.evaluateOnNewDocument((answer: Record<string, unknown>) => {
-    const calls: { name: string; args: unknown }[] = [];
-    const w = window as unknown as Record<string, unknown>;
-    w['__hostCalls'] = calls;
-    w['__MURMELO_TEST_TRANSPORT__'] = {
-      call(name: string, args: Record<string, unknown>) {
-        calls.push({ name, args: JSON.parse(JSON.stringify(args)) });
-        if (name === 'get_config') return Promise.resolve(answer);
-        if (name === 'save_config' || name === 'set_mini_mode') return Promise.resolve(null);
-        return Promise.reject(`Command ${name} not found`);
-      },
-    };
-  }, config);
+  await installPageHost(page, { config, levels });
   await page.goto(site.url);
   const skip = await page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)');
   await skip!.click();
@@ -94,10 +85,13 @@ async function startSession(page: Page): Promise<void> {
   await page.waitForSelector('.btn-stop');
 }
 
-describe('speech from the fake microphone', () => {
+describe('speech from the microphone', () => {
   let browser: Browser;
   let close: () => Promise<void>;
-  beforeAll(async () => ({ browser, close } = await launchBrowser({ wav: fixtures.speech20, lang: 'en-US' })));
+  beforeAll(async () => {
+    levels = wavLevels(fixtures.speech20);
+    ({ browser, close } = await launchBrowser({ lang: 'en-US' }));
+  });
   afterAll(async () => close());
 
   it('goes from Start through the warm-up to metering, and the gauge follows the voice', async () => {
@@ -229,16 +223,19 @@ describe('speech from the fake microphone', () => {
     await page.waitForSelector('.warmup-section');
     await page.click('.btn-start');
     await page.waitForSelector('.error');
-    expect(await text(page, '.error')).toBe('Microphone access denied. Please allow mic permissions.');
+    expect(await text(page, '.error')).toBe('The chosen microphone was not found. Plug it in or choose another one.');
     expect(await exists(page, '.btn-start')).toBe(true);
     await page.close();
   });
 });
 
-describe('a loud voice from the fake microphone', () => {
+describe('a loud voice from the microphone', () => {
   let browser: Browser;
   let close: () => Promise<void>;
-  beforeAll(async () => ({ browser, close } = await launchBrowser({ wav: fixtures.loud, lang: 'en-US' })));
+  beforeAll(async () => {
+    levels = wavLevels(fixtures.loud);
+    ({ browser, close } = await launchBrowser({ lang: 'en-US' }));
+  });
   afterAll(async () => close());
 
   it('raises the alert classes on the main view tier by tier', async () => {

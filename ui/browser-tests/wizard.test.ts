@@ -1,5 +1,5 @@
-// The calibration wizard of the built UI document in headless Chromium, listening to a fake microphone that
-// plays recorded speech, with a recording host in place of the real one.
+// The calibration wizard of the built UI document in headless Chromium, with a recording host in place of
+// the real one that streams the levels of recorded speech.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -8,16 +8,19 @@ import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
 import { makeAudioFixtures } from './fixtures';
+import { installPageHost, wavLevels, type LevelRead } from './pageHost';
 
 const WAIT = { timeout: 60_000, polling: 100 } as const;
 
 let workDir: string;
 let site: { url: string; close: () => Promise<void> };
 let browser: Browser;
+let speech: LevelRead[];
 
 beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-wizard-'));
   const fixtures = makeAudioFixtures(join(workDir, 'audio'));
+  speech = wavLevels(fixtures.speech20);
   const outDir = join(repoRoot, 'build', 'browser-wizard');
   await build({
     configFile: join(repoRoot, 'ui', 'vite.config.ts'),
@@ -29,7 +32,7 @@ beforeAll(async () => {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: join(workDir, 'profile'),
-    args: chromiumArgs({ wav: fixtures.speech20, lang: 'en-US' }),
+    args: chromiumArgs({ lang: 'en-US' }),
   });
 });
 
@@ -40,40 +43,22 @@ afterAll(async () => {
 });
 
 interface PageRecord {
-  hostCalls: { name: string; args: unknown }[];
-  streams: MediaStream[];
   countdown: string[];
 }
 
-/**
- * Opens the document with a host that answers `config`, a record of every microphone stream the page opens,
- * and a record of every countdown text the page shows, in order.
- */
+/** Opens the document with a host that answers `config`, and a record of every countdown text shown, in order. */
 async function openApp(config: Record<string, unknown>): Promise<Page> {
   const page = await browser.newPage();
   await page.setViewport({ width: 420, height: 620 });
-  await page.evaluateOnNewDocument((answer: Record<string, unknown>) => {
-    const record: PageRecord = { hostCalls: [], streams: [], countdown: [] };
+  await installPageHost(page, { config, levels: speech });
+  await page.evaluateOnNewDocument(() => {
+    const record: PageRecord = { countdown: [] };
     (window as unknown as { __record: PageRecord }).__record = record;
-    (window as unknown as Record<string, unknown>)['__MURMELO_TEST_TRANSPORT__'] = {
-      call(name: string, args: Record<string, unknown>) {
-        record.hostCalls.push({ name, args: JSON.parse(JSON.stringify(args)) });
-        if (name === 'get_config') return Promise.resolve(answer);
-        if (name === 'save_config' || name === 'set_mini_mode') return Promise.resolve(null);
-        return Promise.reject(`Command ${name} not found`);
-      },
-    };
-    const open = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
-    navigator.mediaDevices.getUserMedia = async (constraints) => {
-      const stream = await open(constraints);
-      record.streams.push(stream);
-      return stream;
-    };
     new MutationObserver(() => {
       const shown = document.querySelector('[class*="countdown"]')?.textContent;
       if (shown && shown !== record.countdown[record.countdown.length - 1]) record.countdown.push(shown);
     }).observe(document, { subtree: true, childList: true, characterData: true });
-  }, config);
+  });
   await page.goto(site.url);
   await page.waitForSelector('[data-step="intro"]');
   return page;
@@ -81,12 +66,14 @@ async function openApp(config: Record<string, unknown>): Promise<Page> {
 
 const record = (page: Page) =>
   page.evaluate(() => {
-    const r = (window as unknown as { __record: PageRecord }).__record;
+    const calls = (window as unknown as { __hostCalls: { name: string; args: unknown }[] }).__hostCalls;
+    const names = calls.map((c) => c.name);
     return {
-      hostCalls: r.hostCalls,
-      countdown: r.countdown,
-      streams: r.streams.length,
-      streamsEnded: r.streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
+      hostCalls: calls,
+      countdown: (window as unknown as { __record: PageRecord }).__record.countdown,
+      captures: names.filter((n) => n === 'capture_start').length,
+      // Every capture that opened was stopped again.
+      capturesEnded: names.lastIndexOf('capture_stop') > names.lastIndexOf('capture_start'),
     };
   });
 
@@ -130,8 +117,8 @@ describe('calibration wizard with speech on the microphone', () => {
 
     const seen = await record(page);
     expect(seen.countdown).toEqual(['10s', '9s', '8s', '7s', '6s', '5s', '4s', '3s', '2s', '1s']);
-    expect(seen.streams).toBeGreaterThan(0);
-    expect(seen.streamsEnded).toBe(true);
+    expect(seen.captures).toBe(1);
+    expect(seen.capturesEnded).toBe(true);
 
     await press(page, 'result', 'Use This Setting');
     await page.waitForSelector('.app');
@@ -151,7 +138,6 @@ describe('calibration wizard with speech on the microphone', () => {
     expect(await page.$eval('[role="alert"]', (el) => el.textContent)).toBe(
       'Microphone access denied. Please allow mic permissions.',
     );
-    expect((await record(page)).streamsEnded).toBe(true);
 
     // "Set Manually" leaves with the stored limit.
     await press(page, 'how', 'Set Manually');
