@@ -19,7 +19,7 @@ APT_PACKAGES=(
   fonts-noto-color-emoji
   # tests: browser, display, tray host, window manager, window inspection, audio fixtures, signatures
   chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
-  # bench: the native meter's capture (the sound server's client library)
+  # build: the host's capture (the sound server's client library; PipeWire serves the same protocol)
   libpulse-dev
   # tests: the update tests' TLS certificate
   openssl
@@ -30,12 +30,10 @@ APT_PACKAGES=(
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo
   dpkg-dev file desktop-file-utils appstream
 )
-# For the tests: a sound server of their own (PulseAudio), whose virtual microphones the app meters as a
-# user's. Not on a desktop whose sound server is PipeWire's PulseAudio service: the package would enable its
-# own user service there and fight it for the sound socket; those tests are then skipped.
-if ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'install ok installed'; then
-  APT_PACKAGES+=(pulseaudio pulseaudio-utils)
-fi
+# For the tests: sound servers of their own, PulseAudio and PipeWire (with its session manager, its
+# PulseAudio service and a session bus of its own), whose virtual microphones the app meters as a user's.
+# The tests start them for their own runtime folder, never as services.
+APT_PACKAGES+=(pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon)
 # Only for `make fuzz`: clang's libFuzzer and sanitizer runtimes.
 if [ "${MURMELO_FUZZ_DEPS:-}" = 1 ]; then APT_PACKAGES+=(libclang-rt-14-dev); fi
 
@@ -48,6 +46,7 @@ esac
 # The registry's clang-format build is x86-64 only; elsewhere the distribution's has to do.
 [ "$arch" = amd64 ] || APT_PACKAGES+=(clang-format)
 
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -71,9 +70,18 @@ PATH=$system_path command -v npm >/dev/null || missing+=(nodejs npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing apt packages: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# Both sound servers' packages enable their user services for every user. On a desktop that already runs
+# one of them, the other's would fight it for the sound socket at the next login: keep the newcomer's off.
+if command -v systemctl >/dev/null; then
+  newly() { [[ " ${missing[*]} " == *" $1 "* ]]; }
+  if newly pulseaudio && ! newly pipewire-pulse; then
+    $SUDO systemctl --global disable pulseaudio.socket pulseaudio.service >/dev/null 2>&1 || true
+  elif newly pipewire-pulse && ! newly pulseaudio; then
+    $SUDO systemctl --global disable pipewire-pulse.socket pipewire-pulse.service >/dev/null 2>&1 || true
+  fi
 fi
 # The distribution's Node.js just installed may be new enough itself (Debian 13's is).
 [ "$use_system_node" = 1 ] || ! node_new_enough || use_system_node=1

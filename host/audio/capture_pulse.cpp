@@ -14,7 +14,7 @@ namespace audio {
 namespace {
 
 // The rate the analyser runs at whatever the source's own rate; the server resamples, so a source at
-// 44.1 or 96 kHz reads as the same voice.
+// 44.1 or 96 kHz reads as the same voice. The channel count (1 here) is replaced by the source's own.
 constexpr std::uint32_t kRate = 48000;
 constexpr pa_usec_t kFragmentUsec = 10 * PA_USEC_PER_MSEC;
 // Waiting for a server that went away (or never came) is the one thing done on a timer.
@@ -246,8 +246,10 @@ private:
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
-        // A chosen source is that source or nothing; the default input follows the system.
-        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
+        // The source's own channels, mixed down by the analyser as the mean of them: a server's own downmix
+        // may weigh them otherwise. A chosen source is that source or nothing; the default input follows
+        // the system.
+        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_FIX_CHANNELS |
                                                     (pinned_ ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS));
         return pa_stream_connect_record(stream_, pinned_ ? source_id.c_str() : nullptr, &attr, flags) == 0;
     }

@@ -1,20 +1,21 @@
-// The real app listening through a real sound server (PulseAudio of the test's own) to virtual microphones
-// the test speaks into: the same road as on a user's desktop, with no fake capture device in Chromium.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+// The real app capturing through a real sound server of the test's own, PulseAudio and PipeWire alike, from
+// virtual microphones the test speaks into: the same road as on a user's desktop. The host records; the
+// page only draws what the host measured.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { APP, App, Display, Home, leaveWizard, pressUntilShown, sleep, waitFor } from './harness';
-import { SoundServer } from './soundServer';
+import { APP, App, BUILD_DIR, Display, Home, leaveWizard, pressUntilShown, waitFor } from './harness';
+import { SERVER_KINDS, SoundServer, type ServerKind } from './soundServer';
 import { makeSpeechFixtures, STEP_GAINS, STEP_SECONDS, type SpeechFixtures } from './speechFixtures';
 
 const WAIT = { timeout: 60_000 } as const;
 const SHOTS = resolve(__dirname, '../../test-output/sound');
 // Another build may be measured the same way (its medians are printed): MURMELO_APP=path/to/murmelo.
 const EXE = process.env.MURMELO_APP ?? APP;
-// Installed everywhere but beside PipeWire's PulseAudio service, which it would fight (scripts/install-deps.sh).
-const withServer = describe.skipIf(!existsSync('/usr/bin/pulseaudio'));
+const DISCONNECTED = 'The microphone was disconnected, so the session has ended.';
 
 let workDir: string;
 let speech: SpeechFixtures;
@@ -37,8 +38,10 @@ class Setup {
   server!: SoundServer;
   app!: App;
 
-  async start(outputRate?: number): Promise<this> {
-    this.server = await SoundServer.start(this.home, outputRate);
+  constructor(readonly kind: ServerKind) {}
+
+  async start(): Promise<this> {
+    this.server = await SoundServer.start(this.home, this.kind);
     return this;
   }
 
@@ -55,7 +58,7 @@ class Setup {
   }
 }
 
-/** Records the gauge's level every 50 ms with the wall-clock time, from inside the document. */
+/** Records the gauge's level 60 times a second with the wall-clock time, from inside the document. */
 async function installLevelRecorder(page: Page): Promise<void> {
   await page.evaluate(() => {
     const w = window as unknown as { __levels: [number, number][] };
@@ -63,7 +66,7 @@ async function installLevelRecorder(page: Page): Promise<void> {
     setInterval(() => {
       const text = document.querySelector('.app [class*="_levelText_"]')?.textContent;
       if (document.querySelector('.btn-stop') && text) w.__levels.push([Date.now(), Number(text)]);
-    }, 50);
+    }, 1000 / 60);
   });
 }
 
@@ -77,6 +80,15 @@ async function medianLevel(page: Page, from: number, to: number): Promise<number
   return median(xs);
 }
 
+/** The smoothed levels of a recording as the definition computes them (one per 1/60 s). */
+function referenceLevels(wav: string): number[] {
+  const out = execFileSync(join(BUILD_DIR, 'murmelo_wav_levels'), [wav], { encoding: 'utf8' });
+  return out
+    .trim()
+    .split('\n')
+    .map((line) => Number(line.split(' ')[1]));
+}
+
 /** Start, skip the warm-up, and wait until the capture runs. */
 async function startSession(page: Page): Promise<void> {
   await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
@@ -85,19 +97,42 @@ async function startSession(page: Page): Promise<void> {
   await page.waitForSelector('.btn-stop', WAIT);
 }
 
-async function stopSession(page: Page): Promise<void> {
-  await page.click('.btn-stop');
-  await page.waitForSelector('.btn-start', WAIT);
-  // The summary opens with the stop, for a session that counted a second.
+async function closeSummary(page: Page): Promise<void> {
   if (await page.$('#summary-title')) await (await page.waitForSelector('::-p-text(Done)', WAIT))!.click();
   await page.waitForFunction(() => !document.querySelector('#summary-title'), WAIT);
 }
 
-/** The median level of a session metering `seconds` of whatever is being played. */
+async function stopSession(page: Page): Promise<void> {
+  await page.click('.btn-stop');
+  await page.waitForSelector('.btn-start', WAIT);
+  await closeSummary(page);
+}
+
+/** The session clock's seconds as the header shows them. */
+const clock = (page: Page) =>
+  page.$eval('.timer', (e) => {
+    const [m, s] = (e.textContent ?? '0:0').split(':').map(Number);
+    return m * 60 + s;
+  });
+
+/** Waits until the session clock reads `seconds`; sessions go on counting from where the last one stopped. */
+const clockReaches = (page: Page, seconds: number) =>
+  page.waitForFunction(
+    (n: number) => {
+      const [m, s] = (document.querySelector('.timer')?.textContent ?? '0:0').split(':').map(Number);
+      return m * 60 + s >= n;
+    },
+    WAIT,
+    seconds,
+  );
+
+/** The median level of a session metering whatever is being played, over `seconds` after its first second. */
 async function meterFor(page: Page, seconds: number): Promise<number> {
   await startSession(page);
-  const from = Date.now() + 1000;
-  await sleep(seconds * 1000);
+  const begun = await clock(page);
+  await clockReaches(page, begun + 1);
+  const from = Date.now();
+  await clockReaches(page, begun + 1 + seconds);
   const level = await medianLevel(page, from, Date.now());
   await stopSession(page);
   return level;
@@ -121,211 +156,247 @@ async function chooseMicrophone(page: Page, description: string): Promise<string
   return id;
 }
 
-withServer('a voice at four gains, 10 dB apart', () => {
-  const setup = new Setup();
-  beforeAll(async () => {
-    await setup.start();
-    await setup.server.addMicrophone('desk', 'Desk Microphone');
-    await setup.server.setDefaultMicrophone('desk');
-    await setup.launch();
-  });
-  afterAll(() => setup.stop());
+/** A picture of the selector with its whole list shown, as it opens. */
+async function shootSelector(page: Page, name: string): Promise<void> {
+  await page.$eval('#mic-select', (s) => ((s as HTMLSelectElement).size = (s as HTMLSelectElement).length));
+  await page.screenshot({ path: join(SHOTS, name) });
+  await page.$eval('#mic-select', (s) => ((s as HTMLSelectElement).size = 0));
+}
 
-  it('makes the calibration wizard suggest a higher limit for a raised voice than for a quiet one', async () => {
-    const { page } = setup.app;
-    const listen = async (wav: string, start: () => Promise<void>) => {
-      const voice = await setup.server.play('desk', wav, { loop: true });
-      try {
-        await start();
-        await page.waitForSelector('[data-step="listening"]', WAIT);
-        await page.waitForSelector('[data-step="result"]', WAIT);
-      } finally {
-        voice.stop();
-      }
-      return page.$$eval('[class*="_resultValue_"]', (els) => Number(els[1].textContent));
-    };
-    await press(page, 'intro', 'Next');
-    await press(page, 'how', 'Next');
-    const quiet = await listen(speech.atGain[-30], () => press(page, 'breathe', 'Skip'));
-    const loud = await listen(speech.shout, () => press(page, 'result', 'Redo'));
-    console.log(`wizard's suggested limit: ${quiet} for the voice at -30 dB, ${loud} for the raised voice`);
-    expect(loud).toBeGreaterThan(quiet);
-    await press(page, 'result', 'Set Manually');
-    await page.waitForSelector('.app', WAIT);
-  });
+/** What the sound server lists as the clients recording: each source output's application properties. */
+async function recordingClients(server: SoundServer): Promise<string[]> {
+  const text = await server.pactl('list', 'source-outputs');
+  return [...text.matchAll(/application\.process\.binary = "([^"]*)"/g)].map((m) => m[1]);
+}
 
-  it('gives medians that rise by at least 5 with each 10 dB step', async () => {
-    const { page } = setup.app;
-    await startSession(page);
-    const voice = await setup.server.play('desk', speech.stepped);
-    const t0 = Date.now();
-    await voice.ended;
-    const medians: number[] = [];
-    for (let i = 0; i < STEP_GAINS.length; i++) {
-      // Each step after its first second, the time the meter's smoothing and the server's buffers take.
-      const from = t0 + (i * STEP_SECONDS + 1) * 1000;
-      medians.push(await medianLevel(page, from, t0 + (i + 1) * STEP_SECONDS * 1000));
-    }
-    console.log(`medians at ${STEP_GAINS.join(', ')} dB: ${medians.join(', ')}`);
-    for (let i = 1; i < medians.length; i++) expect(medians[i] - medians[i - 1]).toBeGreaterThanOrEqual(5);
-    await stopSession(page);
-  });
-});
-
-withServer('microphones by name', () => {
-  const setup = new Setup();
-  let headsetId: string;
-  beforeAll(async () => {
-    await setup.start();
-    await setup.server.addMicrophone('desk', 'Desk Microphone');
-    await setup.server.addMicrophone('headset', 'Headset Microphone');
-    await setup.server.setDefaultMicrophone('desk');
-    await setup.server.play('desk', speech.atGain[-30], { loop: true });
-    await setup.server.play('headset', speech.atGain[0], { loop: true });
-    await setup.launch();
-    await leaveWizard(setup.app);
-  });
-  afterAll(() => setup.stop());
-
-  it('lists the sources by their descriptions, and the chosen one is the one metered', async () => {
-    const { page } = setup.app;
-    headsetId = await chooseMicrophone(page, 'Headset Microphone');
-    const labels = (await selectorLabels(page)).map(([, label]) => label);
-    expect(labels).toEqual(expect.arrayContaining(['Desk Microphone', 'Headset Microphone']));
-    await page.screenshot({ path: join(SHOTS, 'selector.png') });
-    const headset = await meterFor(page, 4);
-    await chooseMicrophone(page, 'Desk Microphone');
-    const desk = await meterFor(page, 4);
-    console.log(`median level: ${headset} from the headset (0 dB), ${desk} from the desk microphone (-30 dB)`);
-    expect(headset - desk).toBeGreaterThanOrEqual(15);
-  });
-
-  it('saves the choice and meters it at the next start', async () => {
-    await chooseMicrophone(setup.app.page, 'Headset Microphone');
-    await waitFor('the saved choice', async () =>
-      JSON.parse(readFileSync(setup.home.configFile, 'utf8')).selected_mic === headsetId ? true : undefined,
-    );
-    await setup.app.quit();
-    const app = await setup.launch();
-    await leaveWizard(app);
-    // The web engine gives the device a new id at every start: the choice is found again by its name.
-    const shown = await waitFor('the saved microphone chosen', async () => {
-      const chosen = await app.page.$eval(
-        '#mic-select',
-        (s) => (s as HTMLSelectElement).selectedOptions[0]?.textContent,
-      );
-      return chosen === 'Headset Microphone' ? chosen : undefined;
+describe.each(SERVER_KINDS)('through %s', (kind) => {
+  describe('a voice at four gains, 10 dB apart', () => {
+    const setup = new Setup(kind);
+    beforeAll(async () => {
+      await setup.start();
+      await setup.server.addMicrophone('desk', 'Desk Microphone');
+      await setup.server.setDefaultMicrophone('desk');
+      await setup.launch();
     });
-    expect(shown).toBe('Headset Microphone');
-    // Louder than the desk microphone could ever read.
-    expect(await meterFor(app.page, 4)).toBeGreaterThanOrEqual(25);
+    afterAll(() => setup.stop());
+
+    it('makes the calibration wizard suggest a higher limit for a raised voice than for a quiet one', async () => {
+      const { page } = setup.app;
+      const listen = async (wav: string, begin: () => Promise<void>) => {
+        const voice = await setup.server.play('desk', wav, { loop: true });
+        try {
+          await begin();
+          await page.waitForSelector('[data-step="listening"]', WAIT);
+          await page.waitForSelector('[data-step="result"]', WAIT);
+        } finally {
+          voice.stop();
+        }
+        return page.$$eval('[class*="_resultValue_"]', (els) => Number(els[1].textContent));
+      };
+      await press(page, 'intro', 'Next');
+      await press(page, 'how', 'Next');
+      const quiet = await listen(speech.atGain[-30], () => press(page, 'breathe', 'Skip'));
+      const loud = await listen(speech.shout, () => press(page, 'result', 'Redo'));
+      console.log(`${kind}: wizard's suggested limit ${quiet} for the voice at -30 dB, ${loud} for the raised voice`);
+      expect(loud).toBeGreaterThan(quiet);
+      await press(page, 'result', 'Set Manually');
+      await page.waitForSelector('.app', WAIT);
+    });
+
+    it("gives each step's median as the recording's own levels do, and the host is the one recording", async () => {
+      const { page } = setup.app;
+      await startSession(page);
+      const voice = await setup.server.play('desk', speech.stepped);
+      const t0 = Date.now();
+      const clients = await recordingClients(setup.server);
+      await voice.ended;
+      const reference = referenceLevels(speech.stepped);
+      const app: number[] = [];
+      const expected: number[] = [];
+      for (let i = 0; i < STEP_GAINS.length; i++) {
+        // Each step after its first second, the time the smoothing and the server's buffers take.
+        const [from, to] = [i * STEP_SECONDS + 1, (i + 1) * STEP_SECONDS];
+        app.push(await medianLevel(page, t0 + from * 1000, t0 + to * 1000));
+        expected.push(median(reference.slice(from * 60, to * 60)));
+      }
+      console.log(
+        `${kind}: medians at ${STEP_GAINS.join(', ')} dB: app ${app.join(', ')}, reference ${expected.join(', ')}; ` +
+          `recording clients: ${clients.join(', ')}`,
+      );
+      for (let i = 0; i < app.length; i++) expect(Math.abs(app[i] - expected[i])).toBeLessThanOrEqual(1);
+      expect(clients).toEqual(['murmelo']);
+      await stopSession(page);
+    });
   });
 
-  it('lists a microphone plugged in while the app runs, without a restart', async () => {
-    await setup.server.addMicrophone('usb', 'USB Microphone');
-    await chooseMicrophone(setup.app.page, 'USB Microphone');
-  });
+  describe('microphones by name', () => {
+    const setup = new Setup(kind);
+    let headsetId: string;
+    beforeAll(async () => {
+      await setup.start();
+      await setup.server.addMicrophone('desk', 'Desk Microphone');
+      await setup.server.addMicrophone('headset', 'Headset Microphone');
+      await setup.server.setDefaultMicrophone('desk');
+      await setup.server.play('desk', speech.atGain[-30], { loop: true });
+      await setup.server.play('headset', speech.atGain[0], { loop: true });
+      await setup.launch();
+      await leaveWizard(setup.app);
+    });
+    afterAll(() => setup.stop());
 
-  it('shows the error line when the saved microphone is gone at the next start, and another can be chosen', async () => {
-    await chooseMicrophone(setup.app.page, 'USB Microphone');
-    await setup.app.quit();
-    await setup.server.removeMicrophone('usb');
-    const app = await setup.launch();
-    await leaveWizard(app);
-    await pressUntilShown(app.page, '.btn-start', '.warmup-section', WAIT.timeout);
-    await (await app.page.waitForSelector('.warmup-section ::-p-text(Skip)'))!.click();
-    const line = await app.page.waitForSelector('.app .error', WAIT);
-    expect(await line!.evaluate((e) => e.textContent)).toBe('Microphone access denied. Please allow mic permissions.');
-    expect(await app.page.$('.btn-stop')).toBeNull();
-    await chooseMicrophone(app.page, 'Desk Microphone');
-    await startSession(app.page);
-    expect(await app.page.$('.app .error')).toBeNull();
-    await stopSession(app.page);
-  });
-});
+    it('lists the sources by their descriptions, and the one chosen by id is the one metered', async () => {
+      const { page } = setup.app;
+      headsetId = await chooseMicrophone(page, 'Headset Microphone');
+      expect(headsetId).toBe('headset');
+      const labels = (await selectorLabels(page)).map(([, label]) => label);
+      expect(labels).toEqual(
+        expect.arrayContaining(['System default (Desk Microphone)', 'Desk Microphone', 'Headset Microphone']),
+      );
+      expect(labels.some((l) => l.startsWith('Monitor of'))).toBe(false);
+      const headset = await meterFor(page, 3);
+      await chooseMicrophone(page, 'Desk Microphone');
+      const desk = await meterFor(page, 3);
+      console.log(`${kind}: median ${headset} from the headset (0 dB), ${desk} from the desk microphone (-30 dB)`);
+      expect(headset - desk).toBeGreaterThanOrEqual(15);
+    });
 
-withServer('a microphone unplugged during a session', () => {
-  const setup = new Setup();
-  beforeAll(async () => {
-    await setup.start();
-    await setup.server.addMicrophone('desk', 'Desk Microphone');
-    await setup.server.addMicrophone('laptop', 'Laptop Microphone');
-    await setup.server.setDefaultMicrophone('laptop');
-    await setup.server.play('desk', speech.atGain[-10], { loop: true });
-    await setup.launch();
-    await leaveWizard(setup.app);
-  });
-  afterAll(() => setup.stop());
-
-  // The system's default input is left to the system: the sound server moves its stream to the next one.
-  it('ends the session as Stop does, keeps its record, and says the chosen microphone was disconnected', async () => {
-    const { page } = setup.app;
-    await chooseMicrophone(page, 'Desk Microphone');
-    await startSession(page);
-    await page.waitForFunction(() => (document.querySelector('.timer')?.textContent ?? '00:00') >= '00:03', WAIT);
-    await setup.server.removeMicrophone('desk');
-    const line = await page.waitForSelector('.app .error', WAIT);
-    expect(await line!.evaluate((e) => e.textContent)).toBe(
-      'The microphone was disconnected, so the session has ended.',
-    );
-    await page.waitForSelector('#summary-title', WAIT);
-    expect(await page.$('.btn-stop')).toBeNull();
-    await sleep(500); // the summary's entrance
-    await page.screenshot({ path: join(SHOTS, 'disconnected-summary.png') });
-    const done = await page.waitForSelector('::-p-text(Done)', WAIT);
-    await done!.click();
-    await page.waitForFunction(() => !document.querySelector('#summary-title'), WAIT);
-    const records = await page.evaluate(
-      () => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { durationSeconds: number }[],
-    );
-    expect(records).toHaveLength(1);
-    expect(records[0].durationSeconds).toBeGreaterThanOrEqual(3);
-    await page.screenshot({ path: join(SHOTS, 'disconnected.png') });
-  });
-});
-
-withServer('sources at 44.1 and 48 kHz', () => {
-  const results: Record<string, number> = {};
-  it.each([44100, 48000])('read the same voice alike with the audio context at %i Hz', async (outputRate) => {
-    const setup = await new Setup().start(outputRate);
-    try {
-      await setup.server.addMicrophone('mic44', 'Microphone 44.1 kHz', { rate: 44100 });
-      await setup.server.addMicrophone('mic48', 'Microphone 48 kHz', { rate: 48000 });
-      await setup.server.play('mic44', speech.atGain[-10], { loop: true });
-      await setup.server.play('mic48', speech.atGain[-10], { loop: true });
+    it('saves the choice by its stable id and meters it at the next start', async () => {
+      await chooseMicrophone(setup.app.page, 'Headset Microphone');
+      await waitFor('the saved choice', async () =>
+        JSON.parse(readFileSync(setup.home.configFile, 'utf8')).selected_mic === headsetId ? true : undefined,
+      );
+      await setup.app.quit();
       const app = await setup.launch();
       await leaveWizard(app);
-      const rates = await app.page.evaluate(() => {
-        const seen: number[] = [];
-        const Context = window.AudioContext;
-        window.AudioContext = class extends Context {
-          constructor(options?: AudioContextOptions) {
-            super(options);
-            seen.push(this.sampleRate);
-          }
-        };
-        return ((window as unknown as { __rates: number[] }).__rates = seen);
+      await waitFor('the saved microphone chosen', async () => {
+        const chosen = await app.page.$eval('#mic-select', (s) => (s as HTMLSelectElement).value);
+        return chosen === headsetId ? chosen : undefined;
       });
-      expect(rates).toEqual([]);
-      await chooseMicrophone(app.page, 'Microphone 44.1 kHz');
-      // A whole pass of the recording after the first second, so both medians cover the same words.
-      const at44 = await meterFor(app.page, STEP_SECONDS + 1);
-      await chooseMicrophone(app.page, 'Microphone 48 kHz');
-      const at48 = await meterFor(app.page, STEP_SECONDS + 1);
-      const contextRates = await app.page.evaluate(() => (window as unknown as { __rates: number[] }).__rates);
-      console.log(
-        `audio context at ${contextRates.join(', ')} Hz: median ${at44} from the 44.1 kHz source, ${at48} from the 48 kHz one`,
+      // Louder than the desk microphone could ever read.
+      expect(await meterFor(app.page, 3)).toBeGreaterThanOrEqual(25);
+    });
+
+    it('lists a microphone plugged in while the app runs, and drops it when it is unplugged', async () => {
+      const { page } = setup.app;
+      await setup.server.addMicrophone('usb', 'USB Microphone');
+      await waitFor('the new microphone listed', async () =>
+        (await selectorLabels(page)).some(([, l]) => l === 'USB Microphone') ? true : undefined,
       );
-      expect(contextRates).toEqual([outputRate, outputRate]);
-      expect(Math.abs(at44 - at48)).toBeLessThanOrEqual(2);
-      results[outputRate] = (at44 + at48) / 2;
-    } finally {
-      await setup.stop();
-    }
+      await shootSelector(page, `${kind}-plugged-in.png`);
+      await setup.server.removeMicrophone('usb');
+      await waitFor('the microphone gone from the list', async () =>
+        (await selectorLabels(page)).some(([, l]) => l === 'USB Microphone') ? undefined : true,
+      );
+      await shootSelector(page, `${kind}-unplugged.png`);
+    });
+
+    it('says the saved microphone was not found when it is gone at the next start, and another can be chosen', async () => {
+      await setup.server.addMicrophone('usb', 'USB Microphone');
+      await chooseMicrophone(setup.app.page, 'USB Microphone');
+      await setup.app.quit();
+      await setup.server.removeMicrophone('usb');
+      const app = await setup.launch();
+      await leaveWizard(app);
+      await waitFor('the missing choice shown', async () =>
+        (await selectorLabels(app.page)).some(([id, l]) => id === 'usb' && l === 'Chosen microphone (not found)')
+          ? true
+          : undefined,
+      );
+      await pressUntilShown(app.page, '.btn-start', '.warmup-section', WAIT.timeout);
+      await (await app.page.waitForSelector('.warmup-section ::-p-text(Skip)'))!.click();
+      const line = await app.page.waitForSelector('.app .error', WAIT);
+      expect(await line!.evaluate((e) => e.textContent)).toBe(
+        'The chosen microphone was not found. Plug it in or choose another one.',
+      );
+      expect(await app.page.$('.btn-stop')).toBeNull();
+      await chooseMicrophone(app.page, 'Desk Microphone');
+      await startSession(app.page);
+      expect(await app.page.$('.app .error')).toBeNull();
+      await stopSession(app.page);
+    });
   });
 
-  it('and alike whichever rate the audio context runs at', () => {
-    expect(Object.keys(results)).toHaveLength(2);
-    expect(Math.abs(results[44100] - results[48000])).toBeLessThanOrEqual(2);
+  describe('a session whose microphone goes away', () => {
+    const setup = new Setup(kind);
+    beforeAll(async () => {
+      await setup.start();
+      await setup.server.addMicrophone('desk', 'Desk Microphone');
+      await setup.server.addMicrophone('laptop', 'Laptop Microphone');
+      await setup.server.setDefaultMicrophone('laptop');
+      await setup.server.play('desk', speech.atGain[-10], { loop: true });
+      await setup.launch();
+      await leaveWizard(setup.app);
+    });
+    afterAll(() => setup.stop());
+
+    /** Waits for the end of a session that metered three seconds, and checks its summary and record. */
+    async function expectEndedCleanly(page: Page, records: number, shot: string): Promise<void> {
+      const line = await page.waitForSelector('.app .error', WAIT);
+      expect(await line!.evaluate((e) => e.textContent)).toBe(DISCONNECTED);
+      await page.waitForSelector('#summary-title', WAIT);
+      expect(await page.$('.btn-stop')).toBeNull();
+      await page.screenshot({ path: join(SHOTS, shot) });
+      await closeSummary(page);
+      const saved = await page.evaluate(
+        () => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { durationSeconds: number }[],
+      );
+      expect(saved).toHaveLength(records);
+      expect(saved.at(-1)!.durationSeconds).toBeGreaterThanOrEqual(3);
+    }
+
+    const metered = async (page: Page, seconds: number) => clockReaches(page, (await clock(page)) + seconds);
+
+    it('ends the session as Stop does when the chosen microphone is unplugged, and keeps its record', async () => {
+      const { page } = setup.app;
+      await chooseMicrophone(page, 'Desk Microphone');
+      await startSession(page);
+      await metered(page, 3);
+      await setup.server.removeMicrophone('desk');
+      await expectEndedCleanly(page, 1, `${kind}-unplugged-summary.png`);
+      const labels = (await selectorLabels(page)).map(([, l]) => l);
+      expect(labels).not.toContain('Desk Microphone');
+    });
+
+    it('ends the session when the sound server stops, and lists the microphones again when it is back', async () => {
+      const { page } = setup.app;
+      await setup.server.addMicrophone('desk', 'Desk Microphone');
+      await setup.server.play('desk', speech.atGain[-10], { loop: true });
+      await chooseMicrophone(page, 'Desk Microphone');
+      await startSession(page);
+      await metered(page, 3);
+      await setup.server.stop();
+      await expectEndedCleanly(page, 2, `${kind}-server-gone-summary.png`);
+      await page.waitForFunction(() => !document.querySelector('#mic-select'), WAIT);
+      setup.server = await SoundServer.start(setup.home, kind);
+      await setup.server.addMicrophone('desk', 'Desk Microphone');
+      await setup.server.addMicrophone('laptop', 'Laptop Microphone');
+      await chooseMicrophone(page, 'Desk Microphone');
+    });
+  });
+
+  describe('sources at 44.1, 48 and 96 kHz', () => {
+    const setup = new Setup(kind);
+    const RATES = [44100, 48000, 96000];
+    beforeAll(async () => {
+      await setup.start();
+      for (const rate of RATES) {
+        await setup.server.addMicrophone(`mic${rate}`, `Microphone ${rate / 1000} kHz`, { rate });
+        await setup.server.play(`mic${rate}`, speech.atGain[-10], { loop: true });
+      }
+      await setup.launch();
+      await leaveWizard(setup.app);
+    });
+    afterAll(() => setup.stop());
+
+    it('read the same voice alike', async () => {
+      const medians: number[] = [];
+      for (const rate of RATES) {
+        await chooseMicrophone(setup.app.page, `Microphone ${rate / 1000} kHz`);
+        // A whole pass of the recording, so every median covers the same words.
+        medians.push(await meterFor(setup.app.page, STEP_SECONDS));
+      }
+      console.log(`${kind}: medians ${medians.join(', ')} from sources at ${RATES.join(', ')} Hz`);
+      expect(Math.max(...medians) - Math.min(...medians)).toBeLessThanOrEqual(2);
+    });
   });
 });

@@ -1,6 +1,7 @@
-// A PulseAudio server of the test's own, in the test home's runtime folder, where the app finds it as it
-// would on a desktop. Each virtual microphone is a null sink that the test plays WAV files into and a
-// source remapped from that sink's monitor, listed under its description.
+// A sound server of the test's own, PulseAudio or PipeWire (with its session manager and its PulseAudio
+// service), in the test home's runtime folder, where the app finds it as it would on a desktop. Never a
+// system service, never the user's own. Each virtual microphone is a null sink that the test plays WAV
+// files into and a source remapped from that sink's monitor, listed under its description.
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -10,8 +11,12 @@ import { waitFor } from './harness';
 
 const run = promisify(execFile);
 
+/** The servers every sound-server test runs against. */
+export const SERVER_KINDS = ['pulseaudio', 'pipewire'] as const;
+export type ServerKind = (typeof SERVER_KINDS)[number];
+
 export interface MicrophoneOptions {
-  /** The source's sample rate; the sound server's default when not given. */
+  /** The source's sample rate; 48 kHz when not given. */
   rate?: number;
 }
 
@@ -20,67 +25,90 @@ interface Microphone {
   sourceModule: string;
 }
 
+// Every server still running is killed when the test process exits, whatever ended it.
+const live = new Set<SoundServer>();
+process.on('exit', () => live.forEach((s) => s.kill()));
+
 export class SoundServer {
   private readonly mics = new Map<string, Microphone>();
   private readonly players = new Set<ChildProcess>();
   private closed = false;
 
   private constructor(
-    private readonly daemon: ChildProcess,
+    readonly kind: ServerKind,
+    private readonly daemons: ChildProcess[],
     readonly env: Record<string, string>,
     private log: string,
   ) {}
 
-  /**
-   * Starts the server for `home` (not a system service, not the user's own) with one silent output, at
-   * `outputRate` by default, so the app's audio context runs at that rate.
-   */
-  static async start(home: Home, outputRate = 48000): Promise<SoundServer> {
+  /** Starts a server of `kind` for `home`, with one silent output. */
+  static async start(home: Home, kind: ServerKind = 'pulseaudio'): Promise<SoundServer> {
     const runtime = join(home.root, 'runtime');
     const pulseHome = join(home.root, 'pulse');
     mkdirSync(pulseHome, { recursive: true });
-    const script = join(pulseHome, 'server.pa');
-    writeFileSync(
-      script,
-      [
-        'load-module module-native-protocol-unix',
-        `load-module module-null-sink sink_name=speakers rate=${outputRate} sink_properties=device.description=Speakers`,
-        'set-default-sink speakers',
-        '',
-      ].join('\n'),
-    );
-    // The server's default rate is what the web engine runs its audio contexts at. Read from the home's
-    // .config whatever XDG_CONFIG_HOME says.
-    const daemonConf = join(home.root, 'home', '.config', 'pulse');
-    mkdirSync(daemonConf, { recursive: true });
-    writeFileSync(
-      join(daemonConf, 'daemon.conf'),
-      `default-sample-rate = ${outputRate}\nalternate-sample-rate = ${outputRate}\n`,
-    );
+    mkdirSync(runtime, { recursive: true, mode: 0o700 });
     // Clients must never start a server of their own (one that would outlive the test) when this one is gone.
     const clientConf = join(pulseHome, 'client.conf');
     writeFileSync(clientConf, 'autospawn = no\n');
-    const env = {
+    const env: Record<string, string> = {
       ...(process.env as Record<string, string>),
       HOME: join(home.root, 'home'),
       XDG_RUNTIME_DIR: runtime,
       XDG_CONFIG_HOME: home.configHome,
+      XDG_STATE_HOME: join(home.root, 'state'),
       PULSE_CLIENTCONFIG: clientConf,
     };
-    const daemon = spawn(
-      'pulseaudio',
-      ['-n', '-F', script, '--exit-idle-time=-1', '--daemonize=no', '--use-pid-file=no', '--log-target=stderr'],
-      { env, stdio: ['ignore', 'ignore', 'pipe'], detached: true },
-    );
-    const server = new SoundServer(daemon, env, '');
-    daemon.stderr!.on('data', (d: Buffer) => (server.log += d.toString()));
-    process.on('exit', () => server.kill());
+    delete env.PULSE_SERVER;
+    delete env.PIPEWIRE_REMOTE;
+    const daemons: ChildProcess[] = [];
+    const server = new SoundServer(kind, daemons, env, '');
+    live.add(server);
+    const spawnDaemon = (command: string, args: string[]) => {
+      const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+      child.stderr!.on('data', (d: Buffer) => (server.log += d.toString()));
+      daemons.push(child);
+      return child;
+    };
+    const alive = () => {
+      const dead = daemons.find((d) => d.exitCode !== null || d.signalCode !== null);
+      if (dead) throw new Error(`${dead.spawnfile} exited with ${dead.exitCode ?? dead.signalCode}: ${server.log}`);
+    };
+    if (kind === 'pulseaudio') {
+      const script = join(pulseHome, 'server.pa');
+      writeFileSync(script, 'load-module module-native-protocol-unix\n');
+      spawnDaemon('pulseaudio', [
+        '-n',
+        '-F',
+        script,
+        '--exit-idle-time=-1',
+        '--daemonize=no',
+        '--use-pid-file=no',
+        '--log-target=stderr',
+      ]);
+    } else {
+      // PipeWire's session manager needs a session bus: one of its own, in the same runtime folder.
+      const bus = join(runtime, 'bus');
+      spawnDaemon('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${bus}`]);
+      env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${bus}`;
+      await waitFor('the session bus', async () => (alive(), existsSync(bus) ? true : undefined));
+      spawnDaemon('pipewire', []);
+      await waitFor('pipewire', async () => (alive(), existsSync(join(runtime, 'pipewire-0')) ? true : undefined));
+      spawnDaemon('wireplumber', []);
+      spawnDaemon('pipewire-pulse', []);
+    }
     await waitFor('the sound server', async () => {
-      if (daemon.exitCode !== null) throw new Error(`pulseaudio exited with ${daemon.exitCode}: ${server.log}`);
+      alive();
       if (!existsSync(join(runtime, 'pulse', 'native'))) return undefined;
       await server.pactl('info');
       return true;
     });
+    await server.pactl(
+      'load-module',
+      'module-null-sink',
+      'sink_name=speakers',
+      'sink_properties=device.description=Speakers',
+    );
+    await server.pactl('set-default-sink', 'speakers');
     return server;
   }
 
@@ -96,7 +124,8 @@ export class SoundServer {
 
   /** Adds a virtual microphone `name` listed as `description`; the test speaks into it with `play`. */
   async addMicrophone(name: string, description: string, { rate }: MicrophoneOptions = {}): Promise<void> {
-    const rateArg = rate ? [`rate=${rate}`] : [];
+    // 48 kHz unless asked otherwise, as the recordings are, so only the rate tests resample.
+    const rateArg = [`rate=${rate ?? 48000}`];
     const sinkModule = (
       await this.pactl(
         'load-module',
@@ -173,17 +202,21 @@ export class SoundServer {
     return [...text.matchAll(/Description: (.*)/g)].map((m) => m[1]).filter((d) => !d.startsWith('Monitor of'));
   }
 
-  private kill(): void {
+  kill(): void {
     this.closed = true;
+    live.delete(this);
     for (const p of this.players) kill(p);
-    kill(this.daemon);
+    for (const d of this.daemons) kill(d);
   }
 
+  /** Ends the server and its helpers, as a crash or a stop of the user's sound service would. */
   async stop(): Promise<void> {
     this.kill();
-    if (this.daemon.exitCode === null && this.daemon.signalCode === null) {
-      await new Promise((r) => this.daemon.once('exit', r));
-    }
+    await Promise.all(
+      this.daemons
+        .filter((d) => d.exitCode === null && d.signalCode === null)
+        .map((d) => new Promise((r) => d.once('exit', r))),
+    );
   }
 }
 
