@@ -1,16 +1,7 @@
 // Faults injected into the real app: a kill in the middle of config saves, a config folder it may not
-// write, a config that is a folder, corrupt web storage, a microphone that goes away, foreign frames
+// write, a config that is a folder, corrupt web storage, a page asking for the microphone, foreign frames
 // calling the bridge, and a flood of calls. None may crash it, lose the config or widen what a page may do.
-import {
-  chmodSync,
-  copyFileSync,
-  existsSync,
-  mkdirSync,
-  readFileSync,
-  readdirSync,
-  rmSync,
-  writeFileSync,
-} from 'node:fs';
+import { chmodSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { dirname, join } from 'node:path';
 import type { Frame } from 'puppeteer-core';
@@ -240,45 +231,27 @@ describe('web storage and the microphone under faults', () => {
     expect(history.at(-1)).toMatchObject({ durationSeconds: expect.any(Number), threshold: 70 });
   });
 
-  it('ends the session as Stop does, without a crash, when the microphone file is removed and the capture track ends', async () => {
+  it('refuses the page the microphone: only the host captures', async () => {
     const home = freshHome();
-    const mic = join(home.root, 'mic.wav');
-    copyFileSync(fx.audio.speech20, mic);
-    const app = await launch(home, micFrom(mic));
-    const crashes = watchCrashes(app);
-    // Keep the streams the app meters, so the test can end their tracks as an unplugged device would.
-    await app.page.evaluate(() => {
-      const w = window as unknown as { streams: MediaStream[] };
-      w.streams = [];
-      const source = AudioContext.prototype.createMediaStreamSource;
-      AudioContext.prototype.createMediaStreamSource = function (this: AudioContext, stream: MediaStream) {
-        w.streams.push(stream);
-        return source.call(this, stream);
-      };
+    // The web engine's own fake device is there to be asked for, so only the permission can refuse it.
+    const app = await launch(home, {
+      ...micFrom(fx.audio.speech20),
+      QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --disable-gpu-compositing --use-fake-device-for-media-stream',
     });
+    const asked = await app.page.evaluate(() =>
+      navigator.mediaDevices.getUserMedia({ audio: true }).then(
+        (stream) => {
+          for (const t of stream.getTracks()) t.stop();
+          return 'granted';
+        },
+        (e: DOMException) => e.name,
+      ),
+    );
+    expect(asked).toBe('NotAllowedError');
+    // The host's own capture meters all the same.
     await leaveWizard(app);
     await startSession(app, 2);
-    rmSync(mic);
-    await waitForClock(app, 4);
-    await app.page.evaluate(() => {
-      for (const s of (window as unknown as { streams: MediaStream[] }).streams)
-        for (const t of s.getTracks()) {
-          t.stop();
-          t.dispatchEvent(new Event('ended'));
-        }
-    });
-    // An unplugged microphone is no quiet voice: the session ends and its summary opens.
-    await app.page.waitForSelector('#summary-title');
-    expect(await app.page.$eval('.app .error', (e) => e.textContent)).toBe(
-      'The microphone was disconnected, so the session has ended.',
-    );
-    expect(await app.page.$('.btn-stop')).toBeNull();
-    await (await app.page.waitForSelector('::-p-text(Done)'))!.click();
-    await app.page.waitForFunction(() => !document.querySelector('#summary-title'));
-    expect(crashes).toEqual([]);
-    expect(await noCrashScreen(app)).toBe(true);
-    expect(((await storedHistory(app)) as unknown[]).length).toBe(1);
-    expect(existsSync(mic)).toBe(false);
+    await stopSession(app);
   });
 });
 

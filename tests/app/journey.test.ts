@@ -334,7 +334,8 @@ describe('the journey in the real app', () => {
     // The page's timers kept their pace: about ten samples a second, not one.
     const span = (hidden.at(-1)!.at - hidden[0]!.at) / 1000;
     expect(hidden.length).toBeGreaterThan(span * 7);
-    // Levels kept reaching the store about 60 times a second without display frames.
+    // Levels kept reaching the store without display frames: in the hidden window's batches, each drawn
+    // once, every 100 to 250 ms.
     const updates = rec.waveUpdates.filter((u) => u.hidden && u.at >= hiddenAt + 1000 && u.at < hidden.at(-1)!.at);
     const perSecond = updates.length / (span - 1);
     writeFileSync(
@@ -345,8 +346,8 @@ describe('the journey in the real app', () => {
         tones: rec.tones.slice(tonesBefore),
       }),
     );
-    expect(perSecond).toBeGreaterThan(40);
-    expect(perSecond).toBeLessThan(75);
+    expect(perSecond).toBeGreaterThan(3);
+    expect(perSecond).toBeLessThan(12);
     // The alert went up and was counted, and its cue played, all while hidden.
     expect(Math.max(...hidden.map((s) => s.tooLoud))).toBeGreaterThan(countBefore);
     expect(hidden.some((s) => s.appClass.includes('alert-tier-3'))).toBe(true);
