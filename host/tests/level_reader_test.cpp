@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,16 @@ TEST(LevelReader, SixtyReadsPerSecondOfSamplesEqualToTheDefinition) {
         EXPECT_EQ(reads.size(), 60u);
         EXPECT_EQ(reads, as_reads(reference::levels(samples, c.channels, c.rate)));
     }
+}
+
+TEST(LevelReader, RefusesRatesWithoutSixtyReadsAndNoChannels) {
+    EXPECT_THROW(audio::LevelReader(59, 1), std::invalid_argument);
+    EXPECT_THROW(audio::LevelReader(48000, 0), std::invalid_argument);
+    audio::LevelReader slowest(60, 1);
+    int reads = 0;
+    const std::vector<float> one_second(60, 0.5f);
+    slowest.push(one_second.data(), 60, [&](const audio::LevelRead&) { reads++; });
+    EXPECT_EQ(reads, 60);
 }
 
 TEST(LevelReader, FirstSmoothedIsRawThenTheAverage) {
