@@ -1,6 +1,6 @@
 # Fuzz targets of the decoders that read outside input. With MURMELO_FUZZ (the "fuzz" preset, clang) they
 # are libFuzzer programs; otherwise each replays its saved inputs once as a test of the normal build.
-set(MURMELO_FUZZ_TARGETS config commands_args release minisign archive accelerator)
+set(MURMELO_FUZZ_TARGETS config commands_args release minisign archive accelerator wav)
 set(MURMELO_FUZZ_CORPUS "${CMAKE_SOURCE_DIR}/host/fuzz/corpus")
 find_package(ZLIB REQUIRED)
 

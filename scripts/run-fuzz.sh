@@ -5,7 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"config commands_args release minisign archive accelerator"}
+targets=${FUZZ_TARGETS:-"config commands_args release minisign archive accelerator wav"}
 dir=build/libfuzzer
 
 MURMELO_FUZZ_DEPS=1 scripts/install-deps.sh || exit 1

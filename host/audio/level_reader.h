@@ -34,6 +34,7 @@ class LevelReader {
 public:
     static constexpr int reads_per_second = 60;
 
+    // Throws std::invalid_argument for a rate below 60 Hz or no channels.
     LevelReader(int sample_rate, int channels);
 
     int sample_rate() const { return rate_; }

@@ -31,6 +31,11 @@ void SpectrumAnalyser::push(const float* interleaved, std::size_t frames, int ch
     if (channels <= 0)
         return;
     const auto count = static_cast<std::size_t>(channels);
+    // Only the newest fft_size frames can reach a read.
+    if (frames > fft_size) {
+        interleaved += (frames - fft_size) * count;
+        frames = fft_size;
+    }
     for (std::size_t f = 0; f < frames; f++) {
         const float* frame = interleaved + f * count;
         double sample = frame[0];
@@ -45,8 +50,11 @@ void SpectrumAnalyser::push(const float* interleaved, std::size_t frames, int ch
 }
 
 std::uint8_t magnitude_byte(double magnitude) {
-    if (magnitude == 0)
+    // Far enough outside the byte range (-100.1 dB and -29.9 dB) the logarithm cannot change the byte.
+    if (!(magnitude >= 9.9e-6))
         return 0;
+    if (magnitude >= 0.032)
+        return 255;
     const double db = 20 * std::log10(magnitude);
     constexpr double range = SpectrumAnalyser::max_decibels - SpectrumAnalyser::min_decibels;
     const double scaled = std::floor(255.0 / range * (db - SpectrumAnalyser::min_decibels));
@@ -60,7 +68,9 @@ void SpectrumAnalyser::read(std::span<std::uint8_t, bin_count> bytes) {
     t.fft.transform_real(t.input.data(), t.output.data());
     for (std::size_t k = 0; k < bin_count; k++) {
         // Bin 0 is real; the transform packs the Nyquist bin, which is not read, beside it.
-        const double magnitude = (k == 0 ? std::abs(t.output[0].real()) : std::abs(t.output[k])) / fft_size;
+        const double re = t.output[k].real();
+        const double im = k == 0 ? 0.0 : t.output[k].imag();
+        const double magnitude = std::sqrt(re * re + im * im) / fft_size;
         double s = smoothing * smoothed_[k] + newest_weight * magnitude;
         if (!std::isfinite(s))
             s = 0;

@@ -55,6 +55,8 @@ base::Result<WavAudio> decode_wav(std::span<const std::uint8_t> bytes) {
         const std::size_t body = at + 8;
         const std::size_t available = std::min(size, bytes.size() - body);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (have_format)
+                return R::fail("WAV file has two format chunks");
             if (available < 16)
                 return R::fail("WAV format chunk too short");
             format = u16(chunk + 8);

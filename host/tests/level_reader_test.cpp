@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,6 +54,16 @@ TEST(LevelReader, SixtyReadsPerSecondOfSamplesEqualToTheDefinition) {
         EXPECT_EQ(reads.size(), 60u);
         EXPECT_EQ(reads, as_reads(reference::levels(samples, c.channels, c.rate)));
     }
+}
+
+TEST(LevelReader, RefusesRatesWithoutSixtyReadsAndNoChannels) {
+    EXPECT_THROW(audio::LevelReader(59, 1), std::invalid_argument);
+    EXPECT_THROW(audio::LevelReader(48000, 0), std::invalid_argument);
+    audio::LevelReader slowest(60, 1);
+    int reads = 0;
+    const std::vector<float> one_second(60, 0.5f);
+    slowest.push(one_second.data(), 60, [&](const audio::LevelRead&) { reads++; });
+    EXPECT_EQ(reads, 60);
 }
 
 TEST(LevelReader, FirstSmoothedIsRawThenTheAverage) {
@@ -142,6 +156,46 @@ TEST(LevelReader, WavRecordingEqualsTheReference) {
         EXPECT_EQ(reads.size(), 180u);
         EXPECT_EQ(reads, as_reads(reference::levels(a.samples, a.channels, a.sample_rate)));
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// The command-line tool the sound-server tests take their expected levels from.
+TEST(WavLevelsTool, PrintsTheReferenceOrTheAnalyserOneLinePerRead) {
+    signals::TempDir dir;
+    audio::WavAudio wav;
+    wav.sample_rate = 48000;
+    wav.channels = 1;
+    wav.samples = signals::tone_and_noise(48000, 1, 48000, 600, 0.4, 0.02, 5);
+    const auto path = (dir.path() / "tone.wav").string();
+    ASSERT_TRUE(audio::write_wav_file(path, wav).is_ok());
+    const auto read = audio::read_wav_file(path);
+    ASSERT_TRUE(read.is_ok());
+    std::string want;
+    for (const auto& l : reference::levels(read.value().samples, 1, 48000))
+        want += std::to_string(l.raw) + " " + std::to_string(l.smoothed) + "\n";
+    ASSERT_EQ(std::count(want.begin(), want.end(), '\n'), 60);
+
+    const std::string tool = MURMELO_WAV_LEVELS;
+    EXPECT_EQ(run(tool + " '" + path + "'"), want);
+    EXPECT_EQ(run(tool + " --analyser '" + path + "'"), want);
+    EXPECT_EQ(run(tool + " '" + path + ".missing' 2>&1; echo rc=$?"),
+              "cannot open " + path + ".missing\nrc=1\n");
 }
 
 } // namespace

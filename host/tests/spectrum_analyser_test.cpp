@@ -45,10 +45,11 @@ TEST(SpectrumAnalyser, BytesEqualTheDefinition) {
         {"tone and noise, stereo", 2, signals::tone_and_noise(48000, 2, 8000, 300, 0.2, 0.05)},
         {"tone and noise, 6 channels", 6, signals::tone_and_noise(48000, 6, 8000, 150, 0.1, 0.02)},
     };
-    // A sample that is not a number spoils the reads that take it in; the next ones recover.
+    // A sample that is not a number spoils the reads that take it in (the newest 256 samples of the
+    // reads at 1600 and 5600); the next ones recover.
     auto spoiled = signals::tone_and_noise(48000, 1, 8000, 700, 0.2, 0.01);
-    spoiled[1000] = std::numeric_limits<float>::quiet_NaN();
-    spoiled[5000] = std::numeric_limits<float>::infinity();
+    spoiled[1500] = std::numeric_limits<float>::quiet_NaN();
+    spoiled[5500] = std::numeric_limits<float>::infinity();
     cases.push_back({"with NaN and infinity", 1, spoiled});
 
     for (const auto& c : cases) {

@@ -100,8 +100,13 @@ TEST(WavFile, RefusesWhatItCannotReadWithAReason) {
     no_data.resize(no_data.size() - 8); // drop the data chunk's header
     std::vector<std::uint8_t> no_format{'R', 'I', 'F', 'F', 0,   0,   0, 0, 'W', 'A',
                                         'V', 'E', 'd', 'a', 't', 'a', 0, 0, 0,   0};
+    // Which of two formats would hold is anyone's guess.
+    auto two_formats = wav_bytes(1, 1, 48000, 16, {});
+    const std::vector<std::uint8_t> format_chunk(two_formats.begin() + 12, two_formats.begin() + 36);
+    two_formats.insert(two_formats.begin() + 36, format_chunk.begin(), format_chunk.end());
     const std::vector<Case> cases{
         {"empty", {}, "not a WAV file"},
+        {"two format chunks", two_formats, "two format chunks"},
         {"another RIFF kind", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}, "not a WAV file"},
         {"no format chunk", no_format, "no format chunk"},
         {"no data chunk", no_data, "no data chunk"},
