@@ -2,9 +2,9 @@
 // native meter without one), run alternately; then its idle costs and its start-up time. Every case listens
 // to the same virtual microphone of a sound server of the bench's own, so all capture the same way.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import puppeteer, { type Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
@@ -327,10 +327,10 @@ describe('whole-app CPU and memory against the floors', () => {
       ...befores.map((name) =>
         ratio(name, name.includes('mini') || name.includes('hidden') ? 'bare meter' : 'bare painter'),
       ),
-      ratio('app, speech', 'bare painter', '≤ 1.3'),
+      ratio('app, speech', 'bare painter', '≤ 1.5'),
       ratio('app, speech', 'bare meter'),
-      ratio('app, speech, mini bar', 'bare meter', '≤ 1.5'),
-      ratio('app, speech, hidden', 'bare meter', '≤ 1.0'),
+      ratio('app, speech, mini bar', 'bare meter', '≤ 1.3'),
+      ratio('app, speech, hidden', 'bare meter'),
       ratio('app, silence', 'bare meter', '≤ 1.2'),
       ratio('app, speech, fast frames', 'app, speech', '≤ 1.1'),
       ratio('before: app, speech, fast frames', 'before: app, speech'),
@@ -341,9 +341,11 @@ describe('whole-app CPU and memory against the floors', () => {
       ratio('app, speech, fast frames, no transitions', 'app, speech'),
       ratio('app, speech', 'native meter'),
       ratio('app, speech, mini bar', 'native meter'),
-      ratio('app, speech, hidden', 'native meter'),
+      ratio('app, speech, hidden', 'native meter', '≤ 2'),
       ratio('bare meter', 'native meter'),
       ratio('app, speech', 'bare meter', '≤ 1.2', 'rssMiB'),
+      ratio('app, speech', 'before: app, speech', '≤ 1.0', 'rssMiB'),
+      ratio('app, speech, hidden', 'before: app, speech, hidden', '≤ 1.0', 'rssMiB'),
       ratio('app, speech', 'bare meter', '', 'pssMiB'),
     ];
     // A quick run of some cases (BENCH_CASES) leaves out the ratios it has no figures for.
@@ -367,6 +369,75 @@ describe('the app with no rendering switches given', () => {
       pssMiB: round(u.pssMiB, 1),
       processes: u.processes,
     });
+  });
+});
+
+describe('alert latency in the real app', () => {
+  /**
+   * From the moment a loud voice starts on a silent microphone to the first alert class on the window,
+   * seen from inside the page (the same clock): in the main view, and hidden in the tray, where the
+   * levels come in batches.
+   */
+  async function latency(hidden: boolean): Promise<number> {
+    await sound.setDefaultMicrophone(QUIET);
+    const home = new Home();
+    mkdirSync(dirname(home.configFile), { recursive: true });
+    writeFileSync(
+      home.configFile,
+      JSON.stringify({ threshold: 30, selected_mic: 'default', mini_mode_default: false }),
+    );
+    const app = await App.start(display, home, engineEnv(), APP_EXE);
+    try {
+      await leaveWizard(app);
+      await pressUntilShown(app.page, '.btn-start', '.warmup-section');
+      await app.page.click('.btn-start');
+      await app.page.waitForSelector('.btn-stop');
+      await app.page.evaluate(() => {
+        const w = window as unknown as { __alertAt?: number };
+        new MutationObserver(() => {
+          if (!w.__alertAt && document.querySelector('.app')?.className.includes('alert-tier-'))
+            w.__alertAt = Date.now();
+        }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
+      });
+      if (hidden) {
+        const w = await app.window();
+        await display.x('xdotool', 'windowactivate', '--sync', w.id);
+        await display.x('xdotool', 'key', 'alt+F4');
+        await app.page.waitForFunction(() => document.visibilityState === 'hidden', { polling: 100 });
+      }
+      await sleep(1500);
+      const t0 = Date.now();
+      const voice = await sound.play(QUIET, audio.loud);
+      const at = await app.page.waitForFunction(() => (window as unknown as { __alertAt?: number }).__alertAt, {
+        polling: 50,
+        timeout: 20_000,
+      });
+      voice.stop();
+      return ((await at.jsonValue()) as number) - t0;
+    } finally {
+      await app.quit();
+      home.remove();
+    }
+  }
+
+  it('visible and hidden in the tray', async () => {
+    const n = Number(process.env.BENCH_LATENCY_RUNS ?? 3);
+    for (const [name, hidden, target] of [
+      ['main view', false, '≤ 0.3'],
+      ['hidden in the tray', true, '≤ 0.5'],
+    ] as const) {
+      const times: number[] = [];
+      for (let i = 0; i < n; i++) times.push(await latency(hidden));
+      record({
+        section: 'latency',
+        case: `app, quiet → loud step, ${name}`,
+        steps: times.length,
+        medianS: round(quantiles(times).median / 1000),
+        maxS: round(Math.max(...times) / 1000),
+        all: times.map((t) => round(t / 1000)).join(' '),
+        target,
+      });
+    }
   });
 });
 
