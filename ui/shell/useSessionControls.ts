@@ -45,11 +45,16 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
 
   // The operations touch only the store, the meter and state setters, so one set serves every render.
   const ops = useMemo(() => {
+    // While the microphone opens (a headset switching profile takes a second or two) the session is neither
+    // idle nor running: a press then must not arm a warm-up that would start capture again after Stop.
+    const busy = () => starting.current || store().isActive;
     const beginWarmUp = () => {
+      if (busy()) return;
       setSummaryOpen(false);
       setWarmingUp(true);
     };
     const startCapture = async () => {
+      if (busy()) return;
       setErrorText(null);
       setWarmingUp(false);
       starting.current = true;
@@ -59,6 +64,8 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
         setErrorText(text.t('app.micError'));
       } finally {
         starting.current = false;
+        // A running capture never leaves a warm-up armed for the idle view after it.
+        if (store().isActive) setWarmingUp(false);
       }
     };
     const stopSession = () => {

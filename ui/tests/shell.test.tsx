@@ -37,6 +37,17 @@ vi.mock('../host/updates', () => ({
   checkRolledBack: async () => update.rolledBack || undefined,
 }));
 
+// The global shortcuts' actions as the shell registers them, pressed by hand.
+const shortcuts = vi.hoisted(() => ({ toggle: () => undefined as unknown, mini: () => undefined as unknown }));
+vi.mock('../host/globalShortcuts', async (original) => ({
+  ...(await original<typeof import('../host/globalShortcuts')>()),
+  registerGlobalShortcuts: async (toggle: () => void, mini: () => void) => {
+    shortcuts.toggle = toggle;
+    shortcuts.mini = mini;
+    return () => undefined;
+  },
+}));
+
 const initialState = sessionStore.getState();
 const store = () => sessionStore.getState();
 const callsOf = (name: string) => host.calls.filter((c) => c.name === name).map((c) => c.args);
@@ -373,6 +384,39 @@ describe('keys', () => {
       expect(observe()).toEqual({ ...before, ...then });
     },
   );
+
+  it('ignores Space, Start and the global toggle while the microphone opens, and arms no warm-up', async () => {
+    const m = fakeMeter();
+    // A microphone that takes its time to open (a headset switching profile): the start waits for `open`.
+    let open!: () => void;
+    m.start.mockImplementation(() => new Promise<void>((resolve) => (open = resolve)));
+    renderShell({ isCalibrated: true }, m);
+    await settle();
+    press(' ');
+    press(' ');
+    expect(m.start).toHaveBeenCalledOnce();
+    expect(q('.warmup-section')).toBeNull();
+    // Pressed again while the start is pending: each would show the warm-up again or open a second capture.
+    press(' ');
+    fireEvent.click(q('.btn-start')!);
+    act(() => void shortcuts.toggle());
+    expect(q('.warmup-section')).toBeNull();
+    expect(m.start).toHaveBeenCalledOnce();
+    await act(async () => {
+      store().setActive(true);
+      open();
+    });
+    act(() => sessionStore.setState({ sessionSeconds: 4 }));
+    fireEvent.click(q('.btn-stop')!);
+    // Stopped: the summary shows, and no warm-up waits behind it to reopen the microphone when it ends.
+    expect(q(SUMMARY)).not.toBeNull();
+    expect(q('.warmup-section')).toBeNull();
+    expect(m.start).toHaveBeenCalledOnce();
+    // The next press begins a warm-up again as usual.
+    press('Escape');
+    press(' ');
+    expect(q('.warmup-section')).not.toBeNull();
+  });
 
   it('starts capture on the second Space from idle, with the chosen device', async () => {
     renderShell({ isCalibrated: true, selectedMic: 'usb-mic' });
