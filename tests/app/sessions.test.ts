@@ -1,6 +1,6 @@
 // Sessions in the real app outlive it: every start greets with the wizard, and the summaries' records, their
-// timelines and the history panel come back after a restart from the persistent web profile. Presses while the
-// microphone opens start nothing after the session's stop.
+// timelines and the history panel come back after a restart from the persistent web profile. A session stopped
+// in the mini bar is recorded at its stop, and presses while the microphone opens start nothing after it.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -67,6 +67,22 @@ async function holdMicrophone(a: App): Promise<void> {
 }
 
 const micRequests = (a: App) => a.page.evaluate(() => window.__slowMic!.requests);
+
+/** In the mini bar: Start, until its clock shows `seconds`, then Stop. */
+async function miniSession(a: App, seconds: number): Promise<void> {
+  await a.page.click('button[aria-label="Start"]');
+  await a.page.waitForFunction(
+    (s: number) => {
+      const clock = [...document.querySelectorAll('span')].find((el) => /^\d+:\d\d$/.test(el.textContent ?? ''));
+      const [m, sec] = (clock?.textContent ?? '0:00').split(':').map(Number);
+      return m * 60 + sec >= s;
+    },
+    { timeout: 20_000 },
+    seconds,
+  );
+  await a.page.click('button[aria-label="Stop"]');
+  await a.page.waitForSelector('button[aria-label="Start"]');
+}
 
 beforeAll(async () => {
   audioDir = mkdtempSync(join(tmpdir(), 'murmelo-app-audio-'));
@@ -137,5 +153,23 @@ describe('stopping a session', () => {
     expect(await storedRecords(app)).toBe(1);
     await app.kill();
     app = undefined;
+  });
+
+  it('records a session stopped in the mini bar at once, whether R or Quit follows', async () => {
+    const h = freshHome();
+    app = await App.start(display, h, micFrom(audio.speech20));
+    await leaveWizard(app);
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForSelector('button[aria-label="Start"]');
+
+    await miniSession(app, 2);
+    // R resets the counters before the main view, and with it the summary, ever returns.
+    await app.page.keyboard.press('r');
+    expect(await storedRecords(app)).toBe(1);
+
+    await miniSession(app, 1);
+    expect(await app.quit()).toBe(0);
+    app = await App.start(display, h, micFrom(audio.speech20));
+    expect(await storedRecords(app)).toBe(2);
   });
 });

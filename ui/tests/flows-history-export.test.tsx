@@ -5,8 +5,7 @@ import { appendSessionRecord, installManualClock, sessionStore, setClock, type S
 import { csvField, sessionsCsv, sponsorClicksCsv } from '../flows/csv';
 import { ExportButton } from '../flows/ExportButton';
 import { formatSessionDate, scoreTrend, SessionHistoryPanel, sparklinePoints } from '../flows/SessionHistoryPanel';
-import { announceHistoryChanged } from '../flows/sessionLog';
-import { SessionSummary } from '../flows/SessionSummary';
+import { announceHistoryChanged, logStoppedSession } from '../flows/sessionLog';
 import { resetSessionStore, update } from './viewStore';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
@@ -132,7 +131,7 @@ describe('SessionHistoryPanel', () => {
     expect(container.querySelector('.detailList')).toBeNull();
   });
 
-  it('reads the log again when a summary beside it appends the session just ended', () => {
+  it('reads the log again when a stop appends the session just ended, and after appends by others', () => {
     storeScores(70);
     update(() =>
       sessionStore.setState({
@@ -140,12 +139,10 @@ describe('SessionHistoryPanel', () => {
         zoneTime: { SILENT: 0, QUIET: 0, GOOD: 80, LOUD: 20, TOO_LOUD: 0 },
       }),
     );
-    const { container } = render(
-      <>
-        <SessionHistoryPanel />
-        <SessionSummary onClose={() => undefined} />
-      </>,
-    );
+    const { container } = render(<SessionHistoryPanel />);
+    // One session shows no panel; the stop's record makes two.
+    expect(container.querySelector('.count')).toBeNull();
+    act(() => logStoppedSession());
     expect(container.querySelector('.count')?.textContent).toBe('2 sessions');
     act(() => {
       appendSessionRecord(record({ score: 10 }));

@@ -3,7 +3,10 @@ import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/preac
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   buildZoneTable,
+  installManualClock,
+  loadSessionHistory,
   resetZoneClassifier,
+  setClock,
   sessionStore,
   setZoneThreshold,
   tooLoudAverage,
@@ -135,6 +138,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
+  setClock(null);
 });
 
 describe('faces', () => {
@@ -275,6 +279,33 @@ describe('main view', () => {
     act(() => window.__toggleMiniMode!());
     expect(q(SUMMARY)).not.toBeNull();
     expect(logged()).toBe(2);
+  });
+
+  it('records a session stopped in the mini bar at its stop, before the main view and its summary return', () => {
+    const clock = installManualClock(Date.parse('2026-03-01T18:04:05.120Z'));
+    renderShell({ isCalibrated: true, isMiniMode: true, isActive: true, sessionSeconds: 3, threshold: 62 });
+    fireEvent.click(q('button[aria-label="Stop"]')!);
+    expect(loadSessionHistory()).toMatchObject([
+      { date: '2026-03-01T18:04:05.120Z', durationSeconds: 3, threshold: 62 },
+    ]);
+    // R in the mini bar resets the counters; the record stays, and the main view shows no summary for it.
+    clock.advance(60_000);
+    press('r');
+    expect(store().sessionSeconds).toBe(0);
+    act(() => window.__toggleMiniMode!());
+    expect(q(SUMMARY)).toBeNull();
+    expect(loadSessionHistory()).toHaveLength(1);
+    // Without R, the summary that comes with the main view shows the record the stop wrote, and adds none.
+    act(() => sessionStore.setState({ isActive: true, sessionSeconds: 5 }));
+    act(() => window.__toggleMiniMode!());
+    fireEvent.click(q('button[aria-label="Stop"]')!);
+    clock.advance(60_000);
+    act(() => window.__toggleMiniMode!());
+    expect(q(SUMMARY)).not.toBeNull();
+    expect(loadSessionHistory().map((r) => [r.date, r.durationSeconds])).toEqual([
+      ['2026-03-01T18:04:05.120Z', 3],
+      ['2026-03-01T18:05:05.120Z', 5],
+    ]);
   });
 
   it('shows the microphone error until the next start clears it', async () => {
