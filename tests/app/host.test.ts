@@ -178,6 +178,29 @@ describe('commands and the config file', () => {
   });
 });
 
+describe('long links', () => {
+  it('refuses a 60 000-character link from the bridge and from window.open, and keeps running', async () => {
+    const home = freshHome();
+    const app = await launch(home);
+    const tel = 'tel:' + '1'.repeat(60_000);
+    expect(await app.invoke('plugin:shell|open', { path: tel })).toEqual({
+      ok: false,
+      value: `Address not allowed to be opened: ${tel}`,
+    });
+    expect((await app.invoke('get_config')).ok).toBe(true);
+    // window.open meets the same check; the address after it shows the host got past the long one.
+    await evaluateAsUser(
+      app,
+      `window.open('https://example.org/' + 'a'.repeat(60000)); window.open('https://example.org/after')`,
+    );
+    await waitFor('the address after the long one', async () =>
+      home.opened().includes('https://example.org/after') ? true : undefined,
+    );
+    expect(home.opened()).toEqual(['https://example.org/after']);
+    expect(app.process.exitCode).toBeNull();
+  });
+});
+
 describe('the main window', () => {
   it('opens at (20, 20) with 420 × 620, a title bar and above other windows', async () => {
     const app = await launch(freshHome());
