@@ -209,6 +209,17 @@ describe('CSV text', () => {
     expect(csvField(value)).toBe(written);
   });
 
+  it('guards what is written, not the stored type: arrays, objects and odd numbers from storage', () => {
+    const stored = [
+      { date: ['=1+1'], score: { toString: () => '+2' }, durationSeconds: 60, bestStreak: 0, threshold: [-5] },
+      { date: '2025-01-30T09:00:00.000Z', score: -Infinity, durationSeconds: 0, bestStreak: 0, threshold: -3 },
+    ] as unknown as SessionRecord[];
+    expect(sessionsCsv(stored).split('\n').slice(1)).toEqual([
+      `"'=1+1","'+2",01:00,00:00,"'-5"`,
+      `2025-01-30T09:00:00.000Z,"'-Infinity",00:00,00:00,-3`,
+    ]);
+  });
+
   it('neutralises a formula id in the clicks file and leaves every other byte as it was', () => {
     expect(sponsorClicksCsv({ mic: 2, '=cmd|"/c calc"!A1': 5, '-cable': 1 })).toBe(
       'Sponsor ID,Clicks\n"\'=cmd|""/c calc""!A1",5\nmic,2\n"\'-cable",1',
