@@ -14,7 +14,7 @@ let display: Display;
 const homes: Home[] = [];
 const apps: App[] = [];
 
-async function launch(home: Home, env: Record<string, string> = {}): Promise<App> {
+async function launch(home: Home, env: Record<string, string | null> = {}): Promise<App> {
   const app = await App.start(display, home, env);
   apps.push(app);
   return app;
@@ -198,6 +198,24 @@ describe('long links', () => {
     );
     expect(home.opened()).toEqual(['https://example.org/after']);
     expect(app.process.exitCode).toBeNull();
+  });
+});
+
+describe('the terminal', () => {
+  it("keeps the web engine's set-up lines off unless the user sets logging rules, and shows warnings", async () => {
+    const quiet = await launch(freshHome(), { QT_LOGGING_RULES: null });
+    // A page error is a warning of the web engine's own, which must still show.
+    await quiet.page.evaluate(() => console.error('page failure for the terminal'));
+    await waitFor('the warning', async () =>
+      quiet.output.includes('page failure for the terminal') ? true : undefined,
+    );
+    expect(quiet.output).not.toContain('qt.webenginecontext');
+    expect(quiet.output).not.toContain('Init Parameters');
+    expect(quiet.output).not.toContain('QSG RHI Backend');
+    await quiet.kill();
+
+    const asked = await launch(freshHome(), { QT_LOGGING_RULES: 'qt.webenginecontext.info=true' });
+    await waitFor('the set-up lines', async () => (asked.output.includes('Init Parameters') ? true : undefined));
   });
 });
 
