@@ -5,8 +5,7 @@ import { appendSessionRecord, installManualClock, sessionStore, setClock, type S
 import { csvField, sessionsCsv, sponsorClicksCsv } from '../flows/csv';
 import { ExportButton } from '../flows/ExportButton';
 import { formatSessionDate, scoreTrend, SessionHistoryPanel, sparklinePoints } from '../flows/SessionHistoryPanel';
-import { announceHistoryChanged } from '../flows/sessionLog';
-import { SessionSummary } from '../flows/SessionSummary';
+import { announceHistoryChanged, logStoppedSession } from '../flows/sessionLog';
 import { resetSessionStore, update } from './viewStore';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
@@ -132,7 +131,7 @@ describe('SessionHistoryPanel', () => {
     expect(container.querySelector('.detailList')).toBeNull();
   });
 
-  it('reads the log again when a summary beside it appends the session just ended', () => {
+  it('reads the log again when a stop appends the session just ended, and after appends by others', () => {
     storeScores(70);
     update(() =>
       sessionStore.setState({
@@ -140,12 +139,10 @@ describe('SessionHistoryPanel', () => {
         zoneTime: { SILENT: 0, QUIET: 0, GOOD: 80, LOUD: 20, TOO_LOUD: 0 },
       }),
     );
-    const { container } = render(
-      <>
-        <SessionHistoryPanel />
-        <SessionSummary onClose={() => undefined} />
-      </>,
-    );
+    const { container } = render(<SessionHistoryPanel />);
+    // One session shows no panel; the stop's record makes two.
+    expect(container.querySelector('.count')).toBeNull();
+    act(() => logStoppedSession());
     expect(container.querySelector('.count')?.textContent).toBe('2 sessions');
     act(() => {
       appendSessionRecord(record({ score: 10 }));
@@ -210,6 +207,17 @@ describe('CSV text', () => {
     ['2025-01-30T09:00:00.000Z', '2025-01-30T09:00:00.000Z'],
   ])('field %j is written as %j', (value, written) => {
     expect(csvField(value)).toBe(written);
+  });
+
+  it('guards what is written, not the stored type: arrays, objects and odd numbers from storage', () => {
+    const stored = [
+      { date: ['=1+1'], score: { toString: () => '+2' }, durationSeconds: 60, bestStreak: 0, threshold: [-5] },
+      { date: '2025-01-30T09:00:00.000Z', score: -Infinity, durationSeconds: 0, bestStreak: 0, threshold: -3 },
+    ] as unknown as SessionRecord[];
+    expect(sessionsCsv(stored).split('\n').slice(1)).toEqual([
+      `"'=1+1","'+2",01:00,00:00,"'-5"`,
+      `2025-01-30T09:00:00.000Z,"'-Infinity",00:00,00:00,-3`,
+    ]);
   });
 
   it('neutralises a formula id in the clicks file and leaves every other byte as it was', () => {
