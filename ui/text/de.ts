@@ -11,7 +11,8 @@ export const de: Catalogue = {
     resume: 'Weiter',
     paused: 'PAUSIERT',
     miniMode: 'Mini-Modus',
-    shortcuts: 'Leertaste: Start/Stopp · P: Pause · Esc: Mini-Modus · R: Zurücksetzen',
+    // A key and its action are never split over two lines.
+    shortcuts: 'Leertaste:\u00a0Start/Stopp · P:\u00a0Pause · Esc:\u00a0Mini-Modus · R:\u00a0Zurücksetzen',
     warmupTitle: 'Stimme aufwärmen',
     warmupText: 'Nimm dir einen Moment, atme durch und entspanne deinen Hals, bevor du zu sprechen beginnst.',
     micError: 'Zugriff auf das Mikrofon verweigert. Bitte erlaube den Mikrofonzugriff.',

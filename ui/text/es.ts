@@ -151,7 +151,7 @@ export const es: Catalogue = {
     avg: 'Media: {{value}}',
     showAll: 'Mostrar todo',
     hide: 'Ocultar',
-    score: 'Puntuación',
+    score: 'Puntos',
     duration: 'Duración',
     bestStreak: 'Mejor racha',
     threshold: 'Límite',

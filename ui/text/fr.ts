@@ -12,7 +12,9 @@ export const fr: Catalogue = {
     resume: 'Reprendre',
     paused: 'EN PAUSE',
     miniMode: 'Mode mini',
-    shortcuts: 'Espace\u00a0: Démarrer/Arrêter · P\u00a0: Pause · Échap\u00a0: Mode mini · R\u00a0: Réinitialiser',
+    // A key and its action are never split over two lines.
+    shortcuts:
+      'Espace\u00a0:\u00a0Démarrer/Arrêter · P\u00a0:\u00a0Pause · Échap\u00a0:\u00a0Mode\u00a0mini · R\u00a0:\u00a0Réinitialiser',
     warmupTitle: 'Échauffement vocal',
     warmupText: 'Prends un moment pour respirer et détendre ta gorge avant de commencer à parler.',
     micError: 'Accès au micro refusé. Autorise l’accès au micro, s’il te plaît.',
@@ -155,7 +157,7 @@ export const fr: Catalogue = {
     hide: 'Masquer',
     score: 'Score',
     duration: 'Durée',
-    bestStreak: 'Meilleure série',
+    bestStreak: 'Record',
     threshold: 'Limite',
   },
   timeline: {

@@ -12,7 +12,8 @@ export const ptBR: Catalogue = {
     resume: 'Retomar',
     paused: 'PAUSADO',
     miniMode: 'Modo Mini',
-    shortcuts: 'Espaço: Iniciar/Parar · P: Pausar · Esc: Modo Mini · R: Zerar',
+    // A key and its action are never split over two lines.
+    shortcuts: 'Espaço:\u00a0Iniciar/Parar · P:\u00a0Pausar · Esc:\u00a0Modo\u00a0Mini · R:\u00a0Zerar',
     warmupTitle: 'Aquecimento Vocal',
     warmupText: 'Reserve um momento para respirar e relaxar a garganta antes de começar a falar.',
     micError: 'Acesso ao microfone negado. Por favor, permita o acesso ao microfone.',
@@ -153,7 +154,7 @@ export const ptBR: Catalogue = {
     hide: 'Ocultar',
     score: 'Pontos',
     duration: 'Duração',
-    bestStreak: 'Melhor sequência',
+    bestStreak: 'Recorde',
     threshold: 'Limite',
   },
   timeline: {
