@@ -74,11 +74,11 @@ export const de: Catalogue = {
       'fünf farbige Zonen (Still, Leise, Gut, Laut, Zu laut) richten sich nach deinem Limit, damit die Rückmeldung immer etwas aussagt',
     featureAlerts: 'Stufenweise Warnungen',
     featureAlertsDesc:
-      'je länger du zu laut bist, desto deutlicher der Hinweis im Bild — so hast du Zeit, dich selbst zu korrigieren, bevor er stärker wird',
+      'je länger du zu laut bist, desto deutlicher der optische Hinweis — so hast du Zeit, dich zu korrigieren, bevor er sich verstärkt',
     featureCooldown: 'Ruhephasen',
     featureCooldownDesc:
       'nach einer lauten Spitze pausieren die Warnungen 10 Sekunden lang, damit du dich sammeln kannst, ohne von Alarmen abzustumpfen',
-    featureStreaks: 'Serien',
+    featureStreaks: 'Serien verfolgen',
     featureStreaksDesc:
       'Zeit am Stück in der Zone Gut wird mit Meilenstein-Klängen belohnt, die die Gewohnheit festigen',
     featureScoring: 'Punkte pro Sitzung',

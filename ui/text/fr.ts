@@ -81,7 +81,7 @@ export const fr: Catalogue = {
       'après un pic sonore, les alertes se mettent en pause 10 secondes pour que tu puisses te reprendre sans te lasser des alarmes',
     featureStreaks: 'Suivi des séries',
     featureStreaksDesc:
-      'le temps passé sans interruption dans la zone Bien est récompensé par des sons d’étape, qui ancrent l’habitude',
+      'le temps passé sans interruption dans la zone Bien est récompensé par des sons de palier, qui ancrent l’habitude',
     featureScoring: 'Score de session',
     featureScoringDesc:
       'chaque session reçoit un score de 0 à 100 selon le temps passé dans la plage idéale, avec un suivi de la tendance d’une session à l’autre',
