@@ -10,6 +10,7 @@ import { en } from '../../ui/text/en';
 import { es } from '../../ui/text/es';
 import { fr } from '../../ui/text/fr';
 import { ptBR } from '../../ui/text/ptBR';
+import { CENTER, STROKE_WIDTH, TRACK_RADIUS } from '../../ui/views/gaugeGeometry';
 import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, useAppFixtures, waitFor } from './harness';
 
 const SHOTS = resolve(__dirname, '../../test-output/languages');
@@ -97,49 +98,62 @@ interface Overflow {
 async function overflowsIn(page: Page, face: string): Promise<Overflow[]> {
   // Measured at rest: an alert's shake moves the whole view for a moment, which is no text out of its box.
   const still = await page.addStyleTag({ content: '*, *::before, *::after { animation: none !important; }' });
-  const found = await page.evaluate((face) => {
-    const found: Overflow[] = [];
-    const describe = (el: Element) =>
-      `${el.tagName.toLowerCase()}${el.id ? `#${el.id}` : ''}.${[...el.classList].join('.')}`;
-    const ownText = (el: Element) =>
-      [...el.childNodes]
-        .filter((n) => n.nodeType === Node.TEXT_NODE)
-        .map((n) => n.textContent ?? '')
-        .join('')
-        .trim();
-    const shown = (el: Element) => {
-      const r = el.getBoundingClientRect();
-      return r.width > 0 && r.height > 0 && getComputedStyle(el).visibility !== 'hidden';
-    };
-    // Data cut short by design (sponsor texts, device names), not texts of the catalogue.
-    const data = '[class*="_inlineDesc_"], [class*="_sponsorText_"], #mic-select';
-    for (const el of document.querySelectorAll('body *')) {
-      if (el.matches(data)) continue;
-      const own = el instanceof HTMLSelectElement ? (el.selectedOptions[0]?.textContent ?? '') : ownText(el);
-      if (!own || el.tagName === 'OPTION' || !shown(el)) continue;
-      const r = el.getBoundingClientRect();
-      const report = (sizes: string) => found.push({ face, element: describe(el), text: own, sizes });
-      if (el instanceof SVGElement) {
-        const svg = (el as SVGGraphicsElement).ownerSVGElement!.getBoundingClientRect();
-        if (r.left < svg.left - 1 || r.right > svg.right + 1)
-          report(`text ${r.left}-${r.right} svg ${svg.left}-${svg.right}`);
-        continue;
+  // The gauge's texts sit inside its ring, whose inner edge is this far from its centre.
+  const ring = { centre: CENTER, inner: TRACK_RADIUS - STROKE_WIDTH / 2 };
+  const found = await page.evaluate(
+    (face, ring) => {
+      const found: Overflow[] = [];
+      const describe = (el: Element) =>
+        `${el.tagName.toLowerCase()}${el.id ? `#${el.id}` : ''}.${[...el.classList].join('.')}`;
+      const ownText = (el: Element) =>
+        [...el.childNodes]
+          .filter((n) => n.nodeType === Node.TEXT_NODE)
+          .map((n) => n.textContent ?? '')
+          .join('')
+          .trim();
+      const shown = (el: Element) => {
+        const r = el.getBoundingClientRect();
+        return r.width > 0 && r.height > 0 && getComputedStyle(el).visibility !== 'hidden';
+      };
+      // Data cut short by design (sponsor texts, device names), not texts of the catalogue.
+      const data = '[class*="_inlineDesc_"], [class*="_sponsorText_"], #mic-select';
+      for (const el of document.querySelectorAll('body *')) {
+        if (el.matches(data)) continue;
+        const own = el instanceof HTMLSelectElement ? (el.selectedOptions[0]?.textContent ?? '') : ownText(el);
+        if (!own || el.tagName === 'OPTION' || !shown(el)) continue;
+        const r = el.getBoundingClientRect();
+        const report = (sizes: string) => found.push({ face, element: describe(el), text: own, sizes });
+        if (el instanceof SVGElement) {
+          if (el.matches('[class*="_zoneText_"], [class*="_levelText_"], [class*="_streakText_"]')) {
+            const b = (el as SVGGraphicsElement).getBBox();
+            const corners = [b.x, b.x + b.width].flatMap((x) => [b.y, b.y + b.height].map((y) => [x, y] as const));
+            const far = Math.max(...corners.map(([x, y]) => Math.hypot(x - ring.centre, y - ring.centre)));
+            if (far > ring.inner) report(`corner ${far.toFixed(1)} from the centre, ring from ${ring.inner}`);
+            continue;
+          }
+          const svg = (el as SVGGraphicsElement).ownerSVGElement!.getBoundingClientRect();
+          if (r.left < svg.left - 1 || r.right > svg.right + 1)
+            report(`text ${r.left}-${r.right} svg ${svg.left}-${svg.right}`);
+          continue;
+        }
+        if (r.left < -1 || r.right > innerWidth + 1) report(`left ${r.left} right ${r.right} window ${innerWidth}`);
+        const style = getComputedStyle(el);
+        if (style.display === 'inline') {
+          // An inline run has no box of its own: it must stay inside the block that holds it.
+          let block = el.parentElement;
+          while (block && getComputedStyle(block).display === 'inline') block = block.parentElement;
+          const b = block?.getBoundingClientRect();
+          if (b && (r.left < b.left - 1 || r.right > b.right + 1))
+            report(`run ${r.left}-${r.right} block ${b.left}-${b.right}`);
+        } else if (el.scrollWidth > el.clientWidth + 1) {
+          report(`scrollWidth ${el.scrollWidth} clientWidth ${el.clientWidth}`);
+        }
       }
-      if (r.left < -1 || r.right > innerWidth + 1) report(`left ${r.left} right ${r.right} window ${innerWidth}`);
-      const style = getComputedStyle(el);
-      if (style.display === 'inline') {
-        // An inline run has no box of its own: it must stay inside the block that holds it.
-        let block = el.parentElement;
-        while (block && getComputedStyle(block).display === 'inline') block = block.parentElement;
-        const b = block?.getBoundingClientRect();
-        if (b && (r.left < b.left - 1 || r.right > b.right + 1))
-          report(`run ${r.left}-${r.right} block ${b.left}-${b.right}`);
-      } else if (el.scrollWidth > el.clientWidth + 1) {
-        report(`scrollWidth ${el.scrollWidth} clientWidth ${el.clientWidth}`);
-      }
-    }
-    return found;
-  }, face);
+      return found;
+    },
+    face,
+    ring,
+  );
   await still.evaluate((el) => el.remove());
   return found;
 }
