@@ -158,6 +158,9 @@ describe('dates in the table', () => {
     ['Asia/Tokyo', 'es', '2025-01-31T15:30:00.000Z', '1 feb, 00:30'],
     ['UTC', 'en-US', '2025-01-31T14:05:09.123Z', 'Jan 31, 02:05 PM'],
     ['America/New_York', 'es-ES', '2025-01-31T14:05:09.123Z', '31 ene, 09:05'],
+    ['UTC', 'de', '2025-01-31T14:05:09.123Z', '31. Jan., 14:05'],
+    ['UTC', 'fr', '2025-01-31T14:05:09.123Z', '31 janv., 14:05'],
+    ['UTC', 'pt-BR', '2025-01-31T14:05:09.123Z', '31 de jan., 14:05'],
     ['UTC', 'en', 'yesterday', 'yesterday'],
   ])('in %s, language %s: %s → %s', (tz, language, date, shown) => {
     process.env.TZ = tz;
