@@ -16,8 +16,9 @@ namespace audio {
 
 class LevelPump final : public CaptureListener {
 public:
-    // 150 ms of reads.
-    static constexpr std::size_t batch_reads = 9;
+    // About 230 ms of reads: a hidden window's page wakes four times a second, and an alert still shows
+    // well within half a second.
+    static constexpr std::size_t batch_reads = 14;
 
     struct Handlers {
         std::function<void(std::uint64_t capture, const CaptureFormat& format)> opened;

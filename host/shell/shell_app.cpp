@@ -9,6 +9,7 @@
 #include "fatal.h"
 #include "inherited_handles.h"
 #include "link_opener.h"
+#include "log_rules.h"
 #include "quit_on_terminate.h"
 #include "render_recovery.h"
 #include "scene_renderer.h"
@@ -170,6 +171,7 @@ void ShellApp::exit(int status) {
 }
 
 int Builder::run(AppContext context, int argc, char** argv) {
+    keep_library_info_quiet();
     register_app_scheme(context.origin);
     keep_page_running_in_background();
     prefer_x11_on_wayland();

@@ -4,7 +4,6 @@
 #include "build_settings.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace murmelo::manifest {
 
@@ -118,8 +117,25 @@ bool is_granted(std::string_view operation) {
 }
 
 bool link_in_scope(std::string_view address) {
-    static const std::regex scope(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
-    return std::regex_search(address.begin(), address.end(), scope);
+    // Plain string code, not std::regex: libstdc++'s matcher recurses once per character of ".+", and a long
+    // enough address overflowed the stack.
+    if (address.size() > kMaxLinkLength)
+        return false;
+    static constexpr std::string_view kSchemes[] = {"mailto:", "tel:", "http://", "https://"};
+    for (std::string_view scheme : kSchemes) {
+        if (address.substr(0, scheme.size()) != scheme)
+            continue;
+        // The pattern's "\w+" then ".+": a word character, then at least one more that ends no line.
+        const size_t at = scheme.size();
+        if (address.size() < at + 2)
+            return false;
+        const char first = address[at];
+        const bool word = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') ||
+                          (first >= '0' && first <= '9') || first == '_';
+        const char next = address[at + 1];
+        return word && next != '\n' && next != '\r';
+    }
+    return false;
 }
 
 std::string sponsor_feed_origin() {

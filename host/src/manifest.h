@@ -33,7 +33,9 @@ const WindowDefinition& main_window();
 const std::vector<std::string>& granted_operations();
 bool is_granted(std::string_view operation);
 
-// The link-opening facility's scope: "^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+"
+// The link-opening facility's scope: "^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+", and at most
+// kMaxLinkLength characters.
+constexpr size_t kMaxLinkLength = 2048;
 bool link_in_scope(std::string_view address);
 
 std::string sponsor_feed_origin();

@@ -51,6 +51,30 @@ TEST(Manifest, LinkScope) {
         EXPECT_FALSE(manifest::link_in_scope(refused)) << refused;
 }
 
+// Long addresses: a 60 000-character one once overflowed the stack of the regular expression that checked it.
+TEST(Manifest, LinkScopeOfLongAndOddAddresses) {
+    const std::string web = "https://example.org/";
+    struct Case {
+        std::string address;
+        bool in_scope;
+    } cases[] = {
+        {"tel:" + std::string(60000, '1'), false},
+        {web + std::string(manifest::kMaxLinkLength - web.size(), 'a'), true},
+        {web + std::string(manifest::kMaxLinkLength + 1 - web.size(), 'a'), false},
+        {"tel:1\n2", false},
+        {"tel:1\r2", false},
+        {"tel:12\n", true},
+        {"https://_x", true},
+        {"https://-x.org", false},
+        {"https://\xc3\xa9x.org", false},
+        {"http:/x.org", false},
+        {"mailto:ab", true},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(manifest::link_in_scope(c.address), c.in_scope) << c.address.substr(0, 40);
+}
+
 // The system shows the bundle's text, not the executable's: both must say the same.
 TEST(Manifest, MacBundleTemplateStatesTheMicrophoneText) {
     std::ifstream in(MURMELO_SOURCE_DIR "/host/macos/Info.plist.in");

@@ -306,6 +306,28 @@ TEST_F(UpdateInstall, ADownloadLargerThanTheOfferedSizeIsCut) {
     EXPECT_EQ(snapshot(apps_), before);
 }
 
+// The size is the unsigned description's word: a huge one must not lift the cap, or an endless body would
+// fill the disk. It ends at 256 MiB, and the partial download goes with it.
+TEST_F(UpdateInstall, AHugeOfferedSizeDoesNotLiftTheCap) {
+    Offer hostile = publish(tar_gz(bundle_entries("murmelo", "1.1.0")), *key_, "1.1.0");
+    hostile.size = 1'000'000'000'000'000ull;
+    server_->serve_mode(hostile.url.substr(server_->base().size()), "endless");
+    const auto before = snapshot(apps_);
+    const auto s = settings();
+    ASSERT_EQ(s.max_download_bytes, 256u << 20);
+    auto out = install(hostile, s);
+    ASSERT_TRUE(out.status.has_value());
+    ASSERT_FALSE(out.status->is_ok());
+    EXPECT_EQ(out.status->error(), "the update download is larger than 268435456 bytes");
+    std::uint64_t received = 0;
+    for (const auto& e : out.events)
+        if (e["event"] == "Progress")
+            received += e["data"]["chunkLength"].get<std::uint64_t>();
+    EXPECT_LE(received, 256u << 20);
+    EXPECT_GT(received, (256u << 20) - (1u << 20));
+    EXPECT_EQ(snapshot(apps_), before);
+}
+
 TEST_F(UpdateInstall, HostileArchivesAreRefusedAndWriteNothingOutside) {
     const std::vector<std::pair<std::string, Entry>> cases = {
         {"a parent path", {Entry::File, "murmelo/../../x", "x"}},

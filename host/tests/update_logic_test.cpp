@@ -41,6 +41,41 @@ TEST(ReleaseEndpoint, FillsPlainAndPercentEncodedPlaceholders) {
               "https://r.example/linux-x86_64/tar?v=1.0.4&b=tar");
 }
 
+// A description may carry a top-level download and `platforms` at once: the top-level pair is the download.
+TEST(ReleaseDescription, ATopLevelDownloadStandsBesidePlatforms) {
+    const Target t{"linux", "x86_64", "tar", "1.0.4"};
+    const std::string top = R"("url":"https://r.example/top.tar.gz","signature":"dG9w","size":99)";
+    const std::string mine =
+        R"("linux-x86_64":{"url":"https://r.example/mine.tar.gz","signature":"bWluZQ=="})";
+    const std::string other = R"("darwin-aarch64":{"url":"https://r.example/mac.tar.gz","signature":"bWFj"})";
+    struct Case {
+        std::string body;
+        std::string url; // empty: the check fails
+    } cases[] = {
+        {R"({"version":"2.0.0",)" + top + R"(,"platforms":{)" + other + "}}", "https://r.example/top.tar.gz"},
+        {R"({"version":"2.0.0",)" + top + R"(,"platforms":{)" + mine + "}}", "https://r.example/top.tar.gz"},
+        {R"({"version":"2.0.0","url":"https://r.example/top.tar.gz","platforms":{)" + mine + "}}",
+         "https://r.example/mine.tar.gz"},
+        {R"({"version":"2.0.0","url":"https://r.example/top.tar.gz","signature":null,"platforms":{)" + other +
+             "}}",
+         ""},
+    };
+    for (const Case& c : cases) {
+        auto answer = read_release_answer(200, c.body, t);
+        if (c.url.empty()) {
+            EXPECT_FALSE(answer.is_ok()) << c.body;
+            continue;
+        }
+        ASSERT_TRUE(answer.is_ok()) << c.body << ": " << answer.error();
+        ASSERT_TRUE(answer.value().has_value()) << c.body;
+        EXPECT_EQ(answer.value()->url, c.url) << c.body;
+        if (c.url.find("top") != std::string::npos) {
+            EXPECT_EQ(answer.value()->signature, "dG9w");
+            EXPECT_EQ(answer.value()->size, std::optional<std::uint64_t>(99));
+        }
+    }
+}
+
 TEST(ReleaseDate, AcceptsRfc3339Only) {
     for (const char* good : {"2024-05-01T12:00:00Z", "2024-02-29T23:59:60.123+01:30", "2024-05-01t12:00:00z",
                              "2024-05-01 12:00:00-08:00"})

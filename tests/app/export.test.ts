@@ -1,5 +1,5 @@
 // "Export CSV" in the real app: the web view's downloads land in the user's download folder, byte for byte,
-// and never replace an earlier export.
+// never replace an earlier export, and carry no formula a spreadsheet would run, whatever storage holds.
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -8,6 +8,8 @@ import { App, Display, Home, waitFor } from './harness';
 const RECORDS = [
   { date: '2026-12-14T09:00:00.000Z', score: 82, durationSeconds: 3725, bestStreak: 600, threshold: 70 },
   { date: '2026-12-15T10:30:00.000Z', score: 64, durationSeconds: 95, bestStreak: 40, threshold: 65 },
+  // Edited storage: fields that are not what the app wrote.
+  { date: ['=1+1'], score: { n: 1 }, durationSeconds: 60, bestStreak: 0, threshold: ['-2+3'] },
 ];
 
 /** Clicks the button whose text is exactly `text`. */
@@ -71,8 +73,9 @@ describe('export', () => {
     const text = readFileSync(join(downloads, sessions), 'utf8');
     const lines = text.split('\n');
     expect(text.endsWith('\n')).toBe(false);
-    expect(lines).toHaveLength(3);
+    expect(lines).toHaveLength(4);
     expect(lines[1]).toContain('62:05');
+    expect(lines[3]).toBe(`"'=1+1",[object Object],01:00,00:00,"'-2+3"`);
     expect(readFileSync(join(downloads, clicks), 'utf8')).toContain('"mic,stand",2');
 
     // A second export keeps the first files and adds numbered copies.

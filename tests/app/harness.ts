@@ -181,8 +181,9 @@ export class Home {
     return existsSync(this.openedLinks) ? readFileSync(this.openedLinks, 'utf8').split('\n').filter(Boolean) : [];
   }
 
-  env(display: Display, extra: Record<string, string> = {}): Record<string, string> {
-    return {
+  /** The app's environment; an `extra` value of null leaves that variable unset. */
+  env(display: Display, extra: Record<string, string | null> = {}): Record<string, string> {
+    const env: Record<string, string | null> = {
       ...(process.env as Record<string, string>),
       DISPLAY: display.name,
       HOME: join(this.root, 'home'),
@@ -196,6 +197,8 @@ export class Home {
       QT_LOGGING_RULES: 'qt.webenginecontext.info=false',
       ...extra,
     };
+    for (const [name, value] of Object.entries(env)) if (value === null) delete env[name];
+    return env as Record<string, string>;
   }
 
   remove(): void {
@@ -242,7 +245,7 @@ export class App {
   static async start(
     display: Display,
     home: Home,
-    extraEnv: Record<string, string> = {},
+    extraEnv: Record<string, string | null> = {},
     exe = APP,
     args: string[] = [],
   ): Promise<App> {

@@ -14,7 +14,7 @@ let display: Display;
 const homes: Home[] = [];
 const apps: App[] = [];
 
-async function launch(home: Home, env: Record<string, string> = {}): Promise<App> {
+async function launch(home: Home, env: Record<string, string | null> = {}): Promise<App> {
   const app = await App.start(display, home, env);
   apps.push(app);
   return app;
@@ -175,6 +175,47 @@ describe('commands and the config file', () => {
     expect(pages.filter((t) => t.type === 'page').map((t) => t.url)).toEqual([
       expect.stringMatching(/^murmelo:\/\/app\//),
     ]);
+  });
+});
+
+describe('long links', () => {
+  it('refuses a 60 000-character link from the bridge and from window.open, and keeps running', async () => {
+    const home = freshHome();
+    const app = await launch(home);
+    const tel = 'tel:' + '1'.repeat(60_000);
+    expect(await app.invoke('plugin:shell|open', { path: tel })).toEqual({
+      ok: false,
+      value: `Address not allowed to be opened: ${tel}`,
+    });
+    expect((await app.invoke('get_config')).ok).toBe(true);
+    // window.open meets the same check; the address after it shows the host got past the long one.
+    await evaluateAsUser(
+      app,
+      `window.open('https://example.org/' + 'a'.repeat(60000)); window.open('https://example.org/after')`,
+    );
+    await waitFor('the address after the long one', async () =>
+      home.opened().includes('https://example.org/after') ? true : undefined,
+    );
+    expect(home.opened()).toEqual(['https://example.org/after']);
+    expect(app.process.exitCode).toBeNull();
+  });
+});
+
+describe('the terminal', () => {
+  it("keeps the web engine's set-up lines off unless the user sets logging rules, and shows warnings", async () => {
+    const quiet = await launch(freshHome(), { QT_LOGGING_RULES: null });
+    // A page error is a warning of the web engine's own, which must still show.
+    await quiet.page.evaluate(() => console.error('page failure for the terminal'));
+    await waitFor('the warning', async () =>
+      quiet.output.includes('page failure for the terminal') ? true : undefined,
+    );
+    expect(quiet.output).not.toContain('qt.webenginecontext');
+    expect(quiet.output).not.toContain('Init Parameters');
+    expect(quiet.output).not.toContain('QSG RHI Backend');
+    await quiet.kill();
+
+    const asked = await launch(freshHome(), { QT_LOGGING_RULES: 'qt.webenginecontext.info=true' });
+    await waitFor('the set-up lines', async () => (asked.output.includes('Init Parameters') ? true : undefined));
   });
 });
 

@@ -1,6 +1,7 @@
 // The real app's faces and overlays: the wizard keeps the normal window and its keys, a summary survives mini
-// mode without logging its session twice, the dialogs take Escape, the session controls stay on screen at
-// 420 × 620, and the tier-3 shake leaves the overlays still. Screenshots go to test-output/overlays/.
+// mode without logging its session twice, the dialogs take Escape, what scrolls has the theme's thin scroll
+// bar, the session controls stay on screen at 420 × 620, and the tier-3 shake leaves the overlays still.
+// Screenshots go to test-output/overlays/.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
@@ -117,6 +118,52 @@ describe('the main view', () => {
     await page.waitForFunction(() => !document.querySelector('#summary-title'));
     expect(await storedRecords(page)).toBe(3);
     await page.waitForSelector('::-p-text(3 sessions)');
+  });
+
+  it('gives the summary, the settings and the history table thin scroll bars in the theme colours', async () => {
+    const app = await launch(fx.audio.speech20);
+    const { page } = app;
+    await page.evaluate(() => {
+      const r = { date: '2025-01-31T14:05:09.123Z', score: 72, durationSeconds: 300, bestStreak: 40, threshold: 70 };
+      localStorage.setItem('murmelo_session_history', JSON.stringify(Array.from({ length: 12 }, () => r)));
+    });
+    await page.reload();
+    await leaveWizard(app, 30_000);
+    /** The scroll bar an element draws: its width (0 when it does not scroll) and its thumb's colour. */
+    const bar = (selector: string) =>
+      page.$eval(selector, (el) => {
+        const style = getComputedStyle(el);
+        const borders = parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
+        return {
+          scrolls: el.scrollHeight > el.clientHeight,
+          width: (el as HTMLElement).offsetWidth - el.clientWidth - borders,
+          thumb: getComputedStyle(el, '::-webkit-scrollbar-thumb').backgroundColor,
+        };
+      });
+    const thin = { scrolls: true, width: 6, thumb: 'rgba(255, 255, 255, 0.15)' };
+
+    await page.click('::-p-text(Show All)');
+    const table = await page.waitForSelector('[class*="_detailList_"]');
+    expect(await bar('[class*="_detailList_"]')).toEqual(thin);
+    await table!.evaluate((el) => el.scrollTo(0, 40));
+    await page.screenshot({ path: join(SHOTS, 'history-table-scroll-bar.png') });
+
+    await startSession(page);
+    await page.click('.btn-stop');
+    await page.waitForSelector('#summary-title');
+    expect(await bar('[aria-labelledby="summary-title"]')).toEqual(thin);
+    await page.$eval('[aria-labelledby="summary-title"]', (el) => el.scrollTo(0, 120));
+    await page.screenshot({ path: join(SHOTS, 'summary-scroll-bar.png') });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('#summary-title'));
+
+    // The settings card scrolls once the window is shorter than it.
+    await page.click('.footer-actions .privacy-link');
+    await page.waitForSelector('#settings-title');
+    await app.display.x('xdotool', 'windowsize', (await app.window()).id, '420', '360');
+    await page.waitForFunction(() => innerHeight === 360);
+    expect(await bar('[aria-labelledby="settings-title"]')).toEqual(thin);
+    await page.screenshot({ path: join(SHOTS, 'settings-scroll-bar.png') });
   });
 
   it('keeps the session controls on screen at 420 × 620 and closes a dialog on Escape', async () => {

@@ -1,11 +1,12 @@
 // Sessions in the real app outlive it: every start greets with the wizard, and the summaries' records, their
-// timelines and the history panel come back after a restart from the persistent web profile.
+// timelines and the history panel come back after a restart from the persistent web profile. A session stopped
+// in the mini bar is recorded at its stop, and presses while the microphone opens start nothing after it.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, leaveWizard, pressUntilShown, micFrom } from './harness';
+import { App, Display, Home, leaveWizard, pressUntilShown, micFrom, waitFor } from './harness';
 
 let display: Display;
 let home: Home;
@@ -36,6 +37,58 @@ async function runSession(a: App): Promise<void> {
 const storedRecords = (a: App) =>
   a.page.evaluate(() => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]').length as number);
 
+const freshHome = () => {
+  const h = new Home();
+  homes.push(h);
+  return h;
+};
+const homes: Home[] = [];
+
+declare global {
+  interface Window {
+    /** A microphone held shut by the test: `opened` counts the requests, `open` lets the pending ones through. */
+    __slowMic?: { requests: number; open: () => void };
+  }
+}
+
+/**
+ * Makes the host's capture open only when the test says so, as a headset switching profile does: the
+ * document's calls to open it are held at the bridge until `open`.
+ */
+async function holdMicrophone(a: App): Promise<void> {
+  await a.page.evaluate(async () => {
+    type Bridge = { call(id: number, name: string, args: string): void };
+    const bridge = (await (window as unknown as { __shellIpc: Promise<Bridge> }).__shellIpc) as Bridge;
+    const real = bridge.call.bind(bridge);
+    const waiting: (() => void)[] = [];
+    const gate = { requests: 0, open: () => waiting.splice(0).forEach((go) => go()) };
+    window.__slowMic = gate;
+    bridge.call = (id, name, args) => {
+      if (name !== 'capture_start') return real(id, name, args);
+      gate.requests++;
+      waiting.push(() => real(id, name, args));
+    };
+  });
+}
+
+const micRequests = (a: App) => a.page.evaluate(() => window.__slowMic!.requests);
+
+/** In the mini bar: Start, until its clock shows `seconds`, then Stop. */
+async function miniSession(a: App, seconds: number): Promise<void> {
+  await a.page.click('button[aria-label="Start"]');
+  await a.page.waitForFunction(
+    (s: number) => {
+      const clock = [...document.querySelectorAll('span')].find((el) => /^\d+:\d\d$/.test(el.textContent ?? ''));
+      const [m, sec] = (clock?.textContent ?? '0:00').split(':').map(Number);
+      return m * 60 + sec >= s;
+    },
+    { timeout: 20_000 },
+    seconds,
+  );
+  await a.page.click('button[aria-label="Stop"]');
+  await a.page.waitForSelector('button[aria-label="Start"]');
+}
+
 beforeAll(async () => {
   audioDir = mkdtempSync(join(tmpdir(), 'murmelo-app-audio-'));
   audio = makeAudioFixtures(audioDir);
@@ -47,6 +100,7 @@ afterAll(async () => {
   await app?.kill();
   await display?.stop();
   home?.remove();
+  homes.forEach((h) => h.remove());
   rmSync(audioDir, { recursive: true, force: true });
 });
 
@@ -72,5 +126,55 @@ describe('sessions across a restart', () => {
     await newest!.click();
     const label = await app.page.waitForSelector('section [role="img"]');
     expect(await label!.evaluate((el) => el.getAttribute('aria-label'))).toMatch(/^Session timeline, \d\d:\d\d, /);
+  });
+});
+
+describe('stopping a session', () => {
+  it('ignores presses while the microphone opens, and nothing opens it again after Stop', async () => {
+    app = await App.start(display, freshHome(), micFrom(audio.speech20));
+    await leaveWizard(app);
+    await holdMicrophone(app);
+    await app.page.keyboard.press('Space');
+    await app.page.waitForSelector('.warmup-section');
+    await app.page.keyboard.press('Space');
+    await waitFor('the microphone request', async () => ((await micRequests(app!)) === 1 ? true : undefined));
+    // Still opening: Space and Start once more, as an impatient user does. Neither arms a warm-up nor asks
+    // for a second capture.
+    await app.page.keyboard.press('Space');
+    expect(await app.page.$('.warmup-section')).toBeNull();
+    await app.page.click('.btn-start');
+    expect(await app.page.$('.warmup-section')).toBeNull();
+    expect(await micRequests(app)).toBe(1);
+    await app.page.evaluate(() => window.__slowMic!.open());
+    await app.page.waitForFunction(() => /^00:0[2-9]$/.test(document.querySelector('.timer')?.textContent ?? ''), {
+      timeout: 20_000,
+    });
+    await app.page.click('.btn-stop');
+    await app.page.waitForSelector('#summary-title');
+    // No warm-up waits behind the summary to start capture when its breaths end.
+    expect(await app.page.$('.warmup-section')).toBeNull();
+    expect(await app.page.$('.btn-start')).not.toBeNull();
+    expect(await micRequests(app)).toBe(1);
+    expect(await storedRecords(app)).toBe(1);
+    await app.kill();
+    app = undefined;
+  });
+
+  it('records a session stopped in the mini bar at once, whether R or Quit follows', async () => {
+    const h = freshHome();
+    app = await App.start(display, h, micFrom(audio.speech20));
+    await leaveWizard(app);
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForSelector('button[aria-label="Start"]');
+
+    await miniSession(app, 2);
+    // R resets the counters before the main view, and with it the summary, ever returns.
+    await app.page.keyboard.press('r');
+    expect(await storedRecords(app)).toBe(1);
+
+    await miniSession(app, 1);
+    expect(await app.quit()).toBe(0);
+    app = await App.start(display, h, micFrom(audio.speech20));
+    expect(await storedRecords(app)).toBe(2);
   });
 });

@@ -1,18 +1,15 @@
 // The review shown after a session stops: score and grade, comparison with the session before, zone shares,
-// advice, the limit and a challenge, and copyable results. Showing it logs the session.
+// advice, the limit and a challenge, and copyable results. The stop logged the session; this shows it.
 import { useEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
 import {
-  appendSessionRecord,
   currentZoneTable,
   loadSessionHistory,
-  now,
   roundHalfUp,
   sessionScore,
   sessionStore,
   shallowEqual,
   suggestChallengeThreshold,
   useSession,
-  type SessionRecord,
   type SessionStore,
 } from '../engine';
 import { scheduleSave } from '../host/settings';
@@ -20,7 +17,6 @@ import s from '../styles/SessionSummary.module.css';
 import { useText } from '../text';
 import { formatClock } from '../text/clockText';
 import { scoreColor } from './scoreColor';
-import { announceHistoryChanged, logOncePerSession } from './sessionLog';
 import { SessionTimeline } from './SessionTimeline';
 import { SponsorCard } from './SponsorCard';
 import { SponsorRotation } from './sponsors';
@@ -42,8 +38,6 @@ export const COPIED_MS = 2000;
 
 export interface SessionSummaryProps {
   onClose: () => void;
-  /** Which stopped session this is (`newSummaryKey`); a summary shown again for the same key logs nothing. */
-  sessionKey?: number;
 }
 
 const pickFields = (st: SessionStore): SummaryFields => ({
@@ -54,27 +48,6 @@ const pickFields = (st: SessionStore): SummaryFields => ({
   bestStreak: st.bestStreak,
   threshold: st.threshold,
 });
-
-/**
- * Logs the session shown (when it counted any time and was not logged yet) and answers the history including
- * it. Runs on a summary's first display, so the comparison is there from the start.
- */
-function logSession(sessionKey: number | undefined): SessionRecord[] {
-  const st = sessionStore.getState();
-  if (st.sessionSeconds !== 0) {
-    logOncePerSession(sessionKey, () =>
-      appendSessionRecord({
-        date: new Date(now()).toISOString(),
-        score: sessionScore(st.zoneTime, st.sessionSeconds),
-        durationSeconds: st.sessionSeconds,
-        bestStreak: st.bestStreak,
-        threshold: st.threshold,
-        zoneMinutes: st.zoneMinutes,
-      }),
-    );
-  }
-  return loadSessionHistory();
-}
 
 function Figure(props: { value: string | number; label: string; delta?: { text: string; color: string } }) {
   return (
@@ -90,11 +63,12 @@ function Figure(props: { value: string | number; label: string; delta?: { text: 
   );
 }
 
-export function SessionSummary({ onClose, sessionKey }: SessionSummaryProps) {
+export function SessionSummary({ onClose }: SessionSummaryProps) {
   const { t, richText } = useText();
   const f = useSession(pickFields, shallowEqual);
   const zoneMinutes = useSession((st) => st.zoneMinutes);
-  const [history] = useState(() => logSession(sessionKey));
+  // Ends with this session's record, which the stop wrote: the one before it is the previous session.
+  const [history] = useState(loadSessionHistory);
   const [sliderValue, setSliderValue] = useState(() => sessionStore.getState().threshold);
   const [copied, setCopied] = useState(false);
   const copiedTimer = useRef<ReturnType<typeof setTimeout>>();
@@ -105,8 +79,6 @@ export function SessionSummary({ onClose, sessionKey }: SessionSummaryProps) {
   useEffect(() => rotation.subscribe(() => redraw(0)), []);
 
   useEffect(() => {
-    // Announced after the first commit: the history panel that comes up beside the summary reads it again.
-    announceHistoryChanged();
     return () => {
       alive.current = false;
       clearTimeout(copiedTimer.current);

@@ -1,10 +1,10 @@
 // The settings dialog: sound alerts and the mini bar's corner, each saved with the whole record at once,
-// the start at login (kept by the system, not in the record), a line when global shortcuts cannot work in
-// this session, and the version.
+// the start at login (kept by the system, not in the record), the language (kept in local storage, applied
+// at once), a line when global shortcuts cannot work in this session, and the version.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { sessionStore, useSession, type MiniPosition } from '../engine';
 import s from '../styles/SettingsDialog.module.css';
-import { useText } from '../text';
+import { LANGUAGES, chooseLanguage, languageChoice, useText, type LanguageChoice } from '../text';
 import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../host/globalShortcuts';
 import { changeLoginStart, readLoginStart } from '../host/loginStart';
 import { saveSettings } from '../host/settings';
@@ -100,6 +100,33 @@ function useLoginStart(): { on: boolean | null; busy: boolean; failed: boolean; 
   return { on, busy, failed, toggle };
 }
 
+/** The language drop-down: the system's languages or one of the catalogues, named in its own language. */
+function LanguageRow() {
+  const { t, language } = useText();
+  // Read again on each language change, which is also how a choice made here shows.
+  const choice = languageChoice();
+  return (
+    <div class={s.toggleRow} data-language={language}>
+      <label class={s.toggleLabel} for="settings-language">
+        {t('settings.language')}
+      </label>
+      <select
+        id="settings-language"
+        class={s.languageSelect}
+        value={choice}
+        onChange={(e) => void chooseLanguage((e.currentTarget as HTMLSelectElement).value as LanguageChoice)}
+      >
+        <option value="system">{t('settings.languageSystem')}</option>
+        {LANGUAGES.map((l) => (
+          <option key={l.code} value={l.code} lang={l.code}>
+            {l.name}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}
+
 export function SettingsDialog({ onClose }: SettingsDialogProps) {
   const { t } = useText();
   const soundAlerts = useSession((st) => st.soundAlerts);
@@ -170,6 +197,10 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
             </p>
           </section>
         )}
+
+        <section class={s.section}>
+          <LanguageRow />
+        </section>
 
         <section class={s.section}>
           <h3 class={s.heading}>{t('settings.aboutTitle')}</h3>

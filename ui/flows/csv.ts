@@ -10,18 +10,20 @@ const NEEDS_QUOTES = /[",\r\n]/;
 const FORMULA_START = /^[=+\-@\t\r]/;
 
 /**
- * One field as written. Sponsor ids come from a remote feed and the stored date is whatever local storage
- * holds, so a comma, quote or line break inside a field is quoted the RFC 4180 way instead of splitting
- * the line, and a text that a spreadsheet would run as a formula is quoted behind a leading apostrophe;
- * every other field stays bare. Numbers are written as they are: a negative one is data, not a formula.
+ * One field as written. Sponsor ids come from a remote feed and the stored fields are whatever local storage
+ * holds (an array or object too), so a comma, quote or line break inside a field is quoted the RFC 4180 way
+ * instead of splitting the line, and a text that a spreadsheet would run as a formula is quoted behind a
+ * leading apostrophe, whatever the field's type; every other field stays bare. Finite numbers are written as
+ * they are: a negative one is data, not a formula.
  */
-export function csvField(value: string | number): string {
+export function csvField(value: unknown): string {
   const text = String(value);
-  if (typeof value === 'string' && FORMULA_START.test(text)) return `"'${text.replace(/"/g, '""')}"`;
+  const number = typeof value === 'number' && Number.isFinite(value);
+  if (!number && FORMULA_START.test(text)) return `"'${text.replace(/"/g, '""')}"`;
   return NEEDS_QUOTES.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
-function csvText(header: string, rows: readonly (readonly (string | number)[])[]): string {
+function csvText(header: string, rows: readonly (readonly unknown[])[]): string {
   // Line feeds between lines, none after the last.
   return [header, ...rows.map((row) => row.map(csvField).join(','))].join('\n');
 }

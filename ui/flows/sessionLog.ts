@@ -1,11 +1,18 @@
-// The session history as the review views see it: the engine's log, read again when a summary adds to it.
+// The session history as the review views see it: the engine's log, written when a session stops and read
+// again by the views that show it.
 import { useEffect, useState } from 'preact/hooks';
-import { loadSessionHistory, type SessionRecord } from '../engine';
+import {
+  appendSessionRecord,
+  loadSessionHistory,
+  now,
+  sessionScore,
+  sessionStore,
+  type SessionRecord,
+} from '../engine';
 
 const listeners = new Set<() => void>();
 
 let lastSummaryKey = 0;
-let loggedKey: number | undefined;
 
 /** A new key for each stop that opens a summary; keys never repeat within the document's life. */
 export function newSummaryKey(): number {
@@ -13,13 +20,22 @@ export function newSummaryKey(): number {
 }
 
 /**
- * Runs `append` unless the session of `key` was logged already: a summary taken down by mini mode and shown
- * again is the same session. Without a key every call appends.
+ * Appends the session that just stopped, as the store holds it, when it counted any time. Written at the
+ * stop itself: the summary that shows it may wait for the main view (a stop in the mini bar), and a reset or a
+ * quit before then must not lose the session.
  */
-export function logOncePerSession(key: number | undefined, append: () => void): void {
-  if (key !== undefined && key === loggedKey) return;
-  loggedKey = key;
-  append();
+export function logStoppedSession(): void {
+  const st = sessionStore.getState();
+  if (st.sessionSeconds === 0) return;
+  appendSessionRecord({
+    date: new Date(now()).toISOString(),
+    score: sessionScore(st.zoneTime, st.sessionSeconds),
+    durationSeconds: st.sessionSeconds,
+    bestStreak: st.bestStreak,
+    threshold: st.threshold,
+    zoneMinutes: st.zoneMinutes,
+  });
+  announceHistoryChanged();
 }
 
 /** Tells every open history view to read the log again, after a session was appended to it. */
@@ -33,7 +49,7 @@ export function useSessionHistory(): SessionRecord[] {
   useEffect(() => {
     const reload = () => setRecords(loadSessionHistory());
     listeners.add(reload);
-    // The summary that comes up beside this view may have appended after this view's first read.
+    // A session may have been appended between this view's first read and its listening.
     reload();
     return () => {
       listeners.delete(reload);

@@ -139,9 +139,12 @@ export async function loadSponsorFeed(
 
 const isText = (v: unknown): v is string => typeof v === 'string' && v !== '';
 
+/** The longest address the host opens; a longer one it refuses, so it is never offered. */
+export const MAX_LINK_LENGTH = 2048;
+
 /** Only web links leave the app: anything else in a feed (javascript:, file:, custom schemes) is refused. */
 function isWebLink(address: unknown): address is string {
-  if (typeof address !== 'string') return false;
+  if (typeof address !== 'string' || address.length > MAX_LINK_LENGTH) return false;
   try {
     const { protocol } = new URL(address);
     return protocol === 'http:' || protocol === 'https:';
@@ -160,7 +163,9 @@ export function usableSponsor(entry: unknown): Sponsor | undefined {
   const e = entry as Record<string, unknown>;
   if (!isText(e['id']) || !isText(e['brand']) || !isText(e['title']) || typeof e['description'] !== 'string')
     return undefined;
-  if (!isWebLink(e['url'])) return undefined;
+  // The link must still fit once tagged ("sponsor" is the longer of the two media).
+  if (!isWebLink(e['url']) || sponsorLink({ id: e['id'], url: e['url'] }, 'sponsor').length > MAX_LINK_LENGTH)
+    return undefined;
   const zones = Array.isArray(e['contextZones'])
     ? (e['contextZones'].filter((z) => typeof z === 'string') as ZoneName[])
     : [];

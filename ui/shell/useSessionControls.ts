@@ -2,7 +2,7 @@
 // the state they drive (warm-up shown, summary open, error line).
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { LevelMeter, sessionStore, type SessionStore } from '../engine';
-import { newSummaryKey } from '../flows/sessionLog';
+import { logStoppedSession, newSummaryKey } from '../flows/sessionLog';
 import { CaptureError } from '../host/capture';
 import { invokeCommand } from '../host/invokeCommand';
 import { useText } from '../text';
@@ -30,7 +30,7 @@ export interface SessionControls {
   closeSummary(): void;
   warmingUp: boolean;
   summaryOpen: boolean;
-  /** Which stop the summary is for: shown again after mini mode, it must not log that session a second time. */
+  /** Which stop the summary is for: each stop shows a summary of its own. */
   summaryKey: number;
   errorText: string | null;
 }
@@ -46,11 +46,16 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
 
   // The operations touch only the store, the meter and state setters, so one set serves every render.
   const ops = useMemo(() => {
+    // While the microphone opens (a headset switching profile takes a second or two) the session is neither
+    // idle nor running: a press then must not arm a warm-up that would start capture again after Stop.
+    const busy = () => starting.current || store().isActive;
     const beginWarmUp = () => {
+      if (busy()) return;
       setSummaryOpen(false);
       setWarmingUp(true);
     };
     const startCapture = async () => {
+      if (busy()) return;
       setErrorText(null);
       setWarmingUp(false);
       starting.current = true;
@@ -62,13 +67,18 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
         );
       } finally {
         starting.current = false;
+        // A running capture never leaves a warm-up armed for the idle view after it.
+        if (store().isActive) setWarmingUp(false);
       }
     };
     const stopSession = () => {
-      // Read before stopping: the summary is for a session that counted at least one second.
+      // Read before stopping: the summary is for a session that counted at least one second. A stop of a
+      // session that is not running (a second stop before the view caught up) records nothing twice.
+      const running = store().isActive;
       const counted = store().sessionSeconds > 0;
       meter.stop();
-      if (counted) {
+      if (running && counted) {
+        logStoppedSession();
         summaryKey.current = newSummaryKey();
         setSummaryOpen(true);
       }

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore } from '../engine';
 import { PrivacyDialog } from '../flows/PrivacyDialog';
 import { SettingsDialog } from '../flows/SettingsDialog';
-import { en, es } from '../text';
+import { LANGUAGE_CHOICE_KEY, en, es, initText } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore, update } from './viewStore';
 
@@ -109,6 +109,30 @@ describe('SettingsDialog', () => {
     expect([toggle.textContent, system]).toEqual(['OFF', false]);
   });
 
+  it('switches the language at once from its row, keeps the choice and saves no settings record', async () => {
+    localStorage.clear();
+    initText();
+    const { container } = showSettings();
+    const select = container.querySelector<HTMLSelectElement>('#settings-language')!;
+    expect([...select.options].map((o) => [o.value, o.textContent])).toEqual([
+      ['system', 'System'],
+      ['en', 'English'],
+      ['es', 'Español'],
+      ['de', 'Deutsch'],
+      ['fr', 'Français'],
+      ['pt-BR', 'Português (Brasil)'],
+    ]);
+    expect(select.value).toBe('system');
+    fireEvent.change(select, { target: { value: 'fr' } });
+    await vi.waitFor(() => expect(container.querySelector('#settings-title')?.textContent).toBe('Réglages'));
+    expect([select.value, select.options[0]?.textContent]).toEqual(['fr', 'Système']);
+    expect(localStorage.getItem(LANGUAGE_CHOICE_KEY)).toBe('fr');
+    fireEvent.change(select, { target: { value: 'system' } });
+    await vi.waitFor(() => expect(container.querySelector('#settings-title')?.textContent).toBe('Settings'));
+    expect(localStorage.getItem(LANGUAGE_CHOICE_KEY)).toBeNull();
+    expect(saved()).toEqual([]);
+  });
+
   it('binds each label to its button', () => {
     const { container, sound, position } = showSettings();
     const labels = [...container.querySelectorAll('label')];
@@ -116,6 +140,7 @@ describe('SettingsDialog', () => {
       ['Sound alerts', sound.id],
       ['Bar position', position.id],
       ['Start Murmelo when I log in', 'settings-start-at-login'],
+      ['Language', 'settings-language'],
     ]);
     fireEvent.click(labels[0]);
     expect(sessionStore.getState().soundAlerts).toBe(true);

@@ -5,8 +5,7 @@ import { appendSessionRecord, installManualClock, sessionStore, setClock, type S
 import { csvField, sessionsCsv, sponsorClicksCsv } from '../flows/csv';
 import { ExportButton } from '../flows/ExportButton';
 import { formatSessionDate, scoreTrend, SessionHistoryPanel, sparklinePoints } from '../flows/SessionHistoryPanel';
-import { announceHistoryChanged } from '../flows/sessionLog';
-import { SessionSummary } from '../flows/SessionSummary';
+import { announceHistoryChanged, logStoppedSession } from '../flows/sessionLog';
 import { resetSessionStore, update } from './viewStore';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
@@ -132,7 +131,7 @@ describe('SessionHistoryPanel', () => {
     expect(container.querySelector('.detailList')).toBeNull();
   });
 
-  it('reads the log again when a summary beside it appends the session just ended', () => {
+  it('reads the log again when a stop appends the session just ended, and after appends by others', () => {
     storeScores(70);
     update(() =>
       sessionStore.setState({
@@ -140,12 +139,10 @@ describe('SessionHistoryPanel', () => {
         zoneTime: { SILENT: 0, QUIET: 0, GOOD: 80, LOUD: 20, TOO_LOUD: 0 },
       }),
     );
-    const { container } = render(
-      <>
-        <SessionHistoryPanel />
-        <SessionSummary onClose={() => undefined} />
-      </>,
-    );
+    const { container } = render(<SessionHistoryPanel />);
+    // One session shows no panel; the stop's record makes two.
+    expect(container.querySelector('.count')).toBeNull();
+    act(() => logStoppedSession());
     expect(container.querySelector('.count')?.textContent).toBe('2 sessions');
     act(() => {
       appendSessionRecord(record({ score: 10 }));
@@ -161,6 +158,9 @@ describe('dates in the table', () => {
     ['Asia/Tokyo', 'es', '2025-01-31T15:30:00.000Z', '1 feb, 00:30'],
     ['UTC', 'en-US', '2025-01-31T14:05:09.123Z', 'Jan 31, 02:05 PM'],
     ['America/New_York', 'es-ES', '2025-01-31T14:05:09.123Z', '31 ene, 09:05'],
+    ['UTC', 'de', '2025-01-31T14:05:09.123Z', '31. Jan., 14:05'],
+    ['UTC', 'fr', '2025-01-31T14:05:09.123Z', '31 janv., 14:05'],
+    ['UTC', 'pt-BR', '2025-01-31T14:05:09.123Z', '31 de jan., 14:05'],
     ['UTC', 'en', 'yesterday', 'yesterday'],
   ])('in %s, language %s: %s → %s', (tz, language, date, shown) => {
     process.env.TZ = tz;
@@ -210,6 +210,17 @@ describe('CSV text', () => {
     ['2025-01-30T09:00:00.000Z', '2025-01-30T09:00:00.000Z'],
   ])('field %j is written as %j', (value, written) => {
     expect(csvField(value)).toBe(written);
+  });
+
+  it('guards what is written, not the stored type: arrays, objects and odd numbers from storage', () => {
+    const stored = [
+      { date: ['=1+1'], score: { toString: () => '+2' }, durationSeconds: 60, bestStreak: 0, threshold: [-5] },
+      { date: '2025-01-30T09:00:00.000Z', score: -Infinity, durationSeconds: 0, bestStreak: 0, threshold: -3 },
+    ] as unknown as SessionRecord[];
+    expect(sessionsCsv(stored).split('\n').slice(1)).toEqual([
+      `"'=1+1","'+2",01:00,00:00,"'-5"`,
+      `2025-01-30T09:00:00.000Z,"'-Infinity",00:00,00:00,-3`,
+    ]);
   });
 
   it('neutralises a formula id in the clicks file and leaves every other byte as it was', () => {

@@ -15,6 +15,7 @@ import {
   sponsorLink,
   SponsorRotation,
   usableSponsor,
+  MAX_LINK_LENGTH,
   type Sponsor,
   type SponsorFeed,
 } from '../flows/sponsors';
@@ -236,6 +237,9 @@ describe('SponsorRotation', () => {
       sponsor('script', { url: 'javascript:alert(1)' }),
       sponsor('file', { url: 'file:///etc/passwd' }),
       sponsor('relative', { url: '/ads/click' }),
+      sponsor('huge', { url: 'https://example.org/' + 'a'.repeat(60_000) }),
+      // Fits alone, but not with the campaign keys the click adds.
+      sponsor('tagged-too-long', { url: 'https://example.org/' + 'a'.repeat(MAX_LINK_LENGTH - 30) }),
     ];
     const loose = { id: 'loose', brand: 'B', title: 'T', description: 'D', url: 'http://example.net/x' };
     const rotation = new SponsorRotation(() =>
@@ -256,6 +260,9 @@ describe('SponsorRotation', () => {
       contextZones: [],
       priority: Infinity,
     });
+    // A link that fits with its campaign keys stays.
+    const longest = sponsor('longest', { url: 'https://example.org/' + 'a'.repeat(MAX_LINK_LENGTH - 100) });
+    expect(usableSponsor(longest)?.id).toBe('longest');
   });
 });
 
@@ -306,7 +313,8 @@ describe('clicks and links', () => {
     const open = vi.fn();
     vi.stubGlobal('open', open);
     invoke.mockImplementation(async () => undefined);
-    for (const address of ['javascript:alert(1)', 'file:///etc/passwd', 'murmelo://app/index.html', 'not a url'])
+    const long = 'https://example.org/' + 'a'.repeat(MAX_LINK_LENGTH);
+    for (const address of ['javascript:alert(1)', 'file:///etc/passwd', 'murmelo://app/index.html', 'not a url', long])
       await openExternalUrl(address);
     expect(invoke).not.toHaveBeenCalled();
     expect(open).not.toHaveBeenCalled();

@@ -10,6 +10,7 @@ import {
   type ZoneTime,
 } from '../engine';
 import { scoreColor } from '../flows/scoreColor';
+import { logStoppedSession } from '../flows/sessionLog';
 import { SessionSummary } from '../flows/SessionSummary';
 import { adviceKey, gradeKey, sponsorContext } from '../flows/summaryRules';
 import { t } from '../text';
@@ -57,7 +58,9 @@ function storeHistory(records: Partial<SessionRecord>[]) {
   localStorage.setItem(HISTORY_KEY, JSON.stringify(full));
 }
 
+/** Stops the session as the shell does (which logs it) and shows its summary. */
 function showSummary() {
+  logStoppedSession();
   const onClose = vi.fn();
   const view = render(<SessionSummary onClose={onClose} />);
   const q = (selector: string) => view.container.querySelector(selector) as HTMLElement | null;
@@ -90,7 +93,7 @@ describe('grade and colour', () => {
 });
 
 describe('the session log', () => {
-  it('appends the first session once, however often the summary redraws, and compares with nothing', () => {
+  it('shows the first session as its stop logged it, appends nothing on redraws, and compares with nothing', () => {
     sessionScoring(80, { bestStreak: 75, threshold: 65 });
     const { view, text, q } = showSummary();
     for (const v of [60, 61, 62]) {

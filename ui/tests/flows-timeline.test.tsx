@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { loadSessionHistory, sessionStore, type SessionRecord, type ZoneMinute } from '../engine';
 import { SESSION_HISTORY_KEY } from '../engine/history';
 import { SessionHistoryPanel } from '../flows/SessionHistoryPanel';
+import { logStoppedSession } from '../flows/sessionLog';
 import { SessionSummary } from '../flows/SessionSummary';
 import { SessionTimeline } from '../flows/SessionTimeline';
 import { textLayer } from '../text';
@@ -87,9 +88,10 @@ describe('where the timeline shows', () => {
     localStorage.clear();
   });
 
-  it('the summary draws the minutes of the session and logs them with its record', () => {
+  it('the summary draws the minutes of the session, which the stop logs with its record', () => {
     const zoneTime = { SILENT: 0, QUIET: 30, GOOD: 80, LOUD: 10, TOO_LOUD: 30 };
     update(() => sessionStore.setState({ zoneTime, sessionSeconds: 150, zoneMinutes: threeMinutes }));
+    logStoppedSession();
     const { container } = render(<SessionSummary onClose={() => undefined} />);
     const section = container.querySelector('[aria-labelledby="summary-timeline"]')!;
     expect(section.querySelector('#summary-timeline')!.textContent).toBe('Minute by Minute');
@@ -101,6 +103,7 @@ describe('where the timeline shows', () => {
     update(() =>
       sessionStore.setState({ zoneTime: { ...sessionStore.getState().zoneTime, GOOD: 5 }, sessionSeconds: 5 }),
     );
+    logStoppedSession();
     const { container } = render(<SessionSummary onClose={() => undefined} />);
     expect(container.querySelector('[role="img"]')).toBeNull();
     expect(Object.keys(loadSessionHistory()[0])).toEqual([

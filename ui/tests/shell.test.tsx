@@ -3,7 +3,10 @@ import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/preac
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   buildZoneTable,
+  installManualClock,
+  loadSessionHistory,
   resetZoneClassifier,
+  setClock,
   sessionStore,
   setZoneThreshold,
   tooLoudAverage,
@@ -39,6 +42,17 @@ vi.mock('../host/updates', () => ({
     update.installs++;
   },
   checkRolledBack: async () => update.rolledBack || undefined,
+}));
+
+// The global shortcuts' actions as the shell registers them, pressed by hand.
+const shortcuts = vi.hoisted(() => ({ toggle: () => undefined as unknown, mini: () => undefined as unknown }));
+vi.mock('../host/globalShortcuts', async (original) => ({
+  ...(await original<typeof import('../host/globalShortcuts')>()),
+  registerGlobalShortcuts: async (toggle: () => void, mini: () => void) => {
+    shortcuts.toggle = toggle;
+    shortcuts.mini = mini;
+    return () => undefined;
+  },
 }));
 
 const initialState = sessionStore.getState();
@@ -125,6 +139,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
+  setClock(null);
 });
 
 describe('faces', () => {
@@ -267,6 +282,33 @@ describe('main view', () => {
     expect(logged()).toBe(2);
   });
 
+  it('records a session stopped in the mini bar at its stop, before the main view and its summary return', () => {
+    const clock = installManualClock(Date.parse('2026-03-01T18:04:05.120Z'));
+    renderShell({ isCalibrated: true, isMiniMode: true, isActive: true, sessionSeconds: 3, threshold: 62 });
+    fireEvent.click(q('button[aria-label="Stop"]')!);
+    expect(loadSessionHistory()).toMatchObject([
+      { date: '2026-03-01T18:04:05.120Z', durationSeconds: 3, threshold: 62 },
+    ]);
+    // R in the mini bar resets the counters; the record stays, and the main view shows no summary for it.
+    clock.advance(60_000);
+    press('r');
+    expect(store().sessionSeconds).toBe(0);
+    act(() => window.__toggleMiniMode!());
+    expect(q(SUMMARY)).toBeNull();
+    expect(loadSessionHistory()).toHaveLength(1);
+    // Without R, the summary that comes with the main view shows the record the stop wrote, and adds none.
+    act(() => sessionStore.setState({ isActive: true, sessionSeconds: 5 }));
+    act(() => window.__toggleMiniMode!());
+    fireEvent.click(q('button[aria-label="Stop"]')!);
+    clock.advance(60_000);
+    act(() => window.__toggleMiniMode!());
+    expect(q(SUMMARY)).not.toBeNull();
+    expect(loadSessionHistory().map((r) => [r.date, r.durationSeconds])).toEqual([
+      ['2026-03-01T18:04:05.120Z', 3],
+      ['2026-03-01T18:05:05.120Z', 5],
+    ]);
+  });
+
   it('shows the microphone error until the next start clears it', async () => {
     renderShell(undefined, fakeMeter(true));
     press(' ');
@@ -374,6 +416,39 @@ describe('keys', () => {
       expect(observe()).toEqual({ ...before, ...then });
     },
   );
+
+  it('ignores Space, Start and the global toggle while the microphone opens, and arms no warm-up', async () => {
+    const m = fakeMeter();
+    // A microphone that takes its time to open (a headset switching profile): the start waits for `open`.
+    let open!: () => void;
+    m.start.mockImplementation(() => new Promise<void>((resolve) => (open = resolve)));
+    renderShell({ isCalibrated: true }, m);
+    await settle();
+    press(' ');
+    press(' ');
+    expect(m.start).toHaveBeenCalledOnce();
+    expect(q('.warmup-section')).toBeNull();
+    // Pressed again while the start is pending: each would show the warm-up again or open a second capture.
+    press(' ');
+    fireEvent.click(q('.btn-start')!);
+    act(() => void shortcuts.toggle());
+    expect(q('.warmup-section')).toBeNull();
+    expect(m.start).toHaveBeenCalledOnce();
+    await act(async () => {
+      store().setActive(true);
+      open();
+    });
+    act(() => sessionStore.setState({ sessionSeconds: 4 }));
+    fireEvent.click(q('.btn-stop')!);
+    // Stopped: the summary shows, and no warm-up waits behind it to reopen the microphone when it ends.
+    expect(q(SUMMARY)).not.toBeNull();
+    expect(q('.warmup-section')).toBeNull();
+    expect(m.start).toHaveBeenCalledOnce();
+    // The next press begins a warm-up again as usual.
+    press('Escape');
+    press(' ');
+    expect(q('.warmup-section')).not.toBeNull();
+  });
 
   it('starts capture on the second Space from idle, with the chosen device', async () => {
     renderShell({ isCalibrated: true, selectedMic: 'usb-mic' });

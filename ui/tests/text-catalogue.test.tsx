@@ -2,7 +2,24 @@
 
 import { render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LANGUAGE_CACHE_KEY, currentLanguage, en, es, initText, richText, t, textLayer, useText } from '../text';
+import {
+  LANGUAGE_CACHE_KEY,
+  LANGUAGE_CHOICE_KEY,
+  chooseLanguage,
+  currentLanguage,
+  de,
+  en,
+  es,
+  fr,
+  initText,
+  languageChoice,
+  ptBR,
+  richText,
+  t,
+  textLayer,
+  useText,
+  type TextKey,
+} from '../text';
 
 type Tree = { readonly [group: string]: { readonly [key: string]: string } };
 
@@ -29,39 +46,94 @@ afterEach(() => {
   initText();
 });
 
+const CATALOGUES = { es, de, fr, 'pt-BR': ptBR };
+
 describe('catalogues', () => {
   const english = flatten(en);
-  const spanish = flatten(es);
 
-  it('hold exactly the same keys in both languages', () => {
-    expect([...spanish.keys()]).toEqual([...english.keys()]);
-    expect(english.size).toBe(157);
+  it.each(Object.entries(CATALOGUES))('%s holds exactly the English keys', (_, catalogue) => {
+    expect([...flatten(catalogue).keys()]).toEqual([...english.keys()]);
+    expect(english.size).toBe(159);
   });
 
-  it('keep every named value and emphasised run in the Spanish texts', () => {
+  it.each(Object.entries(CATALOGUES))('%s keeps every named value and emphasised run', (_, catalogue) => {
+    const other = flatten(catalogue);
     for (const [key, text] of english) {
-      const other = spanish.get(key) ?? '';
-      expect(other.trim(), key).not.toBe('');
-      expect(namedValues(other), key).toEqual(namedValues(text));
-      expect(strongRuns(other), key).toEqual(strongRuns(text));
+      const translated = other.get(key) ?? '';
+      expect(translated.trim(), key).not.toBe('');
+      expect(namedValues(translated), key).toEqual(namedValues(text));
+      expect(strongRuns(translated), key).toEqual(strongRuns(text));
     }
+  });
+
+  // Each plural text in the form the language's own rules pick for the counts the views show (French and
+  // Brazilian Portuguese count 0 as singular, German and Spanish as plural).
+  const pluralKeys = [...english.keys()].filter((k) => k.endsWith('_other')).map((k) => k.replace(/_other$/, ''));
+  it.each(['en', ...Object.keys(CATALOGUES)])('%s picks its plural forms by its own rules', (language) => {
+    const texts = flatten(language === 'en' ? en : CATALOGUES[language as keyof typeof CATALOGUES]);
+    startWith([language]);
+    const rules = new Intl.PluralRules(language);
+    for (const key of pluralKeys) {
+      for (const count of [0, 1, 2, 5, 21, 100]) {
+        const form = rules.select(count) === 'one' ? key : `${key}_other`;
+        const expected = (texts.get(form) ?? '').replace('{{count}}', String(count));
+        expect(t(key as TextKey, { count }), `${key} ${count}`).toBe(expected);
+      }
+    }
+    expect(pluralKeys.length).toBeGreaterThan(0);
   });
 });
 
 describe('language choice', () => {
   it.each([
     { platform: ['es-MX'], cached: undefined, start: 'Iniciar', language: 'es-MX' },
-    { platform: ['de-DE', 'es'], cached: undefined, start: 'Start', language: 'de-DE' },
+    { platform: ['de-DE', 'es'], cached: undefined, start: 'Starten', language: 'de-DE' },
     { platform: ['es'], cached: 'en', start: 'Iniciar', language: 'es' },
     { platform: [], cached: 'es-AR', start: 'Iniciar', language: 'es-AR' },
     { platform: [], cached: undefined, start: 'Start', language: 'en' },
     { platform: [], cached: undefined, page: 'es', start: 'Iniciar', language: 'es' },
+    { platform: ['de-AT'], cached: undefined, start: 'Starten', language: 'de-AT' },
+    { platform: ['fr-CA', 'en'], cached: undefined, start: 'Démarrer', language: 'fr-CA' },
+    { platform: ['pt-BR'], cached: undefined, start: 'Iniciar', language: 'pt-BR' },
+    { platform: ['pt-PT'], cached: 'de', start: 'Iniciar', language: 'pt-PT' },
+    { platform: ['it-IT', 'de'], cached: undefined, start: 'Start', language: 'it-IT' },
   ])('platform $platform, cached $cached → $start', ({ platform, cached, page, start, language }) => {
     if (page) document.documentElement.lang = page;
     startWith(platform, cached);
     expect(t('app.start')).toBe(start);
     expect(currentLanguage()).toBe(language);
     expect(localStorage.getItem(LANGUAGE_CACHE_KEY)).toBe(language);
+  });
+
+  it('reads the Brazilian texts for European Portuguese', () => {
+    startWith(['pt-PT']);
+    expect(t('zones.TOO_LOUD')).toBe(ptBR.zones.TOO_LOUD);
+    expect(t('history.sessions', { count: 4 })).toBe('4 sessões');
+  });
+
+  it('puts a language chosen in the settings before the platform, at once and at the next start', async () => {
+    startWith(['es-MX']);
+    expect(languageChoice()).toBe('system');
+    await chooseLanguage('de');
+    expect(t('app.start')).toBe('Starten');
+    expect(document.documentElement.lang).toBe('de');
+    expect(localStorage.getItem(LANGUAGE_CHOICE_KEY)).toBe('de');
+
+    initText();
+    expect(currentLanguage()).toBe('de');
+    expect(languageChoice()).toBe('de');
+
+    await chooseLanguage('system');
+    expect(currentLanguage()).toBe('es-MX');
+    expect(localStorage.getItem(LANGUAGE_CHOICE_KEY)).toBeNull();
+  });
+
+  it('ignores a stored choice that names no catalogue', () => {
+    startWith(['fr-FR'], undefined);
+    localStorage.setItem(LANGUAGE_CHOICE_KEY, 'xx');
+    initText();
+    expect(languageChoice()).toBe('system');
+    expect(currentLanguage()).toBe('fr-FR');
   });
 
   it('shows Spanish texts with their values for any Spanish variant', () => {

@@ -1,4 +1,4 @@
-// English texts of the interface, keyed by group and key; the Spanish catalogue mirrors its keys.
+// English texts of the interface, keyed by group and key; every other catalogue mirrors its keys.
 
 export const en = {
   app: {
@@ -211,6 +211,8 @@ export const en = {
     startAtLogin: 'Start Murmelo when I log in',
     startAtLoginDesc: 'Started at login, Murmelo waits in the tray until you open it.',
     startAtLoginError: 'The login start could not be changed.',
+    language: 'Language',
+    languageSystem: 'System',
   },
   tray: {
     tooltip: '{{zone}} · {{time}} · limit {{limit}}',

@@ -154,7 +154,7 @@ export const es: Catalogue = {
     avg: 'Media: {{value}}',
     showAll: 'Mostrar todo',
     hide: 'Ocultar',
-    score: 'Puntuación',
+    score: 'Puntos',
     duration: 'Duración',
     bestStreak: 'Mejor racha',
     threshold: 'Límite',
@@ -217,6 +217,8 @@ export const es: Catalogue = {
     startAtLogin: 'Abrir Murmelo al iniciar sesión',
     startAtLoginDesc: 'Al arrancar con la sesión, Murmelo espera en la bandeja del sistema hasta que lo abras.',
     startAtLoginError: 'No se pudo cambiar el inicio automático.',
+    language: 'Idioma',
+    languageSystem: 'Sistema',
   },
   tray: {
     tooltip: '{{zone}} · {{time}} · límite {{limit}}',

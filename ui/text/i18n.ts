@@ -1,13 +1,45 @@
-// The translation layer: picks the language once at start and looks texts up by key with named values.
+// The translation layer: picks the language at start (the user's choice, else the platform's), looks texts
+// up by key with named values, and switches language live when the user chooses another.
 
 import i18next, { type i18n as I18n } from 'i18next';
 import LanguageDetector from 'i18next-browser-languagedetector';
 import type { TextKey, TextValues } from './catalogue';
+import { de } from './de';
 import { en } from './en';
 import { es } from './es';
+import { fr } from './fr';
+import { ptBR } from './ptBR';
 
 /** Local-storage key under which the language in use is remembered for a start without platform languages. */
 export const LANGUAGE_CACHE_KEY = 'murmelo_language';
+
+/** Local-storage key of the language chosen in the settings; absent while the system's language applies. */
+export const LANGUAGE_CHOICE_KEY = 'murmelo_language_choice';
+
+/** The languages the user can choose, each named in its own language (those names are never translated). */
+export const LANGUAGES = [
+  { code: 'en', name: 'English' },
+  { code: 'es', name: 'Español' },
+  { code: 'de', name: 'Deutsch' },
+  { code: 'fr', name: 'Français' },
+  { code: 'pt-BR', name: 'Português (Brasil)' },
+] as const;
+
+export type LanguageCode = (typeof LANGUAGES)[number]['code'];
+/** A language the user chose, or "system" for the platform's preferred languages. */
+export type LanguageChoice = LanguageCode | 'system';
+
+const isLanguageCode = (code: unknown): code is LanguageCode => LANGUAGES.some((l) => l.code === code);
+
+/** The language chosen in the settings, or "system"; anything unreadable counts as "system". */
+export function languageChoice(): LanguageChoice {
+  try {
+    const stored = localStorage.getItem(LANGUAGE_CHOICE_KEY);
+    return isLanguageCode(stored) ? stored : 'system';
+  } catch {
+    return 'system';
+  }
+}
 
 let instance: I18n | undefined;
 // Views look the same fixed texts up on every render; a lookup through the layer costs more than a frame's
@@ -22,22 +54,39 @@ const listeners = new Set<(language: string) => void>();
  */
 export function initText(): I18n {
   const next = i18next.createInstance();
-  next.use(LanguageDetector).init({
-    resources: { en: { translation: en }, es: { translation: es } },
-    fallbackLng: 'en',
-    // No supportedLngs: with it i18next would skip de-DE for a later "es", but the first candidate must win.
-    initAsync: false,
-    // Texts reach the page only as text nodes, so values stay as they are and are never read as markup.
-    interpolation: { escapeValue: false },
-    detection: {
-      order: ['navigator', 'localStorage', 'htmlTag'],
-      caches: ['localStorage'],
-      lookupLocalStorage: LANGUAGE_CACHE_KEY,
+  const detector = new LanguageDetector();
+  detector.addDetector({
+    name: 'choice',
+    lookup: () => {
+      const choice = languageChoice();
+      return choice === 'system' ? undefined : choice;
     },
   });
   next.on('languageChanged', (language) => {
     plainTexts.clear();
+    // Screen readers and the page's hyphenation and quotes follow the texts' language.
+    if (typeof document !== 'undefined' && language) document.documentElement.lang = language;
     listeners.forEach((listener) => listener(language));
+  });
+  next.use(detector).init({
+    resources: {
+      en: { translation: en },
+      es: { translation: es },
+      de: { translation: de },
+      fr: { translation: fr },
+      'pt-BR': { translation: ptBR },
+    },
+    // Portuguese from Portugal (or anywhere) reads the Brazilian texts, the nearest there are, before English.
+    fallbackLng: { pt: ['pt-BR', 'en'], default: ['en'] },
+    // No supportedLngs: with it i18next would skip it-IT for a later "es", but the first candidate must win.
+    initAsync: false,
+    // Texts reach the page only as text nodes, so values stay as they are and are never read as markup.
+    interpolation: { escapeValue: false },
+    detection: {
+      order: ['choice', 'navigator', 'localStorage', 'htmlTag'],
+      caches: ['localStorage'],
+      lookupLocalStorage: LANGUAGE_CACHE_KEY,
+    },
   });
   plainTexts.clear();
   instance = next;
@@ -63,6 +112,21 @@ export function t(key: TextKey, values?: TextValues): string {
 /** The language code in use as detected (for example "es-MX"), for locale-aware formatting. */
 export function currentLanguage(): string {
   return textLayer().language;
+}
+
+/**
+ * Applies a language at once and keeps the choice for later starts; "system" goes back to the platform's
+ * preferred languages. Every view using the text hook re-renders, and the tray follows.
+ */
+export async function chooseLanguage(choice: LanguageChoice): Promise<void> {
+  try {
+    if (choice === 'system') localStorage.removeItem(LANGUAGE_CHOICE_KEY);
+    else localStorage.setItem(LANGUAGE_CHOICE_KEY, choice);
+  } catch {
+    // Without storage the choice still applies until the app quits.
+  }
+  // Without a code the layer runs its detection again, now without a stored choice.
+  await textLayer().changeLanguage(choice === 'system' ? undefined : choice);
 }
 
 /** Calls the listener whenever the language changes; returns the action that stops listening. */

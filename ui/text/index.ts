@@ -2,7 +2,23 @@
 
 export type { Catalogue, TextKey, TextValues } from './catalogue';
 export { en } from './en';
+export { de } from './de';
 export { es } from './es';
-export { LANGUAGE_CACHE_KEY, currentLanguage, initText, onLanguageChanged, t, textLayer } from './i18n';
+export { fr } from './fr';
+export { ptBR } from './ptBR';
+export {
+  LANGUAGES,
+  LANGUAGE_CACHE_KEY,
+  LANGUAGE_CHOICE_KEY,
+  chooseLanguage,
+  currentLanguage,
+  initText,
+  languageChoice,
+  onLanguageChanged,
+  t,
+  textLayer,
+  type LanguageChoice,
+  type LanguageCode,
+} from './i18n';
 export { richText, splitStrong, type TextRun } from './rich';
 export { useText, type TextApi } from './useText';

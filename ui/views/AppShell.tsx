@@ -209,9 +209,7 @@ export function AppShell({ meter }: AppShellProps) {
           </p>
         )}
       </div>
-      {summaryOpen && idle && (
-        <SessionSummary key={ops.summaryKey} sessionKey={ops.summaryKey} onClose={ops.closeSummary} />
-      )}
+      {summaryOpen && idle && <SessionSummary key={ops.summaryKey} onClose={ops.closeSummary} />}
       {privacyOpen && <PrivacyDialog onClose={() => setPrivacyOpen(false)} />}
       {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
     </>

@@ -205,7 +205,13 @@ Result<std::optional<Offer>> read_release_answer(int status, const std::string& 
         return true;
     };
     auto platforms = doc.find("platforms");
-    if (platforms == doc.end() || platforms->is_null()) {
+    // A top-level pair is the download whether or not `platforms` is there too.
+    auto given = [&](const char* key) {
+        auto it = doc.find(key);
+        return it != doc.end() && !it->is_null();
+    };
+    const bool top_level = given("url") && given("signature");
+    if (top_level || platforms == doc.end() || platforms->is_null()) {
         auto url = optional_string(doc, "url", problem);
         auto signature = optional_string(doc, "signature", problem);
         if (!problem.empty())

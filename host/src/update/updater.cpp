@@ -17,6 +17,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -216,7 +217,8 @@ void Updater::download_and_install(const Offer& offer, OnEvent on_event, Done do
         done(Status::fail("cannot make a private folder for the update download"));
         return;
     }
-    state->cap = offer.size ? *offer.size : settings_.max_download_bytes;
+    // The size comes from the unsigned description: it may lower the cap, never raise it.
+    state->cap = std::min(offer.size.value_or(settings_.max_download_bytes), settings_.max_download_bytes);
     state->file.setFileName(QString::fromStdString((state->folder / "update.tar.gz").string()));
     if (!state->file.open(QIODevice::WriteOnly)) {
         done(Status::fail(unwritable_download(state->file)));

@@ -34,7 +34,7 @@ struct UpdaterSettings {
     std::filesystem::path bundle;
     // How long a request may go without receiving anything before it is given up.
     int inactivity_limit_ms = 30000;
-    // The most a download may bring when the offer names no size.
+    // The most a download may bring; an offer's size can only lower it.
     std::uint64_t max_download_bytes = 256u << 20;
 };
 
