@@ -166,6 +166,10 @@ async function shootSelector(page: Page, name: string): Promise<void> {
 /** What the sound server lists as the clients recording: each source output's application properties. */
 async function recordingClients(server: SoundServer): Promise<string[]> {
   const text = await server.pactl('list', 'source-outputs');
+  const shown = text
+    .split('\n')
+    .filter((l) => /application\.(name|process\.binary)|media\.name|Sample Specification/.test(l));
+  console.log(`${server.kind}: pactl list source-outputs:\n${shown.join('\n')}`);
   return [...text.matchAll(/application\.process\.binary = "([^"]*)"/g)].map((m) => m[1]);
 }
 

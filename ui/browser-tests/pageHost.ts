@@ -2,7 +2,7 @@
 // a recording's levels on the capture channel at the host's pace, 60 reads a second. The levels are the
 // recording's own, computed by the host's reference tool, so the page draws what the app would.
 import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
+import { resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { repoRoot } from './chromium';
 
@@ -10,7 +10,8 @@ export type LevelRead = [raw: number, smoothed: number];
 
 /** The recording's reads ("RAW SMOOTHED" per 1/60 s) from build/murmelo_wav_levels. */
 export function wavLevels(wav: string): LevelRead[] {
-  const tool = join(repoRoot, process.env.BUILD_DIR || 'build', 'murmelo_wav_levels');
+  // The runner hands over the Makefile's BUILD_DIR, which may be absolute.
+  const tool = resolve(repoRoot, process.env.BUILD_DIR || 'build', 'murmelo_wav_levels');
   const out = execFileSync(tool, [wav], { encoding: 'utf8' });
   return out
     .trim()
