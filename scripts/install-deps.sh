@@ -23,6 +23,8 @@ APT_PACKAGES=(
   openssl
   # tests: GLib's desktop-entry launcher, which starts the login entry as a desktop would
   libglib2.0-bin
+  # tests: a panel that shows tray icons through StatusNotifierItem on a session bus of the tests' own
+  xfce4-panel dbus-daemon
   # tests: a headless Wayland desktop with Xwayland, and Qt's Wayland plugin that Qt would choose there
   weston xwayland qt6-wayland
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo
