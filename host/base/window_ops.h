@@ -20,11 +20,14 @@ struct LogicalPoint {
     bool operator==(const LogicalPoint&) const = default;
 };
 
-// A monitor's size in physical pixels and its scale factor (physical / logical).
+// A monitor's size and its top-left corner on the desktop in physical pixels, and its scale factor
+// (physical / logical).
 struct Monitor {
     double width = 0;
     double height = 0;
     double scale = 1;
+    double x = 0;
+    double y = 0;
 };
 
 class WindowOps {

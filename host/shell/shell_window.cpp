@@ -101,9 +101,9 @@ base::Result<std::optional<base::Monitor>> ShellWindow::current_monitor() {
     if (!screen)
         return std::optional<base::Monitor>{};
     const double scale = screen->devicePixelRatio();
-    const QSize logical = screen->geometry().size();
-    return std::optional<base::Monitor>{
-        base::Monitor{logical.width() * scale, logical.height() * scale, scale}};
+    const QRect logical = screen->geometry();
+    return std::optional<base::Monitor>{base::Monitor{logical.width() * scale, logical.height() * scale,
+                                                      scale, logical.x() * scale, logical.y() * scale}};
 }
 
 Status ShellWindow::set_outer_position(LogicalPoint position) {
