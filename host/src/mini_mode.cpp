@@ -13,15 +13,15 @@ namespace murmelo::mini_mode {
 // Measured from the monitor's own corner: from the desktop's origin, a bar meant for a second monitor would
 // land inside another monitor or beside every screen.
 LogicalPoint corner_position(const Monitor& monitor, const std::optional<std::string>& position) {
-    const double left = monitor.x / monitor.scale, top = monitor.y / monitor.scale;
     if (position && *position == "top-left")
-        return {left + corner_margin, top + corner_margin};
-    return {left + monitor.width / monitor.scale - mini_width - corner_margin, top + corner_margin};
+        return {monitor.x + corner_margin, monitor.y + corner_margin};
+    return {monitor.x + monitor.width / monitor.scale - mini_width - corner_margin,
+            monitor.y + corner_margin};
 }
 
 LogicalPoint centred_position(const Monitor& monitor) {
-    return {monitor.x / monitor.scale + std::max(0.0, (monitor.width / monitor.scale - normal_width) / 2),
-            monitor.y / monitor.scale + std::max(0.0, (monitor.height / monitor.scale - normal_height) / 2)};
+    return {monitor.x + std::max(0.0, (monitor.width / monitor.scale - normal_width) / 2),
+            monitor.y + std::max(0.0, (monitor.height / monitor.scale - normal_height) / 2)};
 }
 
 Controller::Controller(PostStep post, Sleep sleep, SpawnDetached spawn)

@@ -129,7 +129,7 @@ TEST(MiniModeGeometry, OnAnotherMonitorFromItsOwnCorner) {
                   {-296, 216},
                   {-2544, 216},
                   {-1490, 610}},
-             Case{"scaled, above it", {2880, 1800, 2, 0, -1800}, {1144, -884}, {16, -884}, {510, -760}},
+             Case{"scaled, above it", {2880, 1800, 2, 0, -900}, {1144, -884}, {16, -884}, {510, -760}},
              Case{"narrower than the window", {800, 500, 1, 1920, 0}, {2424, 16}, {1936, 16}, {2110, 0}},
          }) {
         EXPECT_EQ(mm::corner_position(c.monitor, "top-right"), c.right) << c.what;

@@ -1,11 +1,12 @@
 // The real app on two monitors side by side, as players run them (the game on one, the chat on the other):
 // a 1920 × 1080 primary and a 2560 × 1440 to its right, by Xorg's dummy driver. The bar goes to the corner of
 // the monitor the window is on, leaving centres the window there, and a place remembered on the second
-// monitor is restored there, or pulled onto the screen that remains when the next start has only one.
+// monitor is restored there, or pulled onto the screen that remains when the next start has only one; with
+// the second monitor at 2x, the place is stored in its physical pixels and restored there.
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { App, Display, Home, leaveWizard, micFrom, useAppFixtures, type WindowGeometry } from './harness';
+import { App, Display, Home, leaveWizard, micFrom, useAppFixtures, waitFor, type WindowGeometry } from './harness';
 
 const BAR = '[class*="_zoneBadge_"]';
 const PRIMARY = { width: 1920, height: 1080 };
@@ -23,8 +24,8 @@ function homeWith(config?: Record<string, unknown>): Home {
   return home;
 }
 
-async function launch(home: Home): Promise<App> {
-  const app = await App.start(fx.display, home, micFrom(fx.audio.silence));
+async function launch(home: Home, env: Record<string, string> = {}): Promise<App> {
+  const app = await App.start(fx.display, home, { ...micFrom(fx.audio.silence), ...env });
   fx.apps.push(app);
   await leaveWizard(app);
   return app;
@@ -103,5 +104,30 @@ describe('on two monitors side by side', () => {
     // Docked again, the window goes back to where it was.
     app = await launch(home);
     await app.windowWhere('the place once more', (g) => isNormal(g) && at(...(placeBefore as [number, number]))(g));
+  });
+});
+
+// X11 desktops scale per monitor through QT_SCREEN_SCALE_FACTORS: the primary at 1x, the second at 2x.
+describe('on a 1× monitor and a 2× one beside it', () => {
+  const mixed = { QT_SCREEN_SCALE_FACTORS: 'DUMMY0=1;DUMMY1=2' };
+
+  it('stores the physical place on the 2× monitor, opens there again, and puts the bar in its corner', async () => {
+    const home = homeWith();
+    let app = await launch(home, mixed);
+    const w = await app.windowWhere('the placed window', (g) => isNormal(g) && at(20, 20)(g));
+    await fx.display.x('xdotool', 'windowmove', '--sync', w.id, '2200', '100');
+    await app.windowWhere('the window on the 2× monitor', at(2200, 100));
+    await waitFor('the place stored', async () => (JSON.stringify(stored(home)) === '[2200,100]' ? true : undefined));
+    await app.kill();
+
+    app = await launch(home, mixed);
+    await app.windowWhere('the remembered place on the 2× monitor', at(2200, 100));
+    await toggle(app);
+    await app.page.waitForSelector(BAR);
+    // 280 × 44 logical at 2x, 16 logical from the monitor's right and top edges.
+    await app.windowWhere(
+      'the bar in the 2× monitor’s corner',
+      (g) => g.width === 560 && (g.height === 88 || g.height === 168) && at(1920 + 2560 - 32 - 560, 32)(g),
+    );
   });
 });
