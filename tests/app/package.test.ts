@@ -10,6 +10,7 @@ import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { App, BUILD_DIR, Display, Home } from './harness';
+import { skipBecause } from './skip';
 
 const run = promisify(execFile);
 const ROOT = resolve(__dirname, '../..');
@@ -157,48 +158,45 @@ describe('the .deb', () => {
       expect(pngSize(join(tree, `usr/share/icons/hicolor/${n}x${n}/apps/${ID}.png`))).toEqual([n, n]);
   });
 
-  it.skipIf(!isRoot)(
-    'installs with apt, starts from its desktop entry to the wizard, and removes cleanly',
-    async () => {
-      installedByTest = !(await installed());
-      await run('apt-get', [...APT, 'install', '--no-install-recommends', deb], { env: aptEnv, maxBuffer: 16 << 20 });
-      expect(await installed()).toBe(true);
+  it('installs with apt, starts from its desktop entry to the wizard, and removes cleanly', async (ctx) => {
+    if (!isRoot) skipBecause(ctx, 'apt-get install needs root (CI runs as root)');
+    installedByTest = !(await installed());
+    await run('apt-get', [...APT, 'install', '--no-install-recommends', deb], { env: aptEnv, maxBuffer: 16 << 20 });
+    expect(await installed()).toBe(true);
 
-      // The menu runs the entry's Exec through PATH.
-      const exec = desktopEntry(readFileSync(`/${DESKTOP}`, 'utf8')).get('Exec')!;
-      const { stdout: found } = await run('sh', ['-c', 'command -v "$0"', exec]);
-      expect(found.trim()).toBe('/usr/bin/murmelo');
+    // The menu runs the entry's Exec through PATH.
+    const exec = desktopEntry(readFileSync(`/${DESKTOP}`, 'utf8')).get('Exec')!;
+    const { stdout: found } = await run('sh', ['-c', 'command -v "$0"', exec]);
+    expect(found.trim()).toBe('/usr/bin/murmelo');
 
-      const display = await Display.start();
-      const home = new Home();
-      let app: App | undefined;
-      try {
-        app = await App.start(display, home, {}, found.trim());
-        await app.page.waitForSelector('[data-step="intro"]', { timeout: 30_000 });
-        await app.page.screenshot({ path: join(SHOTS, 'installed-wizard.png') });
-        const win = await app.window();
-        // Desktops group the window under the launcher by this class and the entry's StartupWMClass.
-        expect(await display.x('xprop', '-id', win.id, 'WM_CLASS')).toContain('"murmelo", "murmelo"');
-        expect(await app.invoke('plugin:app|identifier')).toEqual({ ok: true, value: ID });
-        const version = readFileSync('/usr/share/murmelo/version', 'utf8').trim();
-        expect(await app.invoke('plugin:app|version')).toEqual({ ok: true, value: version });
-        expect(await app.quit()).toBe(0);
-        app = undefined;
-      } finally {
-        await app?.kill();
-        await display.stop();
-        home.remove();
-      }
+    const display = await Display.start();
+    const home = new Home();
+    let app: App | undefined;
+    try {
+      app = await App.start(display, home, {}, found.trim());
+      await app.page.waitForSelector('[data-step="intro"]', { timeout: 30_000 });
+      await app.page.screenshot({ path: join(SHOTS, 'installed-wizard.png') });
+      const win = await app.window();
+      // Desktops group the window under the launcher by this class and the entry's StartupWMClass.
+      expect(await display.x('xprop', '-id', win.id, 'WM_CLASS')).toContain('"murmelo", "murmelo"');
+      expect(await app.invoke('plugin:app|identifier')).toEqual({ ok: true, value: ID });
+      const version = readFileSync('/usr/share/murmelo/version', 'utf8').trim();
+      expect(await app.invoke('plugin:app|version')).toEqual({ ok: true, value: version });
+      expect(await app.quit()).toBe(0);
+      app = undefined;
+    } finally {
+      await app?.kill();
+      await display.stop();
+      home.remove();
+    }
 
-      if (installedByTest) {
-        await removePackage();
-        expect(await installed()).toBe(false);
-        for (const gone of ['/usr/bin/murmelo', `/${DESKTOP}`, `/${METAINFO}`, '/usr/share/murmelo'])
-          expect(existsSync(gone), gone).toBe(false);
-      }
-    },
-    600_000,
-  );
+    if (installedByTest) {
+      await removePackage();
+      expect(await installed()).toBe(false);
+      for (const gone of ['/usr/bin/murmelo', `/${DESKTOP}`, `/${METAINFO}`, '/usr/share/murmelo'])
+        expect(existsSync(gone), gone).toBe(false);
+    }
+  }, 600_000);
 });
 
 describe('the release archive', () => {
