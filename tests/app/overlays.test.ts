@@ -186,7 +186,7 @@ describe('the main view', () => {
               const v = view.getBoundingClientRect();
               viewAt.add(`${v.left},${v.top}`);
             }
-            if (++frames < 3000 && (out.shaking < 12 || viewAt.size < 3)) requestAnimationFrame(sample);
+            if (++frames < 600 && (out.shaking < 12 || viewAt.size < 3)) requestAnimationFrame(sample);
             else done({ ...out, viewAt: [...viewAt] });
           };
           requestAnimationFrame(sample);
