@@ -75,6 +75,9 @@ function vitest(report) {
       else if (t.status === 'failed') failed++;
       else if (typeof t.meta?.skipReason === 'string' && t.status === 'skipped')
         skipped.push(`${name}: ${t.meta.skipReason}`);
+      else if (result.message && t.status !== 'todo')
+        // The file itself failed (a hook, say) before the test could run.
+        notRun.push(`${name}: its file failed: ${oneLine(result.message).slice(0, 200)}`);
       else notRun.push(`${name}: ${t.status === 'todo' ? 'todo' : `${t.status} without a reason`}`);
     }
   }

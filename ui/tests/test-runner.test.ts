@@ -69,6 +69,10 @@ describe('run-tests.sh over the reports of ctest and vitest', () => {
       it.skip('was switched off', () => {});
       it('breaks', () => { throw new Error('no'); });`,
     empty: `import { describe } from 'vitest';\ndescribe('nothing here', () => {});`,
+    hook: `
+      import { beforeAll, it } from 'vitest';
+      beforeAll(() => { throw new Error('set-up broke'); });
+      it('needs the set-up', () => {});`,
   };
   mkdirSync(join(project, 'cases'));
   for (const [name, text] of Object.entries(cases)) writeFileSync(join(project, `cases/${name}.test.ts`), text);
@@ -130,6 +134,15 @@ describe('run-tests.sh over the reports of ctest and vitest', () => {
       '1 passed, 2 failed',
     ],
     ['a vitest file with no tests', 'ui', build, 'empty', 1, [], '0 passed, 1 failed'],
+    [
+      'a test whose set-up failed',
+      'ui',
+      build,
+      'hook',
+      1,
+      ['not run: ui: cases/hook.test.ts > needs the set-up: its file failed: set-up broke'],
+      '0 passed, 1 failed',
+    ],
   ])('%s', async (_, suites, buildDir, kase, exit, listed, last) => {
     const { code, lines } = await run(suites, buildDir, kase);
     expect(code === 0 ? 0 : 1).toBe(exit);
