@@ -133,7 +133,7 @@ make_test() {
   in_root "$work/dev" bash -c 'cd /root/murmelo && make test' >"$work/make-test.log" 2>&1
   local rc=$?
   grep -E '^(not run: |FAILED)' "$work/make-test.log" | head -n 20
-  echo "summary: $(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$work/make-test.log" | tail -n 1)"
+  echo "summary: $(grep -E '^[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$' "$work/make-test.log" | tail -n 1)"
   return $rc
 }
 

@@ -25,6 +25,10 @@ APT_PACKAGES=(
   openssl
   # tests: GLib's desktop-entry launcher, which starts the login entry as a desktop would
   libglib2.0-bin
+  # tests: a panel that shows tray icons through StatusNotifierItem on a session bus of the tests' own
+  xfce4-panel dbus-daemon
+  # tests: two monitors side by side (Xorg's dummy driver, laid out with xrandr; Xvfb shows Qt one monitor)
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # tests: a headless Wayland desktop with Xwayland, and Qt's Wayland plugin that Qt would choose there
   weston xwayland qt6-wayland
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every suite (format, types, C++ units, UI units, browser, real app) and ends with one
-# summary line "N passed, N failed". Exits non-zero when anything failed. A suite that cannot run
-# counts as one failure with its reason: a count that leaves it out would read as green.
+# summary line "N passed, N failed" (", N skipped" when a test was skipped on purpose, each listed with
+# its reason). Exits non-zero when anything failed. A suite that cannot run, a suite with no tests and a
+# test that did not run each count as a failure with its reason: a count that leaves them out reads green.
 #   BUILD_DIR  the build folder (the Makefile's; default build), also handed to the app tests
 #   SUITES     the suites to run, separated by blanks (default all: format typecheck ctest ui browser app)
 set -uo pipefail
@@ -20,11 +21,12 @@ done
 out="$build_dir/test-results"
 rm -rf "$out"; mkdir -p "$out"
 
-passed=0; failed=0
-add() { passed=$((passed + $1)); failed=$((failed + $2)); }
+passed=0; failed=0; skipped=0
+add() { passed=$((passed + $1)); failed=$((failed + $2)); skipped=$((skipped + ${3:-0})); }
 wanted() { case " $suites " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 not_run=()
+skips=()
 # A suite whose precondition is missing: one failure, and its reason again above the summary.
 cannot_run() {
   echo "FAILED: $1 cannot run: $2"
@@ -39,22 +41,34 @@ check() {
   if "$@"; then add 1 0; else echo "FAILED: $name"; add 0 1; fi
 }
 
+# A suite's report read by test-results.mjs: its counts, then the tests that did not run and the
+# intended skips, each with its reason. A report that cannot be read is one failure.
+tally() {
+  local name=$1 tally p f s kind line
+  if ! tally=$(node scripts/test-results.mjs "${@:2}"); then
+    echo "FAILED: $name: its report cannot be read"; not_run+=("$name: unreadable report"); add 0 1; return
+  fi
+  read -r p f s <<<"${tally%%$'\n'*}"
+  add "$p" "$f" "$s"
+  while IFS=$'\t' read -r kind line; do
+    case $kind in
+      "not run") not_run+=("$name: $line") ;;
+      skipped) skips+=("$name: $line") ;;
+    esac
+  done < <(tail -n +2 <<<"$tally")
+}
+
 # A vitest suite: counts come from its JSON report; a run that reports nothing is one failure.
 vitest_suite() {
   local name=$1 script=$2
   echo "== $name"
+  rm -f "$out/$name.json"
   npm run --silent "$script" -- --reporter=default --reporter=json --outputFile="$out/$name.json"
   local rc=$?
   if [ -f "$out/$name.json" ]; then
-    read -r p f < <(node -e '
-      const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-      // A file that fails to load has no test results but still counts as a failure.
-      const broken = r.testResults.filter(t => t.status === "failed" && t.assertionResults.length === 0).length;
-      console.log(r.numPassedTests, r.numFailedTests + broken);' "$out/$name.json")
-    [ "$rc" -ne 0 ] && [ "$f" -eq 0 ] && f=1
-    add "$p" "$f"
+    tally "$name" vitest "$out/$name.json" "$rc"
   else
-    echo "FAILED: $name produced no report"; add 0 1
+    cannot_run "$name" "vitest produced no report (exit status $rc)"
   fi
 }
 
@@ -78,14 +92,11 @@ elif [ ! -f "$build_dir/CTestTestfile.cmake" ]; then
 else
   echo "== ctest"
   (cd "$build_dir" && ctest --output-on-failure -j2 --output-junit "$out/ctest.xml")
+  rc=$?
   if [ -f "$out/ctest.xml" ]; then
-    read -r t f < <(node -e '
-      const x = require("fs").readFileSync(process.argv[1], "utf8");
-      const a = (k) => Number((x.match(new RegExp("<testsuite[^>]*\\s" + k + "=\"(\\d+)\"")) || [0, 0])[1]);
-      console.log(a("tests"), a("failures") + a("errors"));' "$out/ctest.xml")
-    add $((t - f)) "$f"
+    tally ctest ctest "$out/ctest.xml" "$rc"
   else
-    echo "FAILED: ctest produced no report"; add 0 1
+    cannot_run ctest "ctest produced no report (exit status $rc)"
   fi
 fi
 
@@ -109,5 +120,10 @@ fi
 
 echo
 for reason in "${not_run[@]}"; do echo "not run: $reason"; done
-echo "$passed passed, $failed failed"
+for reason in "${skips[@]}"; do echo "skipped: $reason"; done
+if [ "$skipped" -gt 0 ]; then
+  echo "$passed passed, $failed failed, $skipped skipped"
+else
+  echo "$passed passed, $failed failed"
+fi
 [ "$failed" -eq 0 ]

@@ -20,11 +20,14 @@ struct LogicalPoint {
     bool operator==(const LogicalPoint&) const = default;
 };
 
-// A monitor's size in physical pixels and its scale factor (physical / logical).
+// A monitor's size in physical pixels, its scale factor (physical / logical), and its top-left corner on the
+// desktop in logical pixels (the unit windows are placed in).
 struct Monitor {
     double width = 0;
     double height = 0;
     double scale = 1;
+    double x = 0;
+    double y = 0;
 };
 
 class WindowOps {

@@ -1,6 +1,8 @@
 // The native window holding the web view.
 #include "shell_window.h"
 
+#include "desktop_pixels.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,6 +10,8 @@
 #include <QWebEngineView>
 #include <QWindow>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -21,7 +25,35 @@ constexpr int kMaxExtent = QWIDGETSIZE_MAX;
 int extent(double v) {
     return std::max(1, static_cast<int>(std::lround(v)));
 }
+
+// The screens as the conversions take them, and where `fallback` (or the primary screen) is among them.
+std::pair<std::vector<base::ScreenPixels>, std::size_t> screen_pixels(const QScreen* fallback) {
+    if (!fallback)
+        fallback = QGuiApplication::primaryScreen();
+    std::vector<base::ScreenPixels> screens;
+    std::size_t index = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        if (s == fallback)
+            index = screens.size();
+        const QRect g = s->geometry();
+        screens.push_back(
+            {double(g.x()), double(g.y()), double(g.width()), double(g.height()), s->devicePixelRatio()});
+    }
+    return {std::move(screens), index};
+}
 } // namespace
+
+QPoint ShellWindow::to_physical(QPointF logical, const QScreen* fallback) {
+    const auto [screens, index] = screen_pixels(fallback);
+    const base::PhysicalPoint p = base::to_physical({logical.x(), logical.y()}, screens, index);
+    return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+}
+
+QPointF ShellWindow::to_logical(QPointF physical, const QScreen* fallback) {
+    const auto [screens, index] = screen_pixels(fallback);
+    const base::LogicalPoint p = base::to_logical({physical.x(), physical.y()}, screens, index);
+    return QPointF(p.x, p.y);
+}
 
 ShellWindow::ShellWindow(const WindowSpec& spec) : label_(spec.label), view_(new QWebEngineView(this)) {
     setWindowTitle(spec.title);
@@ -101,13 +133,17 @@ base::Result<std::optional<base::Monitor>> ShellWindow::current_monitor() {
     if (!screen)
         return std::optional<base::Monitor>{};
     const double scale = screen->devicePixelRatio();
-    const QSize logical = screen->geometry().size();
-    return std::optional<base::Monitor>{
-        base::Monitor{logical.width() * scale, logical.height() * scale, scale}};
+    const QRect logical = screen->geometry();
+    return std::optional<base::Monitor>{base::Monitor{logical.width() * scale, logical.height() * scale,
+                                                      scale, double(logical.x()), double(logical.y())}};
 }
 
 Status ShellWindow::set_outer_position(LogicalPoint position) {
     const QPoint outer(static_cast<int>(std::lround(position.x)), static_cast<int>(std::lround(position.y)));
+    // Qt maps a window's logical place through the screen the window is on now: onto a screen of another
+    // scale the window would land at the wrong physical place, so it moves to the target screen first.
+    if (QScreen* target = QGuiApplication::screenAt(outer); target && target != screen())
+        setScreen(target);
     // Right after the frame was removed or the window was shown, Qt may still hold stale frame margins.
     // Without a frame the outer corner is the inner one, so place the inner area directly.
     if (windowFlags().testFlag(Qt::FramelessWindowHint))
@@ -121,8 +157,8 @@ Status ShellWindow::set_outer_position(LogicalPoint position) {
 }
 
 Status ShellWindow::set_outer_position_physical(double x, double y) {
-    const double scale = devicePixelRatioF();
-    return set_outer_position({x / scale, y / scale});
+    const QPointF p = to_logical(QPointF(x, y), screen());
+    return set_outer_position({p.x(), p.y()});
 }
 
 Status ShellWindow::show() {
@@ -157,13 +193,11 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
 }
 
 QPoint ShellWindow::outer_position_physical() const {
-    const double scale = devicePixelRatioF();
     // Qt keeps the frame margins it last learnt after the frame is removed, so a frameless window would
     // report its corner shifted by a title bar it no longer has.
     const QPoint outer =
         windowFlags().testFlag(Qt::FramelessWindowHint) ? geometry().topLeft() : frameGeometry().topLeft();
-    return QPoint(static_cast<int>(std::lround(outer.x() * scale)),
-                  static_cast<int>(std::lround(outer.y() * scale)));
+    return to_physical(outer, screen());
 }
 
 void ShellWindow::moveEvent(QMoveEvent* event) {

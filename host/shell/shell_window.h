@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QScreen;
 class QWebEngineView;
 
 namespace shell {
@@ -49,6 +50,11 @@ public:
 
     // The outer top-left corner, frame included, in physical pixels.
     QPoint outer_position_physical() const;
+
+    // A desktop point between logical and physical pixels, through the screen it lies on (else `fallback`,
+    // else the primary screen).
+    static QPoint to_physical(QPointF logical, const QScreen* fallback);
+    static QPointF to_logical(QPointF physical, const QScreen* fallback);
 
     // Brings the window back from hidden or minimised and to the front.
     void bring_to_front();

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -168,6 +171,22 @@ UserConfig get_config() {
         return {};
     auto decoded = decode_text(text.str());
     return decoded.is_ok() ? decoded.value() : UserConfig{};
+}
+
+void remove_unfinished_saves() {
+    const std::filesystem::path path = config_path();
+    const std::string prefix = path.filename().string() + ".";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ignored)) {
+        // The save's temporary file: the file's name, a dot and six random letters or digits.
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const bool random = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                                        [](unsigned char ch) { return std::isalnum(ch) != 0; });
+        if (random && entry.is_regular_file(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    }
 }
 
 Status save_config(const UserConfig& config) {

@@ -42,6 +42,10 @@ std::filesystem::path config_path();
 // Never fails: a missing, unreadable or undecodable file yields the defaults.
 UserConfig get_config();
 
+// Removes the temporary files that saves cut short (a crash, a kill) left beside config.json; anything
+// else in the folder stays. Called at start, before this single instance saves anything.
+void remove_unfinished_saves();
+
 // Replaces the file atomically (temporary file in the same folder, then rename). A file that exists
 // but may not be written answers the system's error and stays as it was.
 Status save_config(const UserConfig& config);

@@ -10,15 +10,18 @@
 
 namespace murmelo::mini_mode {
 
+// Measured from the monitor's own corner: from the desktop's origin, a bar meant for a second monitor would
+// land inside another monitor or beside every screen.
 LogicalPoint corner_position(const Monitor& monitor, const std::optional<std::string>& position) {
     if (position && *position == "top-left")
-        return {corner_margin, corner_margin};
-    return {monitor.width / monitor.scale - mini_width - corner_margin, corner_margin};
+        return {monitor.x + corner_margin, monitor.y + corner_margin};
+    return {monitor.x + monitor.width / monitor.scale - mini_width - corner_margin,
+            monitor.y + corner_margin};
 }
 
 LogicalPoint centred_position(const Monitor& monitor) {
-    return {std::max(0.0, (monitor.width / monitor.scale - normal_width) / 2),
-            std::max(0.0, (monitor.height / monitor.scale - normal_height) / 2)};
+    return {monitor.x + std::max(0.0, (monitor.width / monitor.scale - normal_width) / 2),
+            monitor.y + std::max(0.0, (monitor.height / monitor.scale - normal_height) / 2)};
 }
 
 Controller::Controller(PostStep post, Sleep sleep, SpawnDetached spawn)

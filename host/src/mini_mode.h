@@ -21,9 +21,9 @@ inline constexpr double normal_width = 420;
 inline constexpr double normal_height = 620;
 inline constexpr std::chrono::milliseconds restore_step_delay{50};
 
-// The bar's outer top-left corner. The monitor's own desktop position is deliberately not used.
+// The bar's outer top-left corner, in the top corner of the monitor the window is on.
 LogicalPoint corner_position(const Monitor& monitor, const std::optional<std::string>& position);
-// The normal window centred on the monitor's size, never negative.
+// The normal window centred on the monitor, never left of or above its edges.
 LogicalPoint centred_position(const Monitor& monitor);
 
 // Runs a step on the event-loop thread with the window, or with nullptr when the window is gone.

@@ -20,6 +20,7 @@ Status setup(shell::ShellApp& app, bool start_hidden) {
     shell::ShellWindow* main = app.window(QString::fromStdString(manifest::main_window().label));
     if (!main)
         fatal("the main window \"main\" does not exist");
+    config::remove_unfinished_saves();
     const config::UserConfig c = config::get_config();
     // Stored in physical pixels, the unit the window-event handler records them in; brought wholly onto a
     // screen that is there now.

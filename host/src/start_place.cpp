@@ -30,17 +30,16 @@ QPoint fitted(const shell::ShellWindow& window, QPoint outer) {
 }
 
 QPoint physical(const shell::ShellWindow& window, QPoint logical) {
-    const double scale = window.devicePixelRatioF();
-    return QPoint(static_cast<int>(std::lround(logical.x() * scale)),
-                  static_cast<int>(std::lround(logical.y() * scale)));
+    return shell::ShellWindow::to_physical(logical, window.screen());
 }
 
 } // namespace
 
 QPoint restore(shell::ShellWindow& window, QPoint stored, std::function<void(QPoint)> placed_again) {
-    const double scale = window.devicePixelRatioF();
-    const QPoint outer(static_cast<int>(std::lround(stored.x() / scale)),
-                       static_cast<int>(std::lround(stored.y() / scale)));
+    // Through the screen that holds the stored place; one that is gone now is read at the primary's scale.
+    const QPointF logical = shell::ShellWindow::to_logical(stored, QGuiApplication::primaryScreen());
+    const QPoint outer(static_cast<int>(std::lround(logical.x())),
+                       static_cast<int>(std::lround(logical.y())));
     const QPoint first = fitted(window, outer);
     (void)window.set_outer_position({double(first.x()), double(first.y())});
     // Until the window manager has framed the window, its size is the inner one: a title bar at the

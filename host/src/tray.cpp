@@ -320,11 +320,10 @@ void placed_again(shell::ShellWindow& main_window, QPoint physical) {
 void attach_window_events(shell::ShellApp&, shell::ShellWindow& main_window, std::optional<QPoint> placed) {
     const config::UserConfig c = config::get_config();
     const manifest::WindowDefinition& spec = manifest::main_window();
-    const double scale = main_window.devicePixelRatioF();
-    const QPoint start = c.window_x && c.window_y ? QPoint(static_cast<int>(std::lround(*c.window_x)),
-                                                           static_cast<int>(std::lround(*c.window_y)))
-                                                  : QPoint(static_cast<int>(std::lround(spec.x * scale)),
-                                                           static_cast<int>(std::lround(spec.y * scale)));
+    const QPoint start =
+        c.window_x && c.window_y
+            ? QPoint(static_cast<int>(std::lround(*c.window_x)), static_cast<int>(std::lround(*c.window_y)))
+            : shell::ShellWindow::to_physical(QPointF(spec.x, spec.y), main_window.screen());
     auto* recorder = new MoveRecorder(main_window, start);
     if (placed && *placed != start)
         recorder->placed(*placed);

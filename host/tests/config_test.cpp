@@ -3,8 +3,11 @@
 #include "test_env.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using murmelo::config::UserConfig;
 namespace config = murmelo::config;
@@ -123,6 +126,26 @@ TEST_F(ConfigFile, BadOrMissingFilesReadAsDefaults) {
     std::filesystem::remove(file());
     std::filesystem::create_directory(file());
     EXPECT_EQ(config::get_config(), UserConfig{});
+}
+
+TEST_F(ConfigFile, StartRemovesWhatSavesCutShortLeftAndNothingElse) {
+    write_file(kDefaultsFile);
+    const std::vector<std::string> left = {"config.json.dpqPIU", "config.json.a1B2c3"};
+    const std::vector<std::string> kept = {"config.json.bak", "config.json.dpqPIUx", "config.json.dp-PIU",
+                                           "other.json.dpqPIU", "config.jsonXdpqPIU"};
+    for (const auto& name : left)
+        std::ofstream(folder() / name) << "{";
+    for (const auto& name : kept)
+        std::ofstream(folder() / name) << "{";
+    std::filesystem::create_directory(folder() / "config.json.Folder");
+
+    config::remove_unfinished_saves();
+    for (const auto& name : left)
+        EXPECT_FALSE(std::filesystem::exists(folder() / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder() / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder() / "config.json.Folder"));
+    EXPECT_EQ(read_file(), kDefaultsFile);
 }
 
 TEST_F(ConfigFile, SaveWritesTheLayoutAndReplacesTheOldFileWhole) {

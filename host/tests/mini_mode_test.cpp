@@ -116,6 +116,28 @@ TEST(MiniModeGeometry, CornersAndCentre) {
     EXPECT_EQ(mm::centred_position(Monitor{1000, 500, 1}), (LogicalPoint{290, 0}));
 }
 
+TEST(MiniModeGeometry, OnAnotherMonitorFromItsOwnCorner) {
+    struct Case {
+        const char* what;
+        Monitor monitor;
+        LogicalPoint right, left, centre;
+    };
+    for (const Case& c : {
+             Case{"right of the main display", {2560, 1440, 1, 1920, 0}, {4184, 16}, {1936, 16}, {2990, 410}},
+             Case{"left of it and lower",
+                  {2560, 1440, 1, -2560, 200},
+                  {-296, 216},
+                  {-2544, 216},
+                  {-1490, 610}},
+             Case{"scaled, above it", {2880, 1800, 2, 0, -900}, {1144, -884}, {16, -884}, {510, -760}},
+             Case{"narrower than the window", {800, 500, 1, 1920, 0}, {2424, 16}, {1936, 16}, {2110, 0}},
+         }) {
+        EXPECT_EQ(mm::corner_position(c.monitor, "top-right"), c.right) << c.what;
+        EXPECT_EQ(mm::corner_position(c.monitor, "top-left"), c.left) << c.what;
+        EXPECT_EQ(mm::centred_position(c.monitor), c.centre) << c.what;
+    }
+}
+
 TEST(MiniModeEnter, RunsTheStepsInOrder) {
     FakeWindow w;
     Loop loop;

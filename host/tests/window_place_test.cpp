@@ -1,4 +1,5 @@
 // The start position of the window: kept on a screen, moved the least distance into one, or centred.
+#include "desktop_pixels.h"
 #include "window_place.h"
 
 #include <gtest/gtest.h>
@@ -47,4 +48,32 @@ TEST(WindowPlace, OpensWhollyOnAScreen) {
 TEST(WindowPlace, CentresOnThePrimaryScreenWhereverItIs) {
     const Rect main{0, 0, 1920, 1080}, primary{1920, 0, 1280, 1024};
     EXPECT_EQ(fit_on_screens({-5000, 300, 420, 620}, {main, primary}, primary), (LogicalPoint{2350, 202}));
+}
+
+// Qt keeps each screen's corner at its physical place and scales only its size: a 1x main screen and a 2x one
+// to its right at physical x 1920 span logical 0..1920 and 1920..3200.
+TEST(DesktopPixels, MapsThroughTheScreenThePointIsOn) {
+    using base::PhysicalPoint;
+    const std::vector<base::ScreenPixels> mixed{{0, 0, 1920, 1080, 1}, {1920, 0, 1280, 720, 2}};
+    const std::vector<base::ScreenPixels> scaled{{0, 0, 1440, 900, 2}};
+    struct Case {
+        const char* name;
+        std::vector<base::ScreenPixels> screens;
+        LogicalPoint logical;
+        PhysicalPoint physical;
+    };
+    const Case cases[] = {
+        {"on the 1x main screen", mixed, {20, 20}, {20, 20}},
+        {"on the 2x screen", mixed, {2060, 150}, {2200, 300}},
+        {"left of every screen, by the fallback", mixed, {-30, 50}, {-30, 50}},
+        {"one scaled screen at the origin", scaled, {510, 140}, {1020, 280}},
+        {"no screens", {}, {7, 9}, {7, 9}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(base::to_physical(c.logical, c.screens, 0), c.physical) << c.name;
+        EXPECT_EQ(base::to_logical(c.physical, c.screens, 0), c.logical) << c.name;
+    }
+    // A point on no screen goes through the fallback screen.
+    EXPECT_EQ(base::to_physical({3300, 10}, mixed, 1), (PhysicalPoint{4680, 20}));
+    EXPECT_EQ(base::to_logical({4680, 20}, mixed, 1), (LogicalPoint{3300, 10}));
 }

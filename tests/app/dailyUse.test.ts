@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { distance, pixels, readScreen, writePng, type Image, type Rgb } from './framebuffer';
+import { distance, pixels, readScreen, writePng, type Image } from './framebuffer';
 import {
   APP,
   App,
@@ -19,21 +19,11 @@ import {
   type WindowGeometry,
   useAppFixtures,
 } from './harness';
-import { chooseFromTray, trayIcon } from './trayHost';
+import { chooseFromTray, trayIcon, ZONE_COLOURS } from './trayHost';
 
 const run = promisify(execFile);
 const SHOTS = resolve(__dirname, '../../test-output/tray-zone');
 const ENTRY = 'com.quillfen.murmelo.desktop';
-// The zone colours from the theme's tokens, where the interface takes them from.
-const THEME = readFileSync(resolve(__dirname, '../../ui/styles/theme.css'), 'utf8');
-const ZONE_COLOURS: Record<string, Rgb> = Object.fromEntries(
-  ['SILENT', 'QUIET', 'GOOD', 'LOUD', 'TOO_LOUD'].map((zone) => {
-    const token = `--zone-${zone.toLowerCase().replace('_', '-')}-rgb`;
-    const [r, g, b] = new RegExp(`${token}:\\s*(\\d+),\\s*(\\d+),\\s*(\\d+);`).exec(THEME)!.slice(1).map(Number);
-    return [zone, { r: r!, g: g!, b: b! }];
-  }),
-);
-
 const fx = useAppFixtures('daily', () => Display.start({ tray: true, framebuffer: true }));
 
 beforeAll(() => {

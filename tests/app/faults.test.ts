@@ -96,9 +96,12 @@ describe('the config file under faults', () => {
       for (const v of [window_x, window_y]) expect(v === null || typeof v === 'number').toBe(true);
       last = n;
     }
+    // A kill between a save's write and its rename leaves the temporary file beside the record: one, for
+    // certain, besides any the kills above left.
+    writeFileSync(join(dirname(home.configFile), 'config.json.Xy12Zw'), '{"threshold": 4');
     const app = await launch(home);
     expect((await app.invoke('get_config')).value).toMatchObject(burstRecord(last));
-    // The temporary file of a save cut short leaves nothing behind.
+    // The next start clears what saves cut short left.
     expect(readdirSync(dirname(home.configFile))).toEqual(['config.json']);
   });
 

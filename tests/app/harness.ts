@@ -80,6 +80,53 @@ export async function freePort(): Promise<number> {
   });
 }
 
+export interface MonitorSize {
+  width: number;
+  height: number;
+}
+
+/** The display number an X server started with -displayfd 3 writes once it listens. */
+function displayNumber(server: ChildProcess, name: string): Promise<string> {
+  return new Promise<string>((res, rej) => {
+    let text = '';
+    server.stdio[3]!.on('data', (d: Buffer) => {
+      text += d.toString();
+      if (text.includes('\n')) res(text.trim());
+    });
+    server.once('exit', (code) => rej(new Error(`${name} exited with ${code}`)));
+  });
+}
+
+/** Xorg with the dummy driver: no hardware, no input devices, a frame buffer large enough for the monitors. */
+function dummyConfig(width: number, height: number): string {
+  return `Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam ${Math.ceil((width * height * 4) / 1024) + 16384}
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual ${width} ${height}
+  EndSubSection
+EndSection
+`;
+}
+
 /** An X display of its own (Xvfb on a free display number) with openbox and, on request, a tray host. */
 export class Display {
   /** The screen's frame buffer as an XWD file, when asked for (see framebuffer.ts). */
@@ -91,8 +138,9 @@ export class Display {
   ) {}
 
   static async start(
-    opts: { tray?: boolean; width?: number; height?: number; framebuffer?: boolean } = {},
+    opts: { tray?: boolean; width?: number; height?: number; framebuffer?: boolean; monitors?: MonitorSize[] } = {},
   ): Promise<Display> {
+    if (opts.monitors) return Display.startMonitors(opts.monitors);
     const size = `${opts.width ?? 1920}x${opts.height ?? 1080}x24`;
     const fbdir = opts.framebuffer ? mkdtempSync(join(tmpdir(), 'murmelo-fb-')) : undefined;
     const xvfb = track(
@@ -105,19 +153,17 @@ export class Display {
         },
       ),
     );
-    const number = await new Promise<string>((res, rej) => {
-      let text = '';
-      xvfb.stdio[3]!.on('data', (d: Buffer) => {
-        text += d.toString();
-        if (text.includes('\n')) res(text.trim());
-      });
-      xvfb.once('exit', (code) => rej(new Error(`Xvfb exited with ${code}`)));
-    });
+    const number = await displayNumber(xvfb, 'Xvfb');
     const display = new Display(`:${number}`, [xvfb]);
     if (fbdir) {
       display.framebuffer = join(fbdir, 'Xvfb_screen0');
-      display.fbdir = fbdir;
+      display.tmp = fbdir;
     }
+    return Display.manage(display, opts.tray);
+  }
+
+  /** Starts openbox on the display, and trayer when asked for. */
+  private static async manage(display: Display, tray = false): Promise<Display> {
     const env = { ...process.env, DISPLAY: display.name };
     const startWm = () => {
       const wm = track(spawn('openbox', [], { env, stdio: 'ignore', detached: true }));
@@ -135,9 +181,77 @@ export class Display {
       },
       30_000,
     );
-    if (opts.tray)
+    if (tray)
       display.procs.push(track(spawn('trayer', ['--expand', 'false'], { env, stdio: 'ignore', detached: true })));
     return display;
+  }
+
+  /**
+   * An X display with monitors side by side, the first the primary, as RandR presents them to Qt. Xvfb shows
+   * one monitor whatever its screens or xrandr say; Xorg's dummy driver has outputs that RandR can lay out.
+   */
+  private static async startMonitors(monitors: MonitorSize[]): Promise<Display> {
+    const dir = mkdtempSync(join(tmpdir(), 'murmelo-xorg-'));
+    const width = monitors.reduce((sum, m) => sum + m.width, 0);
+    const height = Math.max(...monitors.map((m) => m.height));
+    writeFileSync(join(dir, 'xorg.conf'), dummyConfig(width, height));
+    const xorg = track(
+      spawn(
+        'Xorg',
+        [
+          '-displayfd',
+          '3',
+          '-config',
+          join(dir, 'xorg.conf'),
+          '-logfile',
+          join(dir, 'xorg.log'),
+          '-noreset',
+          '-nolisten',
+          'tcp',
+          '-novtswitch',
+          '-sharevts',
+        ],
+        { stdio: ['ignore', 'ignore', 'pipe', 'pipe'], detached: true },
+      ),
+    );
+    const number = await displayNumber(xorg, 'Xorg');
+    const display = new Display(`:${number}`, [xorg]);
+    display.tmp = dir;
+    try {
+      await display.setMonitors(monitors);
+      return await Display.manage(display);
+    } catch (e) {
+      await display.stop();
+      throw e;
+    }
+  }
+
+  /** Lays the dummy driver's outputs out side by side at these sizes; outputs beyond them are switched off. */
+  async setMonitors(monitors: MonitorSize[]): Promise<void> {
+    const outputs = [...(await this.x('xrandr')).matchAll(/^(DUMMY\d+) /gm)].map((m) => m[1]!);
+    const args: string[] = [];
+    let x = 0;
+    for (const [i, m] of monitors.entries()) {
+      const mode = `${m.width}x${m.height}`;
+      const modes = await this.x('xrandr');
+      if (!new RegExp(`^\\s+${mode}_m `, 'm').test(modes)) {
+        // The dummy driver drives no display: any timings at about 60 Hz within the monitor's ranges do.
+        const [hTotal, vTotal] = [m.width + 160, m.height + 30];
+        const clock = ((hTotal * vTotal * 60) / 1e6).toFixed(2);
+        const h = [m.width, m.width + 48, m.width + 80, hTotal].map(String);
+        const v = [m.height, m.height + 3, m.height + 8, vTotal].map(String);
+        await this.x('xrandr', '--newmode', `${mode}_m`, clock, ...h, ...v, '+hsync', '-vsync');
+      }
+      await this.x('xrandr', '--addmode', outputs[i]!, `${mode}_m`).catch(() => '');
+      args.push('--output', outputs[i]!, '--mode', `${mode}_m`, '--pos', `${x}x0`, ...(i === 0 ? ['--primary'] : []));
+      x += m.width;
+    }
+    for (const o of outputs.slice(monitors.length)) args.push('--output', o, '--off');
+    const height = Math.max(...monitors.map((m) => m.height));
+    await this.x('xrandr', '--fb', `${x}x${height}`, ...args);
+    const listed = await this.x('xrandr', '--listmonitors');
+    if (!listed.startsWith(`Monitors: ${monitors.length}`))
+      throw new Error(`the monitors were not laid out: ${listed}`);
   }
 
   /** An X display that processes started elsewhere serve (Xwayland under a compositor); stop() ends them. */
@@ -151,14 +265,15 @@ export class Display {
     return stdout;
   }
 
-  private fbdir?: string;
+  /** A folder of the server's own (frame buffer, configuration), removed at stop. */
+  private tmp?: string;
 
   async stop(): Promise<void> {
     for (const p of this.procs.reverse()) {
       killGroup(p);
       await exited(p);
     }
-    if (this.fbdir) rmSync(this.fbdir, { recursive: true, force: true });
+    if (this.tmp) rmSync(this.tmp, { recursive: true, force: true });
   }
 }
 

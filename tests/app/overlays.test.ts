@@ -212,28 +212,36 @@ describe('the main view', () => {
     // The footer is at the foot of the scrolled view; the dialog must still cover the window, unmoved.
     await page.click('.footer-actions .privacy-link');
     await page.waitForSelector('#settings-title');
+    // Frame by frame until the view has shaken through a dozen frames and moved, or a frame cap is reached.
     const seen = await page.evaluate(
       () =>
-        new Promise<{ left: number[]; top: number[]; cover: number[]; shaking: boolean[] }>((done) => {
-          const out = { left: [] as number[], top: [] as number[], cover: [] as number[], shaking: [] as boolean[] };
+        new Promise<{ left: number[]; top: number[]; cover: number[]; shaking: number; viewAt: string[] }>((done) => {
+          const out = { left: [] as number[], top: [] as number[], cover: [] as number[], shaking: 0 };
+          const viewAt = new Set<string>();
           const card = document.querySelector('[aria-modal="true"]')!;
           const layer = card.parentElement!;
-          const start = performance.now();
+          let frames = 0;
           const sample = () => {
             const r = card.getBoundingClientRect();
             const l = layer.getBoundingClientRect();
             out.left.push(r.left);
             out.top.push(r.top);
             out.cover.push(l.left, l.top, l.right - innerWidth, l.bottom - innerHeight);
-            out.shaking.push(document.querySelector('.app.alert-tier-3') !== null);
-            if (performance.now() - start < 1200) requestAnimationFrame(sample);
-            else done(out);
+            const view = document.querySelector('.app.alert-tier-3');
+            if (view) {
+              out.shaking++;
+              const v = view.getBoundingClientRect();
+              viewAt.add(`${v.left},${v.top}`);
+            }
+            if (++frames < 600 && (out.shaking < 12 || viewAt.size < 3)) requestAnimationFrame(sample);
+            else done({ ...out, viewAt: [...viewAt] });
           };
           requestAnimationFrame(sample);
         }),
     );
-    // A cooldown may drop the alert for a while; a fifth of a second of shaking moves anything that follows it.
-    expect(seen.shaking.filter(Boolean).length).toBeGreaterThanOrEqual(12);
+    // A cooldown may drop the alert for a while; the view must have shaken while the dialog stayed put.
+    expect(seen.shaking).toBeGreaterThanOrEqual(12);
+    expect(seen.viewAt.length).toBeGreaterThanOrEqual(3);
     expect(new Set(seen.left).size).toBe(1);
     expect(new Set(seen.top).size).toBe(1);
     expect(new Set(seen.cover)).toEqual(new Set([0]));

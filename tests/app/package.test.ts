@@ -3,18 +3,18 @@
 // installed with apt (CI is root on a throwaway machine), started by the desktop entry's command under Xvfb
 // until the wizard greets, and removed again, also when a step fails. The release archive: made by the
 // release tool from the same tree.
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { App, BUILD_DIR, Display, Home } from './harness';
+import { skipBecause } from './skip';
 
 const run = promisify(execFile);
 const ROOT = resolve(__dirname, '../..');
 const BUILD = BUILD_DIR;
-const PACKAGES = join(BUILD, 'package');
 const SHOTS = join(ROOT, 'test-output/package');
 const ID = 'com.quillfen.murmelo';
 const DESKTOP = `usr/share/applications/${ID}.desktop`;
@@ -47,6 +47,25 @@ async function removePackage(): Promise<void> {
   await run('apt-get', [...APT, 'remove', 'murmelo'], { env: aptEnv, maxBuffer: 16 << 20 });
 }
 
+/**
+ * Holds a lock of the whole machine while this test owns the installed package: a test run beside it
+ * would install or remove the same package meanwhile. Answers the action that lets it go.
+ */
+async function holdPackageLock(): Promise<() => Promise<void>> {
+  const holder = spawn('flock', [join(tmpdir(), 'murmelo-package-test.lock'), 'sh', '-c', 'echo held; exec cat'], {
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  await new Promise<void>((held, failed) => {
+    holder.stdout.once('data', () => held());
+    holder.once('exit', (code) => failed(new Error(`flock ended with ${code}`)));
+  });
+  return () =>
+    new Promise<void>((done) => {
+      holder.once('exit', () => done());
+      holder.stdin.end();
+    });
+}
+
 /** "Key=Value" lines of a desktop entry's main group. */
 function desktopEntry(text: string): Map<string, string> {
   const entries = new Map<string, string>();
@@ -69,7 +88,8 @@ function pngSize(path: string): [number, number] {
 beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
   work = mkdtempSync(join(tmpdir(), 'murmelo-package-'));
-  rmSync(PACKAGES, { recursive: true, force: true });
+  // A folder of this run's own: a test run beside it packs the same build.
+  const PACKAGES = join(work, 'package');
   await run('cpack', ['--config', join(BUILD, 'CPackConfig.cmake'), '-B', PACKAGES], {
     cwd: BUILD,
     maxBuffer: 64 << 20,
@@ -157,9 +177,10 @@ describe('the .deb', () => {
       expect(pngSize(join(tree, `usr/share/icons/hicolor/${n}x${n}/apps/${ID}.png`))).toEqual([n, n]);
   });
 
-  it.skipIf(!isRoot)(
-    'installs with apt, starts from its desktop entry to the wizard, and removes cleanly',
-    async () => {
+  it('installs with apt, starts from its desktop entry to the wizard, and removes cleanly', async (ctx) => {
+    if (!isRoot) skipBecause(ctx, 'apt-get install needs root (CI runs as root)');
+    const release = await holdPackageLock();
+    try {
       installedByTest = !(await installed());
       await run('apt-get', [...APT, 'install', '--no-install-recommends', deb], { env: aptEnv, maxBuffer: 16 << 20 });
       expect(await installed()).toBe(true);
@@ -196,9 +217,17 @@ describe('the .deb', () => {
         for (const gone of ['/usr/bin/murmelo', `/${DESKTOP}`, `/${METAINFO}`, '/usr/share/murmelo'])
           expect(existsSync(gone), gone).toBe(false);
       }
-    },
-    600_000,
-  );
+    } finally {
+      // Left as found, before another run may take its turn.
+      try {
+        const status = await packageStatus();
+        if (installedByTest && status !== '' && !status.includes('not-installed')) await removePackage();
+        installedByTest = false;
+      } finally {
+        await release();
+      }
+    }
+  }, 600_000);
 });
 
 describe('the release archive', () => {

@@ -120,7 +120,9 @@ describe('sessions across a restart', () => {
     await leaveWizard(app);
     await app.page.waitForSelector('::-p-text(2 sessions)');
 
-    // A past session's timeline opens from the table.
+    // A past session's timeline opens from the table. The microphone row appears above the panel once the
+    // devices are listed, moving it 56 px down: a press while that lands hits the sparkline above the button.
+    await app.page.waitForSelector('#mic-select');
     await app.page.click('::-p-text(Show All)');
     const newest = await app.page.waitForSelector('[role="button"][aria-expanded="false"]');
     await newest!.click();

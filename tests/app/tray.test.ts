@@ -101,8 +101,8 @@ describe('with a tray', () => {
     apps.splice(apps.indexOf(app), 1);
   });
 
-  // Known fault, not yet mended: when the position is written at quit from a bar entered on a hidden window,
-  // the next start opens about 20 px off (the frame position is stored, not the client one).
+  // The position written at quit from a bar entered on a hidden window is the client one, not the frame's:
+  // the next start would open about 20 px off otherwise.
   it('"Mini Mode" on a hidden window shows it as the bar; "Quit" in mini mode exits 0; the next start opens there, on the screen', async () => {
     const home = freshHome();
     const app = await launch(display, home);

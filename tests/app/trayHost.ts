@@ -1,8 +1,21 @@
 // The tray host's side of the real app: finds the app's icon in trayer's panel and picks items from its menu
 // with the mouse, as a user would.
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import type { Rgb } from './framebuffer';
 import { sleep, waitFor, type App, type Display } from './harness';
 
 export const MENU = ['Open', 'Mini Mode', 'Quit'] as const;
+
+// The zone colours from the theme's tokens, where the interface takes them from.
+const THEME = readFileSync(resolve(__dirname, '../../ui/styles/theme.css'), 'utf8');
+export const ZONE_COLOURS: Record<string, Rgb> = Object.fromEntries(
+  ['SILENT', 'QUIET', 'GOOD', 'LOUD', 'TOO_LOUD'].map((zone) => {
+    const token = `--zone-${zone.toLowerCase().replace('_', '-')}-rgb`;
+    const [r, g, b] = new RegExp(`${token}:\\s*(\\d+),\\s*(\\d+),\\s*(\\d+);`).exec(THEME)!.slice(1).map(Number);
+    return [zone, { r: r!, g: g!, b: b! }];
+  }),
+);
 
 /** The app's icon window inside trayer's panel, or undefined while it is not embedded. */
 export async function trayIcon(display: Display): Promise<string | undefined> {
@@ -68,9 +81,10 @@ export async function closeWindow(app: App): Promise<void> {
   for (let attempt = 0; ; attempt++) {
     await app.display.x('xdotool', 'windowactivate', '--sync', w.id).catch(() => undefined);
     await app.display.x('xdotool', 'key', 'alt+F4');
+    // A close without a tray ends the application, and the window with it.
     const gone = await waitFor(
       'the window closed',
-      async () => ((await app.geometry(w.id)).viewable ? undefined : true),
+      async () => (app.process.exitCode !== null || !(await app.geometry(w.id)).viewable ? true : undefined),
       3000,
     ).catch(() => false);
     if (gone || attempt === 4) return;

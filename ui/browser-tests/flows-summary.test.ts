@@ -164,27 +164,40 @@ describe('session summary after a loud session', () => {
     await page.click('::-p-text(Hide)');
   });
 
-  it('holds the largest possible history in local storage and reads it back', async () => {
+  it('keeps the largest possible history, timelines and all, through a session that adds to it', async () => {
+    const saved = await page.evaluate(() => localStorage.getItem('murmelo_session_history'));
     // 30 records of a day each, every minute the widest JSON allows: the worst case the log can write.
-    const sizes = await page.evaluate(() => {
-      const widest = [10, 10, 10, 10, 20];
-      const records = Array.from({ length: 30 }, (_, i) => ({
-        date: new Date(Date.UTC(2026, 0, 1, i)).toISOString(),
-        score: 50 + i,
-        durationSeconds: 86_400,
-        bestStreak: 600,
-        threshold: 70,
-        zoneMinutes: Array.from({ length: 1440 }, () => widest),
-      }));
-      const text = JSON.stringify(records);
-      const saved = localStorage.getItem('murmelo_session_history');
-      localStorage.setItem('murmelo_session_history', text);
-      const back = localStorage.getItem('murmelo_session_history')?.length;
-      localStorage.setItem('murmelo_session_history', saved!);
-      return { written: text.length, back };
-    });
-    expect(sizes.back).toBe(sizes.written);
-    expect(sizes.written).toBeLessThan(0.75 * 1024 * 1024);
+    const widest = [10, 10, 10, 10, 20] as const;
+    const full: SessionRecord[] = Array.from({ length: 30 }, (_, i) => ({
+      date: new Date(Date.UTC(2026, 0, 1, i)).toISOString(),
+      score: 50 + i,
+      durationSeconds: 86_400,
+      bestStreak: 600,
+      threshold: 70,
+      zoneMinutes: Array.from({ length: 1440 }, () => widest),
+    }));
+    const restart = async () => {
+      await page.reload();
+      await (await page.waitForSelector('::-p-text(Skip Setup)'))!.click();
+      await page.waitForSelector('.app');
+    };
+    await page.evaluate((text) => localStorage.setItem('murmelo_session_history', text), JSON.stringify(full));
+    await restart();
+    await page.waitForSelector('::-p-text(30 sessions)');
+
+    await loudSession(1);
+    await page.click('::-p-text(Done)');
+    await page.waitForFunction(() => !document.querySelector('#summary-title'));
+    const written = await page.evaluate(() => localStorage.getItem('murmelo_session_history') ?? '');
+    const log = JSON.parse(written) as SessionRecord[];
+    // The oldest made way for the new one; no timeline was dropped to make the text fit.
+    expect(log).toHaveLength(30);
+    expect(log.slice(0, 29)).toEqual(full.slice(1));
+    expect(log[29].zoneMinutes!.flat().reduce((x, y) => x + y, 0)).toBe(log[29].durationSeconds);
+    expect(written.length).toBeLessThan(0.75 * 1024 * 1024);
+
+    await page.evaluate((text) => localStorage.setItem('murmelo_session_history', text), saved!);
+    await restart();
   });
 
   it('downloads the sessions and the sponsor clicks as files with the exact bytes', async () => {

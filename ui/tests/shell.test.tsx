@@ -541,7 +541,9 @@ describe('keys', () => {
   it('keeps the normal window while the wizard shows, whoever asks for mini mode', async () => {
     renderShell({ isCalibrated: false });
     press('Escape');
-    act(() => window.__toggleMiniMode?.());
+    // The tray's script reaches the shell through this hook even while the wizard shows.
+    expect(window.__toggleMiniMode).toBeTypeOf('function');
+    act(() => window.__toggleMiniMode!());
     expect(store().isMiniMode).toBe(false);
     await settle();
     expect(callsOf('set_mini_mode')).toEqual([]);
@@ -554,7 +556,7 @@ describe('keys', () => {
 describe('host calls', () => {
   it('gives the tray the current switchMiniMode and removes it with the shell', async () => {
     const { unmount } = renderShell({ isCalibrated: true, miniPosition: 'top-left' });
-    act(() => window.__toggleMiniMode?.());
+    act(() => window.__toggleMiniMode!());
     expect(store().isMiniMode).toBe(true);
     fireEvent.click(q('.bar')!);
     fireEvent.click(q('.btn-mini')!);
