@@ -120,9 +120,8 @@ describe('sessions across a restart', () => {
     await leaveWizard(app);
     await app.page.waitForSelector('::-p-text(2 sessions)');
 
-    // A past session's timeline opens from the table. The microphone row appears above the panel once the
-    // devices are listed, moving it 56 px down: a press while that lands hits the sparkline above the button.
-    await app.page.waitForSelector('#mic-select');
+    // A past session's timeline opens from the table. The host's test input is its only microphone, so no
+    // microphone row appears above the panel later to move it.
     await app.page.click('::-p-text(Show All)');
     const newest = await app.page.waitForSelector('[role="button"][aria-expanded="false"]');
     await newest!.click();
