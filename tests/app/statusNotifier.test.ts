@@ -3,15 +3,15 @@
 // its tooltip and icon follow the session, Activate and the exported menu's items do what the tray's do, and
 // a close hides to this tray, or ends the application once no tray is left. The icons at two zones and the
 // panel go to test-output/status-notifier/ for a look by eye.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 import { distance, readScreen, writePng, type Image } from './framebuffer';
-import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, waitFor, type WindowGeometry } from './harness';
+import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, waitFor } from './harness';
 import { StatusBus, pixel, type Pixmap } from './statusNotifier';
-import { closeWindow, exitStatus, MENU, ZONE_COLOURS } from './trayHost';
+import { closeWindow, exitStatus, isBar, isNormal, MENU, storedPosition, ZONE_COLOURS } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/status-notifier');
 const BAR = '[class*="_zoneBadge_"]';
@@ -51,15 +51,6 @@ async function done(app: App): Promise<void> {
   await app.kill();
   apps.splice(apps.indexOf(app), 1);
 }
-
-function storedPosition(home: Home): [unknown, unknown] | undefined {
-  if (!existsSync(home.configFile)) return undefined;
-  const c = JSON.parse(readFileSync(home.configFile, 'utf8')) as Record<string, unknown>;
-  return [c['window_x'], c['window_y']];
-}
-
-const isBar = (g: WindowGeometry) => g.width === 280 && (g.height === 44 || g.height === 84) && !g.decorated;
-const isNormal = (g: WindowGeometry) => g.width === 420 && g.height === 620 && g.decorated;
 
 /** The pixmap over the panel's dark face, as RGB for the colour checks and the saved crops. */
 function flatten(p: Pixmap): Image {

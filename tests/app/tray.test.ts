@@ -2,13 +2,13 @@
 // close and move events and the remembered position, the global shortcuts pressed while another window has
 // the focus, and the close without a tray. Screenshots of the mini bar go to test-output/ for a look by eye.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, sleep, waitFor, type WindowGeometry, leaveWizard, micFrom } from './harness';
-import { chooseFromTray, closeWindow, exitStatus, trayIcon } from './trayHost';
+import { App, Display, Home, sleep, waitFor, leaveWizard, micFrom } from './harness';
+import { chooseFromTray, closeWindow, exitStatus, isBar, isNormal, storedPosition, trayIcon } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/mini-bar');
 const BAR = '[class*="_zoneBadge_"]';
@@ -49,16 +49,6 @@ async function launch(display: Display, home: Home, wav = audio.speech20): Promi
   apps.push(app);
   return app;
 }
-
-function storedPosition(home: Home): [unknown, unknown] | undefined {
-  if (!existsSync(home.configFile)) return undefined;
-  const c = JSON.parse(readFileSync(home.configFile, 'utf8')) as Record<string, unknown>;
-  return [c['window_x'], c['window_y']];
-}
-
-// The bar grows to 84 while its sponsor row shows.
-const isBar = (g: WindowGeometry) => g.width === 280 && (g.height === 44 || g.height === 84) && !g.decorated;
-const isNormal = (g: WindowGeometry) => g.width === 420 && g.height === 620 && g.decorated;
 
 describe('with a tray', () => {
   let display: Display;

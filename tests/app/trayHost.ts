@@ -1,11 +1,22 @@
 // The tray host's side of the real app: finds the app's icon in trayer's panel and picks items from its menu
 // with the mouse, as a user would.
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import type { Rgb } from './framebuffer';
-import { sleep, waitFor, type App, type Display } from './harness';
+import { sleep, waitFor, type App, type Display, type Home, type WindowGeometry } from './harness';
 
 export const MENU = ['Open', 'Mini Mode', 'Quit'] as const;
+
+/** The window place the config file holds, when there is one. */
+export function storedPosition(home: Home): [unknown, unknown] | undefined {
+  if (!existsSync(home.configFile)) return undefined;
+  const c = JSON.parse(readFileSync(home.configFile, 'utf8')) as Record<string, unknown>;
+  return [c['window_x'], c['window_y']];
+}
+
+// The bar grows to 84 while its sponsor row shows.
+export const isBar = (g: WindowGeometry) => g.width === 280 && (g.height === 44 || g.height === 84) && !g.decorated;
+export const isNormal = (g: WindowGeometry) => g.width === 420 && g.height === 620 && g.decorated;
 
 // The zone colours from the theme's tokens, where the interface takes them from.
 const THEME = readFileSync(resolve(__dirname, '../../ui/styles/theme.css'), 'utf8');
