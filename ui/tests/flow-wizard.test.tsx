@@ -14,8 +14,20 @@ const invoke = vi.mocked(invokeCommand);
 
 let host: FakeHost;
 const tick = () => act(() => void vi.advanceTimersByTime(1000));
-/** Lets awaited promises (microphone, device list) settle: a macrotask runs after all of them. */
-const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+/**
+ * Lets awaited promises (microphone, device list) settle: a macrotask runs after all of them. The bridge is
+ * loaded on first use, and the test runner may take longer than one macrotask to hand that import over, so a
+ * step that first reaches the host waits for what it must have done there.
+ */
+const settle = async (until: () => boolean = () => true) => {
+  // setTimeout stays real here (only intervals are faked), so each turn lets the runner's work in.
+  for (let turn = 0; ; turn++) {
+    await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+    if (until()) return;
+    if (turn > 2000) throw new Error('the host was never reached');
+  }
+};
+const starts = () => host.names().filter((n) => n === 'capture_start').length;
 /** Raw levels as the host streams them; the smoothed half is what the wizard must not use. */
 const levels = (...raw: number[]) => act(() => host.levels(...raw.map((r): [number, number] => [r, 99])));
 
@@ -53,8 +65,9 @@ async function toListening(onComplete = vi.fn()) {
   const view = render(<CalibrationWizard onComplete={onComplete} />);
   press('Next');
   press('Next');
+  const before = starts();
   press('Skip');
-  await settle();
+  await settle(() => starts() > before);
   return { view, onComplete };
 }
 
@@ -191,8 +204,8 @@ describe('CalibrationWizard listening', () => {
 
     press('Redo');
     expect([step(), text('.countdown')]).toEqual(['listening', '10s']);
-    await settle();
-    expect(host.names().filter((n) => n === 'capture_start')).toHaveLength(2);
+    await settle(() => starts() === 2);
+    expect(starts()).toBe(2);
     listen([40, 41]);
     expect([...document.querySelectorAll('.resultValue')].map((el) => Number(el.textContent))).toEqual([
       41,
@@ -215,14 +228,14 @@ describe('CalibrationWizard listening', () => {
   it('listens on the microphone chosen on the how page, held in the store only', async () => {
     const view = render(<CalibrationWizard onComplete={() => {}} />);
     press('Next');
-    await settle();
+    await settle(() => view.container.querySelector('select') !== null);
     const select = view.container.querySelector('select')!;
     select.value = 'b';
     fireEvent.change(select);
     expect(store().selectedMic).toBe('b');
     press('Next');
     press('Skip');
-    await settle();
+    await settle(() => starts() === 1);
     expect(host.startedWith).toBe('b');
     expect(invoke).not.toHaveBeenCalled();
   });
@@ -243,7 +256,7 @@ describe('CalibrationWizard listening', () => {
     press('Next');
     expect(q('[role="alert"]')).toBeNull();
     press('Skip');
-    await settle();
+    await settle(() => starts() === 2);
     levels(20, 30);
     expect([step(), host.capturing, vi.getTimerCount()]).toEqual(['listening', true, 1]);
   });
@@ -260,8 +273,7 @@ describe('CalibrationWizard listening', () => {
     const { view } = await toListening();
     view.unmount();
     host.openPending();
-    await settle();
-    expect(host.names().at(-1)).toBe('capture_stop');
+    await settle(() => host.names().at(-1) === 'capture_stop');
     expectAllReleased();
   });
 });
