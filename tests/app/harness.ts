@@ -522,6 +522,38 @@ export async function pressUntilShown(page: Page, button: string, shown: string,
   );
 }
 
+/** One message of levels the host sent the page: when it came, whether the page was hidden, its reads. */
+export interface LevelMessage {
+  at: number;
+  hidden: boolean;
+  reads: [raw: number, smoothed: number][];
+}
+
+/**
+ * From now on keeps each message of levels the host sends the page, read off the web channel's transport
+ * (wrapped in place, so production code needs no hook); `levelMessages` hands them over.
+ */
+export async function recordLevelMessages(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    type Transport = { onmessage: (m: MessageEvent) => void };
+    const w = window as unknown as { __levelMessages?: LevelMessage[]; qt: { webChannelTransport: Transport } };
+    if (w.__levelMessages) return;
+    const kept: LevelMessage[] = (w.__levelMessages = []);
+    const transport = w.qt.webChannelTransport;
+    const deliver = transport.onmessage;
+    transport.onmessage = (message) => {
+      // A channel's message is the bridge signal's second argument, itself a JSON text.
+      const args = (JSON.parse(String(message.data)) as { args?: unknown[] }).args ?? [];
+      if (typeof args[1] === 'string' && args[1].startsWith('{"levels"'))
+        kept.push({ at: Date.now(), hidden: document.hidden, reads: JSON.parse(args[1]).levels });
+      deliver.call(transport, message);
+    };
+  });
+}
+
+export const levelMessages = (page: Page): Promise<LevelMessage[]> =>
+  page.evaluate(() => (window as unknown as { __levelMessages: LevelMessage[] }).__levelMessages);
+
 /** Leaves the calibration wizard that greets every start with "Skip Setup" and waits for the main view. */
 export async function leaveWizard(app: App, timeoutMs = 20_000): Promise<void> {
   const skip = await app.page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: timeoutMs });

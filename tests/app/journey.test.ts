@@ -9,7 +9,18 @@ import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
 import { makeAudioFixtures } from '../../ui/browser-tests/fixtures';
-import { App, Display, Home, pressUntilShown, sleep, waitFor, type WindowGeometry, micFrom } from './harness';
+import {
+  App,
+  Display,
+  Home,
+  levelMessages,
+  micFrom,
+  pressUntilShown,
+  recordLevelMessages,
+  sleep,
+  waitFor,
+  type WindowGeometry,
+} from './harness';
 import { chooseFromTray, closeWindow, exitStatus } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/journey');
@@ -89,6 +100,7 @@ async function installRecorder(page: Page): Promise<void> {
     if (w.__journey) return;
     const rec: Recorder = { samples: [], tones: [], waveUpdates: [] };
     w.__journey = rec;
+
     const proto = BaseAudioContext.prototype;
     const create = proto.createOscillator;
     proto.createOscillator = function (this: BaseAudioContext) {
@@ -183,6 +195,7 @@ describe('the journey in the real app', () => {
   const launch = async () => {
     app = await App.start(display, home, micFrom(timeline.wav));
     await installRecorder(app.page);
+    await recordLevelMessages(app.page);
   };
   const shot = (name: string) => app.page.screenshot({ path: join(SHOTS, name) });
 
@@ -291,6 +304,8 @@ describe('the journey in the real app', () => {
     expect(new Set(normal.map((s) => s.arc)).size).toBeGreaterThan(10);
     expect(Math.max(...loud.map((s) => s.litBars))).toBeGreaterThan(Math.max(...quiet.map((s) => s.litBars)));
     expect(between(rec.waveUpdates, at(3), at(13)).length).toBeGreaterThan(100);
+    // Shown, each level comes from the host as it is made.
+    expect(median(between(await levelMessages(app.page), at(3), at(13)).map((m) => m.reads.length))).toBe(1);
 
     // Tiers 1 → 2 → 3 in that order, with the too-loud count up by the time the third shows.
     const firstTier = (n: number) => rec.samples.findIndex((s) => s.at >= t0 && s.appClass.includes(`alert-tier-${n}`));
@@ -341,17 +356,28 @@ describe('the journey in the real app', () => {
     expect(counted).toBeGreaterThanOrEqual(5);
     // The page's timers kept their pace: about ten samples per counted second, not the one of a throttled page.
     const samplesPerSecond = hidden.length / counted;
-    // Levels kept reaching the store without display frames, in the hidden window's batches (each drawn once,
-    // every 100 to 250 ms): neither the trickle of a throttled timer nor levels one by one.
-    const updates = rec.waveUpdates.filter((u) => u.hidden && u.at >= hidden[0]!.at && u.at <= hidden.at(-1)!.at);
-    const levelsPerSecond = updates.length / counted;
+    // Levels kept coming without display frames, in the hidden window's batches (every 100 to 250 ms): neither
+    // the trickle of a throttled timer nor levels one by one. Nobody sees the meters, so they draw nothing.
+    const during = <T extends { at: number; hidden: boolean }>(xs: T[]) =>
+      xs.filter((u) => u.hidden && u.at >= hidden[0]!.at && u.at <= hidden.at(-1)!.at);
+    const batches = during(await levelMessages(app.page));
+    const batchesPerSecond = batches.length / counted;
+    const readsPerBatch = median(batches.map((b) => b.reads.length));
     writeFileSync(
       join(SHOTS, 'hidden.json'),
-      JSON.stringify({ counted, samplesPerSecond, levelsPerSecond, tones: rec.tones.slice(tonesBefore) }),
+      JSON.stringify({
+        counted,
+        samplesPerSecond,
+        batchesPerSecond,
+        readsPerBatch,
+        tones: rec.tones.slice(tonesBefore),
+      }),
     );
     expect(samplesPerSecond).toBeGreaterThan(4);
-    expect(levelsPerSecond).toBeGreaterThan(2);
-    expect(levelsPerSecond).toBeLessThan(12);
+    expect(batchesPerSecond).toBeGreaterThan(2);
+    expect(batchesPerSecond).toBeLessThan(12);
+    expect(readsPerBatch).toBeGreaterThanOrEqual(6);
+    expect(during(rec.waveUpdates)).toHaveLength(0);
     // The alert went up and was counted, and its cue played, all while hidden.
     expect(Math.max(...hidden.map((s) => s.tooLoud))).toBeGreaterThan(countBefore);
     expect(hidden.some((s) => s.appClass.includes('alert-tier-3'))).toBe(true);

@@ -233,3 +233,37 @@ describe('the meters frame by frame', () => {
     expect(mutationsDuring(() => update((st) => st.setLevel(40)))).toBeGreaterThan(0);
   });
 });
+
+describe('the meters in a hidden document', () => {
+  function setHidden(hidden: boolean): void {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }
+  const meters = () =>
+    render(
+      <div>
+        <LevelGauge />
+        <LevelBar />
+        <HistoryWaveform />
+      </div>,
+    );
+
+  it('draw nothing while hidden, and once shown again what a fresh view of the store draws', () => {
+    update((st) => st.setActive(true));
+    update((st) => st.setLevel(30));
+    const live = meters();
+    try {
+      setHidden(true);
+      const observer = new MutationObserver(() => undefined);
+      observer.observe(live.container, { subtree: true, childList: true, attributes: true, characterData: true });
+      // Levels of one zone: a new zone re-renders the dial's texts, hidden or not.
+      for (const level of [28, 33, 31, 31, 29, 34]) update((st) => st.setLevel(level));
+      expect(observer.takeRecords()).toHaveLength(0);
+      observer.disconnect();
+      setHidden(false);
+      expect(live.container.innerHTML).toBe(meters().container.innerHTML);
+    } finally {
+      delete (document as { hidden?: boolean }).hidden;
+    }
+  });
+});

@@ -5,6 +5,7 @@ import { buildZoneTable, classifyZone, sessionStore, useSession, type Zone } fro
 import s from '../styles/HistoryWaveform.module.css';
 import { ZONE_PALETTE } from '../styles/palette';
 import { useText } from '../text';
+import { drawWhileShown } from './drawWhileShown';
 
 export interface HistoryWaveformProps {
   /** Levels, oldest first; the store's `history` when left out. */
@@ -269,14 +270,21 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
     }
     let history = sessionStore.getState().history;
     painter.draw(history, zones, headColorOf(history, sessionStore.getState().zone));
-    return sessionStore.subscribe((st, prev) => {
-      // Compared by content: in silence every frame brings a new array of zeros, and none may repaint.
-      // The head's colour is the store's zone, so a new zone redraws it even when the levels did not change.
-      const moved = !sameLevels(st.history, history);
-      if (!moved && st.zone === prev.zone) return;
-      if (moved) history = st.history;
-      painter.draw(history, zones, headColorOf(history, st.zone));
-    });
+    return drawWhileShown(
+      (st, prev) => {
+        // Compared by content: in silence every frame brings a new array of zeros, and none may repaint.
+        // The head's colour is the store's zone, so a new zone redraws it even when the levels did not change.
+        const moved = !sameLevels(st.history, history);
+        if (!moved && st.zone === prev.zone) return;
+        if (moved) history = st.history;
+        painter.draw(history, zones, headColorOf(history, st.zone));
+      },
+      () => {
+        const st = sessionStore.getState();
+        history = st.history;
+        painter.draw(history, zones, headColorOf(history, st.zone));
+      },
+    );
   }, [props.history, zones, count]);
 
   const limitY = yOf(threshold);

@@ -3,6 +3,7 @@
 import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
 import { buildZoneTable, displayScale, now, sessionStore, useSession } from '../engine';
 import { ease } from './easing';
+import { drawWhileShown } from './drawWhileShown';
 import s from '../styles/LevelBar.module.css';
 
 export interface LevelBarProps {
@@ -123,10 +124,13 @@ export function LevelBar(props: LevelBarProps) {
       return () => clearTimeout(settle);
     }
     write(sessionStore.getState().level, true);
-    const unsubscribe = sessionStore.subscribe((st, prev) => {
-      if (st.level !== prev.level) write(st.level);
-      else if (fades.size) step(now());
-    });
+    const unsubscribe = drawWhileShown(
+      (st, prev) => {
+        if (st.level !== prev.level) write(st.level);
+        else if (fades.size) step(now());
+      },
+      () => write(sessionStore.getState().level, true),
+    );
     return () => {
       clearTimeout(settle);
       unsubscribe();

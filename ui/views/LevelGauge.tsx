@@ -5,6 +5,7 @@ import { buildZoneTable, displayScale, now, roundHalfUp, sessionStore, useSessio
 import s from '../styles/LevelGauge.module.css';
 import { ZONE_PALETTE } from '../styles/palette';
 import { useText } from '../text';
+import { drawWhileShown } from './drawWhileShown';
 import { easeOut } from './easing';
 import {
   START_ANGLE,
@@ -177,10 +178,17 @@ export function LevelGauge(props: LevelGaugeProps) {
     }
     write(sessionStore.getState().level);
     // Every level moves an arc still on its way, whether or not the level itself changed.
-    const unsubscribe = sessionStore.subscribe((st, prev) => {
-      if (st.level !== prev.level) write(st.level);
-      else if (shownOffset !== to) moveArc(to);
-    });
+    const unsubscribe = drawWhileShown(
+      (st, prev) => {
+        if (st.level !== prev.level) write(st.level);
+        else if (shownOffset !== to) moveArc(to);
+      },
+      () => {
+        // Back from hiding, the arc stands where the level is now rather than easing from an old one.
+        to = NaN;
+        write(sessionStore.getState().level);
+      },
+    );
     return () => {
       clearTimeout(settle);
       unsubscribe();

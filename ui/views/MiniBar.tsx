@@ -6,6 +6,7 @@ import { openSponsorLink, SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
 import styles from '../styles/MiniBar.module.css';
 import { invokeCommand } from '../host/invokeCommand';
+import { drawWhileShown } from './drawWhileShown';
 
 export interface MiniBarProps {
   onStart: () => void;
@@ -108,9 +109,12 @@ function MiniMeter() {
             write(sessionStore.getState().level);
           });
     resized?.observe(meter);
-    const unsubscribe = sessionStore.subscribe((st, prev) => {
-      if (st.level !== prev.level) write(st.level);
-    });
+    const unsubscribe = drawWhileShown(
+      (st, prev) => {
+        if (st.level !== prev.level) write(st.level);
+      },
+      () => write(sessionStore.getState().level),
+    );
     return () => {
       resized?.disconnect();
       unsubscribe();

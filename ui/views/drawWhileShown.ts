@@ -1,0 +1,35 @@
+// The meters' drawing follows the store only while the document is shown: a window hidden in the tray gets
+// its levels in batches that nobody sees, and writing each of them into the nodes would be the page's main
+// cost there. Coming back, a view draws the store as it is then.
+import { sessionStore, type SessionStore } from '../engine';
+
+/**
+ * Calls `onChange` for each store change while the document is shown, and `redraw` when it is shown again
+ * after being hidden. Returns the unsubscribe function.
+ */
+export function drawWhileShown(
+  onChange: (state: SessionStore, previous: SessionStore) => void,
+  redraw: () => void,
+): () => void {
+  let unsubscribe: (() => void) | undefined;
+  const follow = () => {
+    if (document.hidden) {
+      unsubscribe?.();
+      unsubscribe = undefined;
+    } else if (!unsubscribe) {
+      unsubscribe = sessionStore.subscribe(onChange);
+    }
+  };
+  const visibility = () => {
+    const wasHidden = !unsubscribe;
+    follow();
+    if (wasHidden && unsubscribe) redraw();
+  };
+  follow();
+  document.addEventListener('visibilitychange', visibility);
+  return () => {
+    document.removeEventListener('visibilitychange', visibility);
+    unsubscribe?.();
+    unsubscribe = undefined;
+  };
+}
