@@ -35,12 +35,15 @@ enum class CaptureEnd {
 
 const char* capture_end_name(CaptureEnd end);
 
+// A fragment's length unless set otherwise: each level reaches a watcher within a display frame.
+inline constexpr std::uint64_t default_fragment_usec = 10'000;
+
 // Events of a back end, all on the back end's own thread, never on the caller's. `capture` is the number
 // open() answered, so a listener can tell an old capture's events from the current one's.
 class CaptureListener {
 public:
     virtual void capture_opened(std::uint64_t capture, const CaptureFormat& format) = 0;
-    // Interleaved 32-bit float samples, -1..1, in small fragments (about 10 ms).
+    // Interleaved 32-bit float samples, -1..1, in small fragments (about 10 ms, unless set otherwise).
     virtual void capture_samples(std::uint64_t capture, const float* interleaved, std::size_t frames) = 0;
     // After this no more events of that capture arrive.
     virtual void capture_ended(std::uint64_t capture, CaptureEnd why, const std::string& detail) = 0;
@@ -65,6 +68,11 @@ public:
 
     // The latest list, as sources_changed last gave it.
     virtual std::vector<Source> sources() const = 0;
+
+    // How long the fragments may be, for this capture and the next: short while the levels are watched,
+    // as long as a batch while nobody sees them (fewer wake-ups of this process and of the sound service).
+    // A hint; a back end that cannot change it keeps its own.
+    virtual void set_fragment_usec(std::uint64_t) {}
 };
 
 // The platform's sound service. The listener must outlive the back end.

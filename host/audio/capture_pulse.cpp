@@ -16,7 +16,6 @@ namespace {
 // The rate the analyser runs at whatever the source's own rate; the server resamples, so a source at
 // 44.1 or 96 kHz reads as the same voice. The channel count (1 here) is replaced by the source's own.
 constexpr std::uint32_t kRate = 48000;
-constexpr pa_usec_t kFragmentUsec = 10 * PA_USEC_PER_MSEC;
 // Waiting for a server that went away (or never came) is the one thing done on a timer.
 constexpr pa_usec_t kReconnectUsec = 500 * PA_USEC_PER_MSEC;
 
@@ -69,6 +68,19 @@ public:
     std::vector<Source> sources() const override {
         std::lock_guard lock(sources_mutex_);
         return sources_;
+    }
+
+    void set_fragment_usec(std::uint64_t usec) override {
+        pa_threaded_mainloop_lock(loop_);
+        if (usec != fragment_usec_) {
+            fragment_usec_ = usec;
+            if (stream_ && opened_) {
+                pa_buffer_attr attr = buffer_attr(*pa_stream_get_sample_spec(stream_));
+                if (pa_operation* op = pa_stream_set_buffer_attr(stream_, &attr, nullptr, nullptr))
+                    pa_operation_unref(op);
+            }
+        }
+        pa_threaded_mainloop_unlock(loop_);
     }
 
 private:
@@ -227,6 +239,14 @@ private:
         listener_.sources_changed(list);
     }
 
+    pa_buffer_attr buffer_attr(const pa_sample_spec& spec) const {
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(fragment_usec_, &spec));
+        return attr;
+    }
+
     bool start_stream(std::uint64_t capture, const std::string& source_id) {
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
         pa_proplist* props = pa_proplist_new();
@@ -242,10 +262,7 @@ private:
         pa_stream_set_state_callback(stream_, &PulseCapture::on_stream_state, this);
         pa_stream_set_read_callback(stream_, &PulseCapture::on_read, this);
         pa_stream_set_moved_callback(stream_, &PulseCapture::on_moved, this);
-        pa_buffer_attr attr{};
-        attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
-        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
+        const pa_buffer_attr attr = buffer_attr(spec);
         // The source's own channels, mixed down by the analyser as the mean of them: a server's own downmix
         // may weigh them otherwise. A chosen source is that source or nothing; the default input follows
         // the system.
@@ -351,6 +368,7 @@ private:
     bool pinned_ = false;
     std::uint32_t stream_source_ = PA_INVALID_INDEX;
     unsigned channels_ = 1;
+    pa_usec_t fragment_usec_ = default_fragment_usec;
 
     std::string default_source_;
     std::vector<Source> listing_;

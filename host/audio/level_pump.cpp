@@ -22,7 +22,11 @@ void LevelPump::capture_samples(std::uint64_t capture, const float* interleaved,
             reader_->resume();
     }
     reader_->push(interleaved, frames, [this](const LevelRead& read) { batch_.push_back(read); });
-    if (!batch_.empty() && (!batched_ || batch_.size() >= batch_reads))
+    // A batch goes once full, or when one more fragment as long as this one would overfill it: with long
+    // fragments (a server may round them up) each batch still leaves within the batch's time.
+    const std::size_t next_reads = frames * LevelReader::reads_per_second / reader_->sample_rate();
+    if (!batch_.empty() &&
+        (!batched_ || batch_.size() >= batch_reads || batch_.size() + next_reads > batch_reads))
         flush(capture);
 }
 

@@ -19,6 +19,10 @@ public:
     // About 230 ms of reads: a hidden window's page wakes four times a second, and an alert still shows
     // well within half a second.
     static constexpr std::size_t batch_reads = 14;
+    // The fragment a back end is asked for while batched: half a batch, so that a server rounding it up to
+    // its next power of two (PipeWire's service does) still sends each batch within the batch's time.
+    static constexpr std::uint64_t batched_fragment_usec =
+        batch_reads * 1'000'000 / LevelReader::reads_per_second / 2;
 
     struct Handlers {
         std::function<void(std::uint64_t capture, const CaptureFormat& format)> opened;

@@ -149,6 +149,8 @@ private:
     void update_visibility() {
         const bool seen = window_ && window_->isVisible() && !window_->isMinimized();
         pump_.set_batched(!seen);
+        backend_->set_fragment_usec(seen ? audio::default_fragment_usec
+                                         : audio::LevelPump::batched_fragment_usec);
     }
 
     audio::LevelPump pump_;

@@ -134,6 +134,32 @@ struct CountingListener final : audio::CaptureListener {
     std::size_t frames = 0; // under seen.mutex
 };
 
+TEST(LevelPump, SendsEachBatchWithinTheBatchsTimeWhateverTheFragments) {
+    // Fragments of 10 ms, of the half batch asked for while hidden, of a server rounding that up to 8192
+    // frames, and of one rounding a whole batch up to 16384: reads per batch (a fragment of 8192 holds 10 or
+    // 11 reads), never a fragment split.
+    struct Case {
+        std::size_t fragment_frames;
+        std::size_t fewest, most;
+    };
+    for (const Case c : {Case{480, 14, 14}, Case{5600, 14, 14}, Case{8192, 10, 11}, Case{16384, 20, 21}}) {
+        SCOPED_TRACE(c.fragment_frames);
+        Seen seen;
+        audio::LevelPump pump(seen.handlers());
+        pump.set_batched(true);
+        pump.capture_opened(1, audio::CaptureFormat{48000, 1});
+        const std::vector<float> fragment(c.fragment_frames, 0.1f);
+        // Six seconds of samples: 360 reads.
+        for (std::size_t pushed = 0; pushed < 6 * 48000; pushed += c.fragment_frames)
+            pump.capture_samples(1, fragment.data(), c.fragment_frames);
+        ASSERT_GE(seen.batches.size(), 10u);
+        for (std::size_t n : seen.batches) {
+            EXPECT_GE(n, c.fewest);
+            EXPECT_LE(n, c.most);
+        }
+    }
+}
+
 TEST(LevelPump, MakesNoLevelsWhilePausedAndGoesOnAfter) {
     signals::TempDir dir;
     audio::WavAudio wav;

@@ -7,8 +7,20 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { APP, App, BUILD_DIR, Display, Home, leaveWizard, pressUntilShown, waitFor } from './harness';
+import {
+  APP,
+  App,
+  BUILD_DIR,
+  Display,
+  Home,
+  leaveWizard,
+  levelMessages,
+  pressUntilShown,
+  recordLevelMessages,
+  waitFor,
+} from './harness';
 import { SERVER_KINDS, SoundServer, type ServerKind } from './soundServer';
+import { closeWindow } from './trayHost';
 import { makeSpeechFixtures, STEP_GAINS, STEP_SECONDS, type SpeechFixtures } from './speechFixtures';
 
 const WAIT = { timeout: 60_000 } as const;
@@ -24,7 +36,8 @@ let display: Display;
 beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-sound-'));
   speech = makeSpeechFixtures(join(workDir, 'speech'));
-  display = await Display.start();
+  // With a tray, so that a closed window hides there and meters on.
+  display = await Display.start({ tray: true });
   mkdirSync(SHOTS, { recursive: true });
 });
 afterAll(async () => {
@@ -168,7 +181,7 @@ async function recordingClients(server: SoundServer): Promise<string[]> {
   const text = await server.pactl('list', 'source-outputs');
   const shown = text
     .split('\n')
-    .filter((l) => /application\.(name|process\.binary)|media\.name|Sample Specification/.test(l));
+    .filter((l) => /application\.(name|process\.binary)|media\.name|Sample Specification|Latency/.test(l));
   console.log(`${server.kind}: pactl list source-outputs:\n${shown.join('\n')}`);
   return [...text.matchAll(/application\.process\.binary = "([^"]*)"/g)].map((m) => m[1]);
 }
@@ -230,6 +243,41 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       for (let i = 0; i < app.length; i++) expect(Math.abs(app[i] - expected[i])).toBeLessThanOrEqual(1);
       expect(clients).toEqual(['murmelo']);
       await stopSession(page);
+    });
+
+    it('meters the same steps hidden in the tray, where the levels come in batches', async () => {
+      const { page } = setup.app;
+      await startSession(page);
+      await recordLevelMessages(page);
+      await closeWindow(setup.app);
+      await page.waitForFunction(() => document.visibilityState === 'hidden', { polling: 100, ...WAIT });
+      const voice = await setup.server.play('desk', speech.stepped);
+      const t0 = Date.now();
+      // The server's figures for the hidden window's longer fragments, for the log.
+      await recordingClients(setup.server);
+      await voice.ended;
+      const batches = (await levelMessages(page)).filter((m) => m.hidden && m.at >= t0);
+      // Each batch's reads were made 1/60 s apart, the last just before it was sent.
+      const reads = batches.flatMap((b) =>
+        b.reads.map(([, level], k) => [b.at - (b.reads.length - 1 - k) * (1000 / 60), level]),
+      );
+      const reference = referenceLevels(speech.stepped);
+      const app: number[] = [];
+      const expected: number[] = [];
+      for (let i = 0; i < STEP_GAINS.length; i++) {
+        const [from, to] = [i * STEP_SECONDS + 1, (i + 1) * STEP_SECONDS];
+        const inStep = reads.filter(([at]) => at >= t0 + from * 1000 && at < t0 + to * 1000).map(([, l]) => l);
+        app.push(Math.round(median(inStep)));
+        expected.push(median(reference.slice(from * 60, to * 60)));
+      }
+      const perBatch = median(batches.map((b) => b.reads.length));
+      console.log(
+        `${kind}: hidden, ${batches.length} batches of ${perBatch} reads; medians app ${app.join(', ')}, reference ${expected.join(', ')}`,
+      );
+      // Every 100 to 250 ms, whatever fragments the server rounds the ones asked for up to.
+      expect(perBatch).toBeGreaterThanOrEqual(6);
+      expect(perBatch).toBeLessThanOrEqual(15);
+      for (let i = 0; i < app.length; i++) expect(Math.abs(app[i] - expected[i])).toBeLessThanOrEqual(1);
     });
   });
 
