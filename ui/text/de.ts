@@ -182,7 +182,7 @@ export const de: Catalogue = {
     title: 'Datenschutzerklärung',
     audioTitle: 'Audioverarbeitung',
     audioText:
-      'Murmelo verarbeitet den Ton deines Mikrofons vollständig auf deinem Gerät. Die Audiodaten werden in Echtzeit mit der Web Audio API analysiert und niemals aufgezeichnet, gespeichert oder übertragen. Kein Ton verlässt deinen Computer.',
+      'Murmelo verarbeitet den Ton deines Mikrofons vollständig auf deinem Gerät. Die Audiodaten werden in Echtzeit von Murmelo selbst analysiert und niemals aufgezeichnet, gespeichert oder übertragen. Kein Ton verlässt deinen Computer.',
     dataTitle: 'Datenspeicherung',
     dataText:
       'Sitzungsergebnisse und Einstellungen werden lokal auf deinem Gerät gespeichert, im localStorage und im Konfigurationsordner des Betriebssystems. Diese Daten werden niemals auf einen Server hochgeladen. Du kannst sie jederzeit löschen, indem du die Browserdaten löschst oder die Konfigurationsdatei entfernst.',

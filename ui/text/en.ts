@@ -173,7 +173,7 @@ export const en = {
     title: 'Privacy Policy',
     audioTitle: 'Audio Processing',
     audioText:
-      'Murmelo processes your microphone audio entirely on your device. Audio data is analyzed in real-time using the Web Audio API and is never recorded, stored, or transmitted. No audio leaves your computer.',
+      'Murmelo processes your microphone audio entirely on your device. Audio data is analyzed in real-time by Murmelo itself and is never recorded, stored, or transmitted. No audio leaves your computer.',
     dataTitle: 'Data Storage',
     dataText:
       'Session scores and settings are stored locally on your device using localStorage and the OS config directory. This data is never uploaded to any server. You can clear it at any time by clearing browser data or deleting the config file.',

@@ -179,7 +179,7 @@ export const es: Catalogue = {
     title: 'Política de privacidad',
     audioTitle: 'Procesamiento de audio',
     audioText:
-      'Murmelo procesa el audio de tu micrófono por completo en tu dispositivo. Los datos de audio se analizan en tiempo real con la Web Audio API y nunca se graban, almacenan ni transmiten. Ningún audio sale de tu ordenador.',
+      'Murmelo procesa el audio de tu micrófono por completo en tu dispositivo. Los datos de audio se analizan en tiempo real dentro del propio Murmelo y nunca se graban, almacenan ni transmiten. Ningún audio sale de tu ordenador.',
     dataTitle: 'Almacenamiento de datos',
     dataText:
       'Las puntuaciones de las sesiones y los ajustes se guardan localmente en tu dispositivo mediante localStorage y la carpeta de configuración del sistema. Estos datos nunca se suben a ningún servidor. Puedes borrarlos en cualquier momento borrando los datos del navegador o eliminando el archivo de configuración.',

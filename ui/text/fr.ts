@@ -183,7 +183,7 @@ export const fr: Catalogue = {
     title: 'Politique de confidentialité',
     audioTitle: 'Traitement audio',
     audioText:
-      'Murmelo traite l’audio de ton micro entièrement sur ton appareil. Les données audio sont analysées en temps réel avec la Web Audio API et ne sont jamais enregistrées, stockées ni transmises. Aucun son ne quitte ton ordinateur.',
+      'Murmelo traite l’audio de ton micro entièrement sur ton appareil. Les données audio sont analysées en temps réel par Murmelo lui-même et ne sont jamais enregistrées, stockées ni transmises. Aucun son ne quitte ton ordinateur.',
     dataTitle: 'Stockage des données',
     dataText:
       'Les scores de session et les réglages sont stockés localement sur ton appareil, dans le localStorage et le dossier de configuration du système. Ces données ne sont jamais envoyées à un serveur. Tu peux les effacer à tout moment en effaçant les données du navigateur ou en supprimant le fichier de configuration.',

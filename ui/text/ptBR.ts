@@ -180,7 +180,7 @@ export const ptBR: Catalogue = {
     title: 'Política de Privacidade',
     audioTitle: 'Processamento de áudio',
     audioText:
-      'O Murmelo processa o áudio do seu microfone inteiramente no seu dispositivo. Os dados de áudio são analisados em tempo real com a Web Audio API e nunca são gravados, armazenados ou transmitidos. Nenhum áudio sai do seu computador.',
+      'O Murmelo processa o áudio do seu microfone inteiramente no seu dispositivo. Os dados de áudio são analisados em tempo real pelo próprio Murmelo e nunca são gravados, armazenados ou transmitidos. Nenhum áudio sai do seu computador.',
     dataTitle: 'Armazenamento de dados',
     dataText:
       'As pontuações das sessões e as configurações ficam armazenadas localmente no seu dispositivo, no localStorage e na pasta de configuração do sistema. Esses dados nunca são enviados a nenhum servidor. Você pode apagá-los a qualquer momento limpando os dados do navegador ou excluindo o arquivo de configuração.',
