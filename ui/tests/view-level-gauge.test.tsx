@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import * as engine from '../engine';
 import { buildZoneTable, type Zone } from '../engine';
 import { easeOut } from '../views/easing';
+import { glowRegion, SWEEP } from '../views/gaugeGeometry';
 import { ARC_EASE_MS, LevelGauge } from '../views/LevelGauge';
 import { resetSessionStore, update } from './viewStore';
 
@@ -178,6 +179,35 @@ describe('level arc', () => {
     expect(offset()).toBe(to);
     expect([easeOut(0), easeOut(1)]).toEqual([0, 1]);
     expect(easeOut(0.5)).toBeCloseTo(0.6846, 3);
+    vi.useRealTimers();
+  });
+
+  it("keeps the glow's region around the lit arc at every step of its ease", () => {
+    vi.useFakeTimers();
+    const view = render(<LevelGauge />);
+    const filter = view.container.querySelector('filter')!;
+    const region = () => ['x', 'y', 'width', 'height'].map((a) => Number(filter.getAttribute(a)));
+    const expected = () => {
+      const offset = Number(view.container.querySelector('path.filledArc')!.getAttribute('stroke-dashoffset'));
+      const deviation = Number(filter.querySelector('feGaussianBlur')!.getAttribute('stdDeviation'));
+      return Object.values(glowRegion(((T - offset) / T) * SWEEP, deviation));
+    };
+    expect(filter.getAttribute('filterUnits')).toBe('userSpaceOnUse');
+    update((st) => st.setLevel(10));
+    const low = region();
+    expect(low).toEqual(expected());
+    // Levels 20 ms apart move the arc along its ease; the last step comes from the timer that ends it.
+    const seen = new Set<string>();
+    for (let i = 0; i < 5; i++) {
+      update((st) => st.setLevel(90));
+      expect(region()).toEqual(expected());
+      seen.add(String(region()));
+      vi.advanceTimersByTime(20);
+    }
+    expect(region()).toEqual(expected());
+    expect(seen.size).toBeGreaterThan(2);
+    // Up the dial, the region has grown with the arc and its wider blur.
+    expect(region()[2] * region()[3]).toBeGreaterThan(low[2] * low[3]);
     vi.useRealTimers();
   });
 

@@ -10,11 +10,13 @@ import { easeOut } from './easing';
 import {
   START_ANGLE,
   STROKE_WIDTH,
+  SWEEP,
   TRACK_LENGTH,
   TRACK_PATH,
   TRACK_RADIUS,
   angleOf,
   counterClockwiseArc,
+  glowRegion,
   pointAt,
 } from './gaugeGeometry';
 
@@ -130,12 +132,14 @@ export function LevelGauge(props: LevelGaugeProps) {
   useLayoutEffect(() => {
     const svg = svgRef.current!;
     const arc = svg.querySelector<SVGPathElement>(`.${s.filledArc}`);
-    const blur = svg.querySelector('feGaussianBlur')!;
+    const glow = svg.querySelector('filter')!;
+    const blur = glow.querySelector('feGaussianBlur')!;
     const number = svg.querySelector<SVGTextElement>(`.${s.levelText}`)!;
     // Compared as numbers: a frame whose values did not change converts and writes nothing.
     let shownOffset = NaN;
     let shownBlur = NaN;
     let shownNumber = NaN;
+    let shownRegion = '';
     // The arc eases to each new level over ARC_EASE_MS, as a CSS transition restarted by every level would,
     // but moves only when a level comes: a display faster than the levels draws no frames in between.
     let from = NaN;
@@ -156,20 +160,38 @@ export function LevelGauge(props: LevelGaugeProps) {
         since = t;
       }
       const offset = t - since >= ARC_EASE_MS ? to : offsetAt(t);
-      if (offset !== shownOffset) arc.setAttribute('stroke-dashoffset', String(offset));
+      if (offset !== shownOffset) {
+        arc.setAttribute('stroke-dashoffset', String(offset));
+        fitGlow(offset, shownBlur);
+      }
       shownOffset = offset;
       // Ends the ease when no further level comes (paused, stopped, hidden).
       clearTimeout(settle);
       settle = offset === to ? undefined : setTimeout(() => moveArc(to), Math.max(0, since + ARC_EASE_MS - t));
     };
+    // The glow's blur is most of a frame's drawing, and it costs by the area of its region: the region
+    // holds the lit part of the arc and its glow only.
+    const fitGlow = (offset: number, deviation: number) => {
+      if (Number.isNaN(offset) || Number.isNaN(deviation)) return;
+      const r = glowRegion(((TRACK_LENGTH - offset) / TRACK_LENGTH) * SWEEP, deviation);
+      const text = `${r.x} ${r.y} ${r.width} ${r.height}`;
+      if (text === shownRegion) return;
+      shownRegion = text;
+      glow.setAttribute('x', String(r.x));
+      glow.setAttribute('y', String(r.y));
+      glow.setAttribute('width', String(r.width));
+      glow.setAttribute('height', String(r.height));
+    };
     const write = (level: number) => {
       const scaled = displayScale(level) / 100;
       const deviation = Math.max(2, roundHalfUp(scaled * 6));
       const rounded = roundHalfUp(level);
-      moveArc(TRACK_LENGTH - scaled * TRACK_LENGTH);
       if (deviation !== shownBlur) blur.setAttribute('stdDeviation', String(deviation));
-      if (rounded !== shownNumber) number.textContent = String(rounded);
       shownBlur = deviation;
+      moveArc(TRACK_LENGTH - scaled * TRACK_LENGTH);
+      // A new deviation alone (the arc already where it should be) still widens or narrows the glow.
+      fitGlow(shownOffset, deviation);
+      if (rounded !== shownNumber) number.textContent = String(rounded);
       shownNumber = rounded;
     };
     if (props.level !== undefined) {
@@ -208,7 +230,7 @@ export function LevelGauge(props: LevelGaugeProps) {
         <defs>
           {/* Blended in sRGB like CSS shadows: the default linear-light blend converts every pixel of the
               glow twice per frame and was the largest single cost of metering on a machine without a GPU. */}
-          <filter id="arcGlow" color-interpolation-filters="sRGB">
+          <filter id="arcGlow" color-interpolation-filters="sRGB" filterUnits="userSpaceOnUse">
             <feGaussianBlur in="SourceGraphic" result="blur" />
             <feMerge>
               <feMergeNode in="blur" />
