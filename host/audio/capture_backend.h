@@ -70,8 +70,8 @@ public:
     virtual std::vector<Source> sources() const = 0;
 
     // How long the fragments may be, for this capture and the next: short while the levels are watched,
-    // as long as a batch while nobody sees them (fewer wake-ups of this process and of the sound service).
-    // A hint; a back end that cannot change it keeps its own.
+    // longer while nobody sees them (fewer wake-ups of this process and of the sound service). A hint; a
+    // back end that cannot change it keeps its own.
     virtual void set_fragment_usec(std::uint64_t) {}
 };
 

@@ -74,11 +74,9 @@ public:
         pa_threaded_mainloop_lock(loop_);
         if (usec != fragment_usec_) {
             fragment_usec_ = usec;
-            if (stream_ && opened_) {
-                pa_buffer_attr attr = buffer_attr(*pa_stream_get_sample_spec(stream_));
-                if (pa_operation* op = pa_stream_set_buffer_attr(stream_, &attr, nullptr, nullptr))
-                    pa_operation_unref(op);
-            }
+            // A stream still opening takes it once ready.
+            if (stream_ && opened_)
+                apply_fragment();
         }
         pa_threaded_mainloop_unlock(loop_);
     }
@@ -239,6 +237,13 @@ private:
         listener_.sources_changed(list);
     }
 
+    void apply_fragment() {
+        pa_buffer_attr attr = buffer_attr(*pa_stream_get_sample_spec(stream_));
+        if (pa_operation* op = pa_stream_set_buffer_attr(stream_, &attr, nullptr, nullptr))
+            pa_operation_unref(op);
+        stream_fragment_usec_ = fragment_usec_;
+    }
+
     pa_buffer_attr buffer_attr(const pa_sample_spec& spec) const {
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
@@ -263,6 +268,7 @@ private:
         pa_stream_set_read_callback(stream_, &PulseCapture::on_read, this);
         pa_stream_set_moved_callback(stream_, &PulseCapture::on_moved, this);
         const pa_buffer_attr attr = buffer_attr(spec);
+        stream_fragment_usec_ = fragment_usec_;
         // The source's own channels, mixed down by the analyser as the mean of them: a server's own downmix
         // may weigh them otherwise. A chosen source is that source or nothing; the default input follows
         // the system.
@@ -278,6 +284,8 @@ private:
         switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY: {
             self->opened_ = true;
+            if (self->stream_fragment_usec_ != self->fragment_usec_)
+                self->apply_fragment();
             self->stream_source_ = pa_stream_get_device_index(stream);
             const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
             self->channels_ = spec->channels;
@@ -369,6 +377,8 @@ private:
     std::uint32_t stream_source_ = PA_INVALID_INDEX;
     unsigned channels_ = 1;
     pa_usec_t fragment_usec_ = default_fragment_usec;
+    // What the stream was last asked for.
+    pa_usec_t stream_fragment_usec_ = default_fragment_usec;
 
     std::string default_source_;
     std::vector<Source> listing_;
