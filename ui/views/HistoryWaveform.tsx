@@ -269,7 +269,6 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
       return undefined;
     }
     let history = sessionStore.getState().history;
-    painter.draw(history, zones, headColorOf(history, sessionStore.getState().zone));
     return drawWhileShown(
       (st, prev) => {
         // Compared by content: in silence every frame brings a new array of zeros, and none may repaint.

@@ -123,7 +123,6 @@ export function LevelBar(props: LevelBarProps) {
       write(props.level, true);
       return () => clearTimeout(settle);
     }
-    write(sessionStore.getState().level, true);
     const unsubscribe = drawWhileShown(
       (st, prev) => {
         if (st.level !== prev.level) write(st.level);

@@ -186,11 +186,12 @@ export function LevelGauge(props: LevelGaugeProps) {
       const scaled = displayScale(level) / 100;
       const deviation = Math.max(2, roundHalfUp(scaled * 6));
       const rounded = roundHalfUp(level);
-      if (deviation !== shownBlur) blur.setAttribute('stdDeviation', String(deviation));
+      const widened = deviation !== shownBlur;
+      if (widened) blur.setAttribute('stdDeviation', String(deviation));
       shownBlur = deviation;
+      // A moving arc fits the glow to itself; a new deviation alone still widens or narrows it.
       moveArc(TRACK_LENGTH - scaled * TRACK_LENGTH);
-      // A new deviation alone (the arc already where it should be) still widens or narrows the glow.
-      fitGlow(shownOffset, deviation);
+      if (widened) fitGlow(shownOffset, deviation);
       if (rounded !== shownNumber) number.textContent = String(rounded);
       shownNumber = rounded;
     };
@@ -198,7 +199,6 @@ export function LevelGauge(props: LevelGaugeProps) {
       write(props.level);
       return () => clearTimeout(settle);
     }
-    write(sessionStore.getState().level);
     // Every level moves an arc still on its way, whether or not the level itself changed.
     const unsubscribe = drawWhileShown(
       (st, prev) => {
@@ -206,7 +206,7 @@ export function LevelGauge(props: LevelGaugeProps) {
         else if (shownOffset !== to) moveArc(to);
       },
       () => {
-        // Back from hiding, the arc stands where the level is now rather than easing from an old one.
+        // A new arc, or one back from hiding, stands where the level is now rather than easing from an old one.
         to = NaN;
         write(sessionStore.getState().level);
       },

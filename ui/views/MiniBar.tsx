@@ -98,7 +98,6 @@ function MiniMeter() {
       shown = x;
       cover.style.transform = `translateX(${x}px)`;
     };
-    write(sessionStore.getState().level);
     // The meter's width follows the buttons and the badge beside it.
     const resized =
       typeof ResizeObserver === 'undefined'

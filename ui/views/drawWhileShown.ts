@@ -4,12 +4,12 @@
 import { sessionStore, type SessionStore } from '../engine';
 
 /**
- * Calls `onChange` for each store change while the document is shown, and `redraw` when it is shown again
- * after being hidden. Returns the unsubscribe function.
+ * Calls `draw` at once and whenever the document is shown again after being hidden, and `onChange` for each
+ * store change while it is shown. Returns the unsubscribe function.
  */
 export function drawWhileShown(
   onChange: (state: SessionStore, previous: SessionStore) => void,
-  redraw: () => void,
+  draw: () => void,
 ): () => void {
   let unsubscribe: (() => void) | undefined;
   const follow = () => {
@@ -23,8 +23,9 @@ export function drawWhileShown(
   const visibility = () => {
     const wasHidden = !unsubscribe;
     follow();
-    if (wasHidden && unsubscribe) redraw();
+    if (wasHidden && unsubscribe) draw();
   };
+  draw();
   follow();
   document.addEventListener('visibilitychange', visibility);
   return () => {
