@@ -69,7 +69,7 @@ private:
         if (total == 0)
             return listener_.capture_ended(capture, CaptureEnd::failed, "the file holds no samples");
         listener_.capture_opened(capture, CaptureFormat{audio.sample_rate, audio.channels});
-        const std::size_t fragment = static_cast<std::size_t>(audio.sample_rate) / 100;
+        const auto fragment = static_cast<std::size_t>(audio.sample_rate * default_fragment_usec / 1'000'000);
         const auto channels = static_cast<std::size_t>(audio.channels);
         const auto start = std::chrono::steady_clock::now();
         std::uint64_t delivered = 0;

@@ -2,7 +2,7 @@
 // region around the whole track: the same pixels, at each blur deviation and across the dial.
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { glowRegion, STROKE_WIDTH, SWEEP, TRACK_LENGTH, TRACK_PATH } from '../views/gaugeGeometry';
+import { DEFAULT_GLOW_REGION, glowRegion, STROKE_WIDTH, SWEEP, TRACK_LENGTH, TRACK_PATH } from '../views/gaugeGeometry';
 import { launchBrowser } from './chromium';
 
 let close: () => Promise<void>;
@@ -86,6 +86,7 @@ describe('the glow in its narrow region', () => {
       expect(await difference(drawn, expected), `at scale ${scale}`).toBeLessThanOrEqual(2);
     }
     // Narrow it is: below half the dial, the region leaves much of the default one out.
-    if (degrees < 135) expect(r.width * r.height).toBeLessThan(0.5 * 184 * 216);
+    const whole = DEFAULT_GLOW_REGION.width * DEFAULT_GLOW_REGION.height;
+    if (degrees < 135) expect(r.width * r.height).toBeLessThan(0.5 * whole);
   });
 });
