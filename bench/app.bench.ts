@@ -240,11 +240,13 @@ async function nativeRun(mic: string): Promise<Run> {
 const spread = (xs: number[]) => `${round(Math.min(...xs), 1)}–${round(Math.max(...xs), 1)}`;
 
 describe('whole-app CPU and memory against the floors', () => {
-  it('alternates the app in each view, the bare meter, the native meter and the bare painter', async () => {
+  it('alternates the app in each view, the bare meter, the native meter and the bare painters', async () => {
     const cases: Record<string, () => Promise<Run>> = {
       'app, speech': () => appRun(SPEECH),
       'bare meter': () => bareRun('bare-meter.html', SPEECH),
       'app, speech, mini bar': () => appRun(SPEECH, 'mini'),
+      // What moving the mini bar's meter costs in this web engine, with no microphone and no levels.
+      'bare mini painter': () => bareRun('bare-mini-painter.html', QUIET),
       'native meter': () => nativeRun(SPEECH),
       'app, speech, hidden': () => appRun(SPEECH, 'hidden'),
       'bare painter': () => bareRun('bare-painter.html', SPEECH),
@@ -330,6 +332,8 @@ describe('whole-app CPU and memory against the floors', () => {
       ratio('app, speech', 'bare painter', '≤ 1.5'),
       ratio('app, speech', 'bare meter'),
       ratio('app, speech, mini bar', 'bare meter', '≤ 1.3'),
+      ratio('bare mini painter', 'bare meter'),
+      ratio('app, speech, mini bar', 'bare mini painter'),
       ratio('app, speech, hidden', 'bare meter'),
       ratio('app, silence', 'bare meter', '≤ 1.2'),
       ratio('app, speech, fast frames', 'app, speech', '≤ 1.1'),
