@@ -147,8 +147,9 @@ export function LevelGauge(props: LevelGaugeProps) {
     let since = 0;
     let settle: ReturnType<typeof setTimeout> | undefined;
     const offsetAt = (t: number) => from + (to - from) * easeOut((t - since) / ARC_EASE_MS);
-    const moveArc = (target: number) => {
-      if (!arc) return;
+    // Whether the arc moved, having fitted the glow to itself.
+    const moveArc = (target: number): boolean => {
+      if (!arc) return false;
       const t = now();
       if (Number.isNaN(to)) {
         // A new arc starts where the level is.
@@ -160,7 +161,8 @@ export function LevelGauge(props: LevelGaugeProps) {
         since = t;
       }
       const offset = t - since >= ARC_EASE_MS ? to : offsetAt(t);
-      if (offset !== shownOffset) {
+      const moved = offset !== shownOffset;
+      if (moved) {
         arc.setAttribute('stroke-dashoffset', String(offset));
         fitGlow(offset, shownBlur);
       }
@@ -168,6 +170,7 @@ export function LevelGauge(props: LevelGaugeProps) {
       // Ends the ease when no further level comes (paused, stopped, hidden).
       clearTimeout(settle);
       settle = offset === to ? undefined : setTimeout(() => moveArc(to), Math.max(0, since + ARC_EASE_MS - t));
+      return moved;
     };
     // The glow's blur is most of a frame's drawing, and it costs by the area of its region: the region
     // holds the lit part of the arc and its glow only.
@@ -189,9 +192,8 @@ export function LevelGauge(props: LevelGaugeProps) {
       const widened = deviation !== shownBlur;
       if (widened) blur.setAttribute('stdDeviation', String(deviation));
       shownBlur = deviation;
-      // A moving arc fits the glow to itself; a new deviation alone still widens or narrows it.
-      moveArc(TRACK_LENGTH - scaled * TRACK_LENGTH);
-      if (widened) fitGlow(shownOffset, deviation);
+      // A new deviation alone, the arc standing still, still widens or narrows the glow.
+      if (!moveArc(TRACK_LENGTH - scaled * TRACK_LENGTH) && widened) fitGlow(shownOffset, deviation);
       if (rounded !== shownNumber) number.textContent = String(rounded);
       shownNumber = rounded;
     };
