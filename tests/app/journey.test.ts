@@ -100,7 +100,6 @@ async function installRecorder(page: Page): Promise<void> {
     if (w.__journey) return;
     const rec: Recorder = { samples: [], tones: [], waveUpdates: [] };
     w.__journey = rec;
-
     const proto = BaseAudioContext.prototype;
     const create = proto.createOscillator;
     proto.createOscillator = function (this: BaseAudioContext) {

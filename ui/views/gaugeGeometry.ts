@@ -75,7 +75,8 @@ export const DEFAULT_GLOW_REGION: Box = {
 /**
  * The glow's filter region for an arc showing `degrees` of the track blurred with `deviation`: the stroke with
  * its round caps and three deviations of blur around it (where the blur ends), in whole units, within the
- * default region, so that it draws the same pixels. The blur costs by the area it covers, and a low level lights only a corner of the dial.
+ * default region, so that it draws the same pixels. The blur costs by the area it covers, and a low level
+ * lights only a corner of the dial.
  */
 export function glowRegion(degrees: number, deviation: number): Box {
   const arc = arcBounds(START_ANGLE, START_ANGLE + Math.max(0, Math.min(SWEEP, degrees)));
