@@ -6,7 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QStackedLayout>
 #include <QWebEngineView>
 #include <QWindow>
 #include <cmath>
@@ -55,11 +55,11 @@ QPointF ShellWindow::to_logical(QPointF physical, const QScreen* fallback) {
     return QPointF(p.x, p.y);
 }
 
-ShellWindow::ShellWindow(const WindowSpec& spec) : label_(spec.label), view_(new QWebEngineView(this)) {
+ShellWindow::ShellWindow(const WindowSpec& spec)
+    : label_(spec.label), view_(new QWebEngineView(this)), stack_(new QStackedLayout(this)) {
     setWindowTitle(spec.title);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(view_);
     setWindowFlag(Qt::WindowStaysOnTopHint, spec.always_on_top);
     setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
     min_ = spec.min_size;
@@ -67,6 +67,18 @@ ShellWindow::ShellWindow(const WindowSpec& spec) : label_(spec.label), view_(new
     resize(extent(spec.width), extent(spec.height));
     apply_size_limits();
     move(static_cast<int>(std::lround(spec.x)), static_cast<int>(std::lround(spec.y)));
+}
+
+void ShellWindow::show_face(QWidget* face) {
+    if (face && stack_->indexOf(face) < 0)
+        stack_->addWidget(face);
+    face_ = face;
+    // Never closed: closing the view would discard its page.
+    stack_->setCurrentWidget(face ? face : static_cast<QWidget*>(view_));
+    if (face && isActiveWindow())
+        face->setFocus();
+    else if (!face && isActiveWindow())
+        view_->setFocus();
 }
 
 void ShellWindow::apply_size_limits() {

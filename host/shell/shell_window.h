@@ -9,6 +9,7 @@
 #include <optional>
 
 class QScreen;
+class QStackedLayout;
 class QWebEngineView;
 
 namespace shell {
@@ -32,6 +33,11 @@ public:
 
     const QString& label() const { return label_; }
     QWebEngineView* view() const { return view_; }
+
+    // Shows `face` in the web view's place, or the view again for nullptr. The hidden view's page rests as in
+    // the tray (document hidden, no frames) but keeps running. The window takes ownership of the face.
+    void show_face(QWidget* face);
+    QWidget* face() const { return face_; }
 
     // Asked before the window closes; answering true keeps it open.
     void set_close_filter(std::function<bool()> filter) { close_filter_ = std::move(filter); }
@@ -73,6 +79,8 @@ private:
 
     QString label_;
     QWebEngineView* view_;
+    QStackedLayout* stack_;
+    QPointer<QWidget> face_;
     std::function<bool()> close_filter_;
     bool resizable_ = true;
     std::optional<base::LogicalSize> min_;

@@ -9,6 +9,7 @@
 #include "link_opener.h"
 #include "manifest.h"
 #include "meter.h"
+#include "mini_bar/bar_host.h"
 #include "setup.h"
 #include "shell_app.h"
 #include "update/restart_watch.h"
@@ -117,6 +118,7 @@ int run(int argc_in, char** argv_in) {
         });
     commands::register_commands(builder);
     meter::register_commands(builder);
+    mini_bar::register_commands(builder);
     const bool start_hidden = asks_for_hidden_start(argc_in, argv_in);
     builder.setup([start_hidden](shell::ShellApp& app) { return setup(app, start_hidden); });
 

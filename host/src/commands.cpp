@@ -4,6 +4,7 @@
 #include "autostart.h"
 #include "commands_args.h"
 #include "config.h"
+#include "mini_bar/bar_host.h"
 #include "mini_mode.h"
 #include "shell_app.h"
 #include "tray.h"
@@ -93,6 +94,7 @@ void register_commands(shell::Builder& builder) {
         if (a.active) {
             answer(respond, controller.enter(*call.window, a.position, a.height));
         } else {
+            mini_bar::hide(*call.window);
             controller.leave(*call.window);
             respond(true, nullptr);
         }
@@ -133,8 +135,10 @@ void set_executable(std::filesystem::path executable) {
 
 void leave_mini_mode_if_active(shell::ShellWindow& window) {
     mini_mode::Controller& controller = controller_for(&window);
-    if (controller.in_mini())
+    if (controller.in_mini()) {
+        mini_bar::hide(window);
         controller.leave(window);
+    }
 }
 
 } // namespace murmelo::commands

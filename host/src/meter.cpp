@@ -58,6 +58,7 @@ public:
     }
 
     void stop() {
+        page_batch_ = json::array();
         backend_->close();
         current_ = 0;
         channel_.reset();
@@ -68,6 +69,12 @@ public:
     }
 
     void pause(bool paused) { pump_.set_paused(paused); }
+
+    void listen(std::function<void(double)> listener, std::size_t page_batch) {
+        listener_ = std::move(listener);
+        page_batch_reads_ = listener_ ? std::max<std::size_t>(1, page_batch) : 1;
+        flush_page();
+    }
 
     json watch(shell::Channel channel) {
         sources_channel_ = channel;
@@ -93,9 +100,18 @@ private:
             json batch = json::array();
             for (const audio::LevelRead& r : reads)
                 batch.push_back(json::array({r.raw, r.smoothed}));
-            post([this, capture, batch = std::move(batch)] {
-                if (capture == current_ && channel_ && !pending_)
-                    channel_->send(json{{"levels", batch}});
+            const double last = reads.empty() ? 0 : reads.back().smoothed;
+            post([this, capture, last, batch = std::move(batch)] {
+                if (capture != current_ || !channel_ || pending_)
+                    return;
+                if (listener_)
+                    listener_(last);
+                if (page_batch_reads_ <= 1 && page_batch_.empty())
+                    return channel_->send(json{{"levels", batch}});
+                for (const json& read : batch)
+                    page_batch_.push_back(read);
+                if (page_batch_.size() >= page_batch_reads_)
+                    flush_page();
             });
         };
         h.ended = [this](std::uint64_t capture, audio::CaptureEnd why, const std::string& detail) {
@@ -109,6 +125,12 @@ private:
             });
         };
         return h;
+    }
+
+    void flush_page() {
+        if (!page_batch_.empty() && channel_)
+            channel_->send(json{{"levels", page_batch_}});
+        page_batch_ = json::array();
     }
 
     template <class F> void post(F&& work) {
@@ -133,6 +155,7 @@ private:
             (*pending_)(false, reason + ": " + detail);
             pending_.reset();
         } else if (channel_) {
+            flush_page();
             channel_->send(json{{"ended", reason}});
         }
         channel_.reset();
@@ -161,6 +184,9 @@ private:
     std::optional<Respond> pending_;
     std::optional<shell::Channel> sources_channel_;
     std::vector<audio::Source> sources_;
+    std::function<void(double)> listener_;
+    std::size_t page_batch_reads_ = 1;
+    json page_batch_ = json::array();
 };
 
 std::optional<shell::Channel> channel_arg(const CallContext& call, const json& args) {
@@ -206,6 +232,10 @@ void register_commands(shell::Builder& builder) {
 
 void attach(shell::ShellWindow& main) {
     Meter::instance().follow(main);
+}
+
+void set_level_listener(std::function<void(double smoothed)> listener, std::size_t page_batch_reads) {
+    Meter::instance().listen(std::move(listener), page_batch_reads);
 }
 
 } // namespace murmelo::meter

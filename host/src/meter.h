@@ -7,6 +7,9 @@ class Builder;
 class ShellWindow;
 } // namespace shell
 
+#include <cstddef>
+#include <functional>
+
 namespace murmelo::meter {
 
 // capture_start, capture_stop, capture_pause, capture_resume, watch_microphones
@@ -15,5 +18,9 @@ void register_commands(shell::Builder& builder);
 // Starts the sound service client, so the list of inputs is there before the page asks, and follows the
 // main window: levels in batches while it is hidden, capture released when its document goes.
 void attach(shell::ShellWindow& main);
+
+// Hands every smoothed level to `listener` as it is made (on the GUI thread), and the page its levels in
+// batches of `page_batch_reads` meanwhile; an empty listener goes back to the page alone.
+void set_level_listener(std::function<void(double smoothed)> listener, std::size_t page_batch_reads);
 
 } // namespace murmelo::meter

@@ -193,11 +193,122 @@ function useSponsorRow() {
   return { sponsor: visible ? rotation.current : null, hide };
 }
 
+/** What the host's bar draws, decided here: one record, sent whenever any of it changes. */
+export interface MiniBarRecord {
+  zone: string;
+  tier: number;
+  isActive: boolean;
+  isPaused: boolean;
+  sessionSeconds: number;
+  /** The store's level, which the fill shows while no session runs (the host's own levels move it otherwise). */
+  level: number;
+  badge: string;
+  badgeTooltip: string;
+  failed: boolean;
+  sponsor: { brand: string; title: string } | null;
+  text: Record<'expand' | 'start' | 'stop' | 'pause' | 'resume' | 'visit' | 'dismiss', string>;
+}
+
+/** A click or key in the host's bar, as it reaches the page. */
+export interface MiniBarMessage {
+  action?: 'expand' | 'start' | 'stop' | 'pause' | 'resume' | 'openSponsor' | 'dismissSponsor';
+  key?: string;
+  repeat?: boolean;
+}
+
+// Only an idle bar shows the store's level: a running one moves with the host's levels, and a record per
+// level would be the very cost the host's painting saves.
+const idleLevel = (s: SessionStore) => (s.isActive ? 0 : s.level);
+
+/**
+ * Keeps the host's bar showing what the store, the sponsor row and the language say, and runs its clicks
+ * and keys: the keys through the window's own key handling, as if pressed in the page.
+ */
+function useHostBar(record: MiniBarRecord, run: (message: MiniBarMessage) => void): void {
+  const channel = useRef<unknown>(null);
+  const latest = useRef(run);
+  latest.current = run;
+  const last = useRef('');
+  const current = useRef(record);
+  current.current = record;
+  useEffect(() => {
+    let open = true;
+    void import('../host/bridge').then(({ Channel }) => {
+      if (!open) return;
+      channel.current = new Channel<MiniBarMessage>((message) => {
+        if (open) latest.current(message);
+      });
+      last.current = '';
+      sendRecord();
+    });
+    return () => {
+      open = false;
+      (channel.current as { close?: () => void } | null)?.close?.();
+      channel.current = null;
+    };
+  }, []);
+  const sendRecord = () => {
+    const text = JSON.stringify(current.current);
+    if (!channel.current || text === last.current) return;
+    last.current = text;
+    void invokeCommand('set_mini_bar', { state: current.current, channel: channel.current });
+  };
+  useEffect(sendRecord);
+}
+
 export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
   const view = useSession(pickBarFields, shallowEqual);
+  const level = useSession(idleLevel);
   const { t } = useText();
   const { sponsor, hide } = useSponsorRow();
   const { zone, effectiveTier, isActive, isPaused } = view;
+
+  useHostBar(
+    {
+      zone: zone.name,
+      tier: effectiveTier,
+      isActive,
+      isPaused,
+      sessionSeconds: view.sessionSeconds,
+      level,
+      badge: isPaused ? t('app.paused') : t(`zones.${zone.name}`),
+      badgeTooltip: '',
+      failed: false,
+      sponsor: sponsor ? { brand: sponsor.brand, title: sponsor.title } : null,
+      text: {
+        expand: t('app.expandTooltip'),
+        start: t('app.start'),
+        stop: t('app.stop'),
+        pause: t('app.pause'),
+        resume: t('app.resume'),
+        visit: t('sponsor.visit'),
+        dismiss: t('sponsor.dismiss'),
+      },
+    },
+    (message) => {
+      if (message.key !== undefined) {
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: message.key, repeat: message.repeat === true }));
+        return;
+      }
+      switch (message.action) {
+        case 'expand':
+          return expand();
+        case 'start':
+          return onStart();
+        case 'stop':
+          return onStop();
+        case 'pause':
+          return onPause();
+        case 'resume':
+          return onResume();
+        case 'openSponsor':
+          if (sponsor) void openSponsorLink(sponsor, 'mini');
+          return hide();
+        case 'dismissSponsor':
+          return hide();
+      }
+    },
+  );
 
   const barClass = [styles.bar, alertClass(effectiveTier)].filter(Boolean).join(' ');
   const barStyle = {
