@@ -253,7 +253,9 @@ function useHostBar(record: MiniBarRecord, run: (message: MiniBarMessage) => voi
     last.current = text;
     void invokeCommand('set_mini_bar', { state: current.current, channel: channel.current });
   };
-  useEffect(sendRecord);
+  // A layout effect: a plain effect waits for a display frame, and the hidden page gets none (only a 100 ms
+  // fallback timer), which would hold every zone change back.
+  useLayoutEffect(sendRecord);
 }
 
 export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {

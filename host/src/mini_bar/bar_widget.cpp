@@ -426,12 +426,7 @@ void BarWidget::set_state(const BarState& next) {
         QAccessible::updateAccessibility(&changed);
     }
     // The idle bar shows the store's level; a running one the host's.
-    const double percent = target_percent();
-    if (percent != to_percent_) {
-        from_percent_ = to_percent_;
-        to_percent_ = percent;
-        percent_since_ = t;
-    }
+    shown_percent_ = int(target_percent());
     update();
     schedule_tick();
 }
@@ -441,18 +436,16 @@ void BarWidget::set_level(double level) {
     host_level_seen_ = true;
     if (!state_.active || state_.paused)
         return;
-    const double percent = display_scale(level);
-    if (percent == to_percent_)
+    // The width follows each level at once, as the page's meter did; only the colour takes its 50 ms.
+    shown_percent_ = display_scale(level);
+    const int px = fill_width(shown_percent_);
+    if (px == painted_fill_)
         return;
-    const qint64 t = now();
-    // From where the fill stands now, so a level arriving within a transition does not jump.
-    const double progress = std::clamp(double(t - percent_since_) / kFillMs, 0.0, 1.0);
-    from_percent_ = from_percent_ + (to_percent_ - from_percent_) * ease(progress);
-    to_percent_ = percent;
-    percent_since_ = t;
-    schedule_tick();
-    if (!ticker_.isActive())
-        tick();
+    // Only the pixels between the fill's old and new ends change (and the glow past them).
+    update(painted_fill_ < 0 ? fill_dirty_rect() : moved_rect(painted_fill_, px));
+    if (px == 0 || painted_fill_ == 0)
+        update(QRect(layout_.meter.left() - kGlowReach, layout_.meter.top(), kGlowReach + 1,
+                     layout_.meter.height()));
 }
 
 double BarWidget::target_percent() const {
@@ -462,8 +455,7 @@ double BarWidget::target_percent() const {
 }
 
 int BarWidget::shown_percent() const {
-    const double progress = std::clamp(double(now() - percent_since_) / kFillMs, 0.0, 1.0);
-    return int(std::lround(from_percent_ + (to_percent_ - from_percent_) * ease(progress)));
+    return shown_percent_;
 }
 
 QColor BarWidget::fill_colour() const {
@@ -613,6 +605,62 @@ void BarWidget::rebuild_static() {
     text_ = QPixmap::fromImage(text);
 }
 
+void BarWidget::ensure_fill(const QColor& colour) {
+    const double dpr = devicePixelRatioF();
+    const int gh = int(std::lround(layout_.meter.height() * dpr));
+    const int gw = int(std::lround(kGlowReach * dpr));
+    const int fw = int(std::ceil(layout_.meter_width * dpr));
+    if (!glow_.isNull() && glow_colour_ == colour.rgba() && glow_.devicePixelRatio() == dpr &&
+        glow_.height() == gh && fill_.width() == gw + fw)
+        return;
+    // "0 0 8px" in the colour at 0x80: a Gaussian falling off past the fill's end and at its top and bottom.
+    const double h = layout_.meter.height();
+    auto alpha = [&](double x, double y) {
+        const double fy = beyond(-y, kGlowSigma) - beyond(h - y, kGlowSigma);
+        return (0x80 / 255.0) * beyond(x, kGlowSigma) * fy;
+    };
+    QImage glow(gw, gh, QImage::Format_ARGB32_Premultiplied);
+    for (int gy = 0; gy < gh; ++gy)
+        for (int gx = 0; gx < gw; ++gx)
+            glow.setPixelColor(
+                gx, gy,
+                with_alpha(colour, int(std::lround(alpha((gx + 0.5) / dpr, (gy + 0.5) / dpr) * 255))));
+    glow.setDevicePixelRatio(dpr);
+    glow_ = QPixmap::fromImage(glow);
+    glow_colour_ = colour.rgba();
+
+    // The whole meter filled, the same glow mirrored on its left.
+    QImage fill(gw + fw, gh, QImage::Format_ARGB32_Premultiplied);
+    fill.fill(Qt::transparent);
+    for (int gy = 0; gy < gh; ++gy)
+        for (int gx = 0; gx < gw; ++gx)
+            fill.setPixelColor(gw - 1 - gx, gy, glow.pixelColor(gx, gy));
+    fill.setDevicePixelRatio(dpr);
+    QPainter p(&fill);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    QPainterPath shape;
+    const QRectF body(kGlowReach, 0, fw / dpr, h);
+    shape.addRoundedRect(body.adjusted(0, 0, kRadius, 0), kRadius, kRadius);
+    QPainterPath cut;
+    cut.addRect(body);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillPath(shape.intersected(cut), colour);
+    p.end();
+    fill_ = QPixmap::fromImage(fill);
+}
+
+QRect BarWidget::moved_rect(int from_px, int to_px) const {
+    // From the nearer end to the farther one and its glow's reach, on whole logical pixels.
+    const double dpr = devicePixelRatioF();
+    const int lo = int(std::floor(std::min(from_px, to_px) / dpr));
+    const int hi = int(std::ceil(std::max(from_px, to_px) / dpr));
+    return QRect(layout_.meter.left() + lo, layout_.meter.top(), hi - lo + kGlowReach + 1,
+                 layout_.meter.height())
+        .intersected(fill_dirty_rect());
+}
+
 QRect BarWidget::fill_dirty_rect() const {
     // The fill with its glow, which reaches past its end into the texts' area.
     return layout_.meter.adjusted(-kGlowReach, 0, kGlowReach, 0).intersected(rect());
@@ -620,8 +668,7 @@ QRect BarWidget::fill_dirty_rect() const {
 
 void BarWidget::schedule_tick() {
     const qint64 t = now();
-    const bool moving = t - percent_since_ < kFillMs || t - colour_since_ < kFillMs ||
-                        t - frame_since_ < kFrameMs || pulse_period_ms_ > 0 ||
+    const bool moving = t - colour_since_ < kFillMs || t - frame_since_ < kFrameMs || pulse_period_ms_ > 0 ||
                         (state_.sponsor && t - row_since_ < kRowMs);
     if (moving && !ticker_.isActive())
         ticker_.start(16);
@@ -729,51 +776,19 @@ void BarWidget::paintEvent(QPaintEvent* event) {
     if (dirty.intersects(layout_.row.adjusted(0, 0, 0, 4)))
         paint_row(p);
 
-    // The fill, clipped to the bar's inner shape, with the glow at its ends.
-    const double dpr = devicePixelRatioF();
+    // The fill: its left part from the cached full-width fill (rounded left corners, the glow left of it),
+    // the glow past its end from the cached glow. No path is filled per frame.
     const int fill_px = fill_width(shown_percent());
     const QColor colour = fill_colour();
     painted_fill_ = fill_px;
     painted_colour_ = colour.rgb();
     if (fill_px > 0 && dirty.intersects(fill_dirty_rect())) {
-        p.save();
-        p.setClipPath(bar_shape());
-        p.setRenderHint(QPainter::Antialiasing);
-        const double x0 = layout_.meter.left();
-        const double x1 = x0 + fill_px / dpr;
-        const QRectF fill(x0, layout_.meter.top(), x1 - x0, layout_.meter.height());
-        if (glow_.isNull() || glow_colour_ != colour.rgba() || glow_.devicePixelRatio() != dpr ||
-            glow_.height() != int(std::lround(fill.height() * dpr))) {
-            // The part of "0 0 8px" past the fill's end: a Gaussian falling off right and at the top and
-            // bottom.
-            const int gw = int(std::lround(kGlowReach * dpr)), gh = int(std::lround(fill.height() * dpr));
-            QImage glow(gw, gh, QImage::Format_ARGB32_Premultiplied);
-            glow.setDevicePixelRatio(dpr);
-            for (int gy = 0; gy < gh; ++gy) {
-                const double y = (gy + 0.5) / dpr;
-                const double fy = beyond(-y, kGlowSigma) - beyond(fill.height() - y, kGlowSigma);
-                for (int gx = 0; gx < gw; ++gx) {
-                    const double x = (gx + 0.5) / dpr;
-                    const double a = (0x80 / 255.0) * beyond(x, kGlowSigma) * fy;
-                    glow.setPixelColor(gx, gy, with_alpha(colour, int(std::lround(a * 255))));
-                }
-            }
-            glow_ = QPixmap::fromImage(glow);
-            glow_colour_ = colour.rgba();
-        }
-        p.drawPixmap(QPointF(x1, fill.top()), glow_);
-        // The same glow spreads left of the fill, over the buttons' side.
-        p.save();
-        p.translate(x0, fill.top());
-        p.scale(-1, 1);
-        p.drawPixmap(QPointF(0, 0), glow_);
-        p.restore();
-        QPainterPath shape;
-        shape.addRoundedRect(fill.adjusted(0, 0, kRadius, 0), kRadius, kRadius);
-        QPainterPath cut;
-        cut.addRect(fill);
-        p.fillPath(shape.intersected(cut), colour);
-        p.restore();
+        ensure_fill(colour);
+        const double dpr = devicePixelRatioF();
+        const QPointF origin(layout_.meter.left() - kGlowReach, layout_.meter.top());
+        const int left_px = int(std::lround(kGlowReach * dpr)) + fill_px;
+        p.drawPixmap(origin, fill_, QRectF(0, 0, left_px, fill_.height()));
+        p.drawPixmap(QPointF(layout_.meter.left() + fill_px / dpr, layout_.meter.top()), glow_);
     }
     if (dirty.intersects(layout_.info))
         p.drawPixmap(layout_.info.topLeft(), text_);

@@ -29,7 +29,7 @@ using Clock = std::function<qint64()>;
 class BarButton;
 class SponsorRow;
 
-class BarWidget final : public QWidget {
+class BarWidget : public QWidget {
     Q_OBJECT
 public:
     explicit BarWidget(Clock clock = {}, QWidget* parent = nullptr);
@@ -71,6 +71,8 @@ private:
     void tick();
     void schedule_tick();
     QRect fill_dirty_rect() const;
+    QRect moved_rect(int from_px, int to_px) const;
+    void ensure_fill(const QColor& colour);
     QColor fill_colour() const;
     int fill_width(double percent) const;
     double target_percent() const;
@@ -85,9 +87,8 @@ private:
     double host_level_ = 0;
     bool host_level_seen_ = false;
 
-    // The fill's transitions: width and colour each move to their target over 50 ms.
-    double from_percent_ = 0, to_percent_ = 0;
-    qint64 percent_since_ = 0;
+    int shown_percent_ = 0;
+    // The fill's colour moves to the zone's over 50 ms.
     QColor from_colour_, to_colour_;
     qint64 colour_since_ = 0;
     int painted_fill_ = -1;
@@ -101,7 +102,7 @@ private:
     qint64 row_since_ = -1'000'000;
     bool had_sponsor_ = false;
 
-    QPixmap glow_;
+    QPixmap glow_, fill_;
     QRgb glow_colour_ = 0;
 
     QTimer ticker_;
