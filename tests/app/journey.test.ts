@@ -21,6 +21,7 @@ import {
   waitFor,
   type WindowGeometry,
 } from './harness';
+import { clickBar, waitForBar } from './hostBar';
 import { chooseFromTray, closeWindow, exitStatus } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/journey');
@@ -400,7 +401,7 @@ describe('the journey in the real app', () => {
 
   it('5. Escape shows the mini bar at the corner, a click brings the window back; tray "Quit" exits 0', async () => {
     await app.page.keyboard.press('Escape');
-    await app.page.waitForSelector('[class*="_zoneBadge_"]');
+    await waitForBar(app);
     const bar = await app.windowWhere(
       'the bar in the top-right corner',
       (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16,
@@ -409,7 +410,7 @@ describe('the journey in the real app', () => {
     await sleep(1500); // the sponsor row slides in
     await shot('13-mini-bar.png');
 
-    await app.page.click('[title="Click to expand (Esc)"]');
+    await clickBar(app, 'bar');
     await app.page.waitForSelector('.app');
     // Leaving ends with the window centred on the 1920 × 1080 screen, after the restore's steps.
     await app.windowWhere('the normal window', (g) => isNormal(g) && g.x === 750 && g.y === 230);

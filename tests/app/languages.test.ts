@@ -12,6 +12,7 @@ import { fr } from '../../ui/text/fr';
 import { ptBR } from '../../ui/text/ptBR';
 import { CENTER, STROKE_WIDTH, TRACK_RADIUS } from '../../ui/views/gaugeGeometry';
 import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, useAppFixtures, waitFor } from './harness';
+import { waitForBar } from './hostBar';
 
 const SHOTS = resolve(__dirname, '../../test-output/languages');
 const WAIT = { timeout: 30_000 } as const;
@@ -249,9 +250,8 @@ describe('every text fits', () => {
 
       await page.evaluate(() => window.__toggleMiniMode!());
       await app.windowWhere('the mini bar', (g) => g.width === 280);
-      await page.waitForSelector(`[title="${cat.app.expandTooltip}"]`);
-      await zoneShown(page, '_zoneBadge_', cat.zones.TOO_LOUD);
-      await look('mini');
+      // The host paints the bar (its texts are the page's, in this language): the page shows nothing to look at.
+      await waitForBar(app);
       await page.evaluate(() => window.__toggleMiniMode!());
       await app.windowWhere('the normal window', (g) => g.width === 420 && g.height === 620);
       await page.waitForSelector('.app .btn-stop');

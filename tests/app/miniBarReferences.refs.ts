@@ -6,6 +6,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import type { JSHandle, Page } from 'puppeteer-core';
+import { findStore, type Store } from './pageStore';
 import { describe, it } from 'vitest';
 import { readScreen, writePng } from './framebuffer';
 import { App, Display, Home, leaveWizard, micFrom, sleep, useAppFixtures, waitFor } from './harness';
@@ -40,33 +41,9 @@ export const BAR_STATES: BarState[] = [
   { name: 'sponsor-good', level: 50, tier: 0, active: true, paused: false, seconds: 62, sponsor: true },
 ];
 
-type Store = {
-  getState(): { setLevel(level: number): void };
-  setState(fields: Record<string, unknown>): void;
-};
-
-/** The page's one session store, found among the page's objects as DevTools finds them (no hook of ours). */
-export async function findStore(page: Page): Promise<JSHandle<Store>> {
-  const proto = await page.evaluateHandle(() => Object.prototype);
-  const all = await page.queryObjects(proto);
-  const store = await page.evaluateHandle(
-    (objects: unknown[]) =>
-      objects.find((o) => {
-        const s = o as { getState?: () => Record<string, unknown>; setState?: unknown; subscribe?: unknown };
-        return (
-          typeof s.getState === 'function' &&
-          typeof s.setState === 'function' &&
-          typeof s.subscribe === 'function' &&
-          'isMiniMode' in (s.getState() ?? {})
-        );
-      }),
-    all,
-  );
-  await Promise.all([proto.dispose(), all.dispose()]);
-  return store as JSHandle<Store>;
-}
-
 /** Puts the store into `state`: levels through the store's own action (zone and hysteresis), then the rest. */
+export { findStore };
+
 export async function drive(page: Page, store: JSHandle<Store>, state: BarState): Promise<void> {
   await page.evaluate(
     (s: Store, b: BarState) => {

@@ -7,10 +7,10 @@ import { dirname, join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { App, Display, Home, leaveWizard, micFrom, useAppFixtures } from './harness';
+import { clickBar, waitForBar } from './hostBar';
 
 const SHOTS = resolve(__dirname, '../../test-output/overlays');
 const WAIT = { timeout: 30_000 } as const;
-const BAR = '[title="Click to expand (Esc)"]';
 
 const fx = useAppFixtures('overlays', () => Display.start().catch(() => Display.start()));
 
@@ -74,9 +74,9 @@ describe('the wizard', () => {
 
     const manual = await page.waitForSelector('[data-step="how"] ::-p-text(Set Manually)');
     await manual!.click();
-    await page.waitForSelector(BAR);
+    await waitForBar(app);
     await app.windowWhere('the bar in the top-left corner', (g) => g.width === 280 && g.height === 44 && g.x === 16);
-    await page.click(BAR);
+    await clickBar(app, 'bar');
     await page.waitForSelector('.app .btn-start');
     expect(await page.$('.warmup-section')).toBeNull();
   });

@@ -7,9 +7,9 @@ import { dirname, join, resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { readScreen, writePng } from './framebuffer';
 import { App, Display, Home, leaveWizard, micFrom, useAppFixtures, type WindowGeometry } from './harness';
+import { waitForBar } from './hostBar';
 
 const SHOTS = resolve(__dirname, '../../test-output/scaled');
-const BAR = '[class*="_zoneBadge_"]';
 
 interface Screen {
   name: string;
@@ -100,7 +100,7 @@ describe.each(SCREENS)('on a $width × $height screen at $scale by $by', (screen
     shot(opened, `main-${screen.name}.png`);
 
     await toggle(app);
-    await app.page.waitForSelector(BAR);
+    await waitForBar(app, s);
     const bar = await app.windowWhere(
       'the bar in the top-right corner',
       (g) => isBar(g) && g.x === (logicalW - 296) * s && g.y === 16 * s,
@@ -127,7 +127,7 @@ describe.each(SCREENS)('on a $width × $height screen at $scale by $by', (screen
       (g) => isNormal(g) && g.x === screen.stored[0] && g.y === screen.stored[1],
     );
     await toggle(app);
-    await app.page.waitForSelector(BAR);
+    await waitForBar(app, s);
     await app.windowWhere('the bar in the top-left corner', (g) => isBar(g) && g.x === 16 * s && g.y === 16 * s);
   });
 });

@@ -7,6 +7,7 @@ import { dirname, join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 import { App, Display, Home, waitFor, leaveWizard, micFrom } from './harness';
+import { pressInBar, waitForBar } from './hostBar';
 
 const SHOTS = resolve(__dirname, '../../test-output/app-shell');
 const TRAY_SCRIPT = 'window.__toggleMiniMode && window.__toggleMiniMode()';
@@ -78,15 +79,20 @@ describe('main window', () => {
   });
 
   it('switches to the mini bar and back from Escape and from the tray script', async () => {
-    for (const toggle of [() => app.page.keyboard.press('Escape'), () => app.page.evaluate(TRAY_SCRIPT)]) {
-      await toggle();
-      await app.page.waitForSelector('[class*="_zoneBadge_"]');
+    // Escape in the main view goes to the bar; in the bar (the host's window in front) it comes back.
+    const ways = [
+      { enter: () => app.page.keyboard.press('Escape'), leave: () => pressInBar(app, 'Escape') },
+      { enter: () => app.page.evaluate(TRAY_SCRIPT), leave: () => app.page.evaluate(TRAY_SCRIPT) },
+    ];
+    for (const { enter, leave } of ways) {
+      await enter();
+      await waitForBar(app);
       const bar = await waitFor('the mini bar window', async () => {
         const w = await app.window();
         return w.width === 280 && (w.height === 44 || w.height === 84) ? w : undefined; // 84 once the sponsor row shows
       });
       expect(bar.decorated).toBe(false);
-      await toggle();
+      await leave();
       await app.page.waitForSelector('.app');
       // Leaving ends with the window centred on the 1920 × 1080 screen; the next enter waits for that.
       await waitFor('the main window', async () => {

@@ -10,11 +10,11 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 import { distance, readScreen, writePng, type Image } from './framebuffer';
 import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, waitFor } from './harness';
+import { waitForBar } from './hostBar';
 import { StatusBus, pixel, type Pixmap } from './statusNotifier';
 import { closeWindow, exitStatus, isBar, isNormal, MENU, storedPosition, ZONE_COLOURS } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/status-notifier');
-const BAR = '[class*="_zoneBadge_"]';
 
 let display: Display;
 let bus: StatusBus;
@@ -165,7 +165,7 @@ describe('with a StatusNotifierItem panel', () => {
     const item = await bus.item();
 
     await item.click('Mini Mode');
-    await app.page.waitForSelector(BAR);
+    await waitForBar(app);
     await app.windowWhere('the bar', (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16);
     await item.click('Mini Mode');
     await app.page.waitForSelector('.app');
@@ -173,7 +173,7 @@ describe('with a StatusNotifierItem panel', () => {
 
     await closeWindow(app);
     await item.click('Mini Mode');
-    await app.page.waitForSelector(BAR);
+    await waitForBar(app);
     const bar = await app.windowWhere('the bar from a hidden window', (g) => isBar(g) && g.x === 1920 - 296);
 
     await item.click('Quit');

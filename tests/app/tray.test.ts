@@ -8,10 +8,10 @@ import { dirname, join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 import { App, Display, Home, sleep, waitFor, leaveWizard, micFrom } from './harness';
+import { waitForBar } from './hostBar';
 import { chooseFromTray, closeWindow, exitStatus, isBar, isNormal, storedPosition, trayIcon } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/mini-bar');
-const BAR = '[class*="_zoneBadge_"]';
 
 let audioDir: string;
 let audio: AudioFixtures;
@@ -68,7 +68,7 @@ describe('with a tray', () => {
     expect(await display.x('xwininfo', '-id', icon)).toMatch(/Map State:\s+IsViewable/);
 
     await chooseFromTray(display, 'Mini Mode');
-    await app.page.waitForSelector(BAR);
+    await waitForBar(app);
     await app.windowWhere('the bar', (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16);
     await chooseFromTray(display, 'Mini Mode');
     await app.page.waitForSelector('.app');
@@ -102,7 +102,7 @@ describe('with a tray', () => {
     await waitFor('the window hidden', async () => ((await app.window().catch(() => undefined)) ? undefined : true));
 
     await chooseFromTray(display, 'Mini Mode');
-    await app.page.waitForSelector(BAR);
+    await waitForBar(app);
     const bar = await app.windowWhere('the bar', (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16);
     // The position is written once the bar rests or at the latest on quit; the next start proves it either way.
 
@@ -169,7 +169,7 @@ describe('with a tray', () => {
 
       await focusOther();
       await display.x('xdotool', 'key', 'ctrl+shift+m');
-      await app.page.waitForSelector(BAR);
+      await waitForBar(app);
       await app.windowWhere('the bar', isBar);
       await focusOther();
       await display.x('xdotool', 'key', 'ctrl+shift+m');
@@ -189,55 +189,6 @@ describe('with a tray', () => {
     } finally {
       other.kill();
     }
-  });
-
-  it('shows the mini bar idle, with its sponsor row, metering and at alert tier 3', async () => {
-    const shot = (app: App, name: string) => app.page.screenshot({ path: join(SHOTS, `${name}.png`) });
-    const app = await launch(display, freshHome());
-    await leaveWizard(app);
-    await app.page.keyboard.press('Escape');
-    await app.page.waitForSelector(BAR);
-    // The sponsor row slides in a second after the bar appears and the window grows for it.
-    await app.page.waitForSelector('[class*="_sponsorRow_"]', { timeout: 5000 });
-    await app.windowWhere('the bar with its row', (g) => g.width === 280 && g.height === 84);
-    await sleep(400);
-    await shot(app, 'sponsor-row');
-    await app.page.click('[class*="_sponsorDismiss_"]');
-    await app.windowWhere('the bar alone', (g) => isBar(g) && g.height === 44);
-    await shot(app, 'idle');
-
-    // Start in the bar starts capture at once, without the warm-up.
-    await app.page.click('[class*="_toggleBtn_"]');
-    await app.page.waitForFunction(() => document.querySelector('[class*="_timer_"]')?.textContent === '0:03', {
-      timeout: 15_000,
-    });
-    await shot(app, 'metering');
-    await app.kill();
-    apps.splice(apps.indexOf(app), 1);
-
-    const loud = await launch(
-      display,
-      freshHome({
-        threshold: 30.0,
-        selected_mic: 'default',
-        mini_mode_default: false,
-        sound_alerts: false,
-        mini_position: 'top-right',
-        window_x: null,
-        window_y: null,
-      }),
-      audio.loud,
-    );
-    await leaveWizard(loud);
-    await loud.page.waitForFunction(
-      () => document.querySelector<HTMLInputElement>('.app input[type="range"]')?.value === '30',
-    );
-    await loud.page.keyboard.press('Escape');
-    await loud.page.waitForSelector(BAR);
-    await loud.page.click('[class*="_toggleBtn_"]');
-    await loud.page.waitForSelector('[class*="_alertTier3_"]', { timeout: 20_000 });
-    await sleep(1500);
-    await shot(loud, 'tier-3');
   });
 });
 

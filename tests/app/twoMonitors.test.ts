@@ -7,8 +7,8 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { App, Display, Home, leaveWizard, micFrom, useAppFixtures, waitFor, type WindowGeometry } from './harness';
+import { waitForBar } from './hostBar';
 
-const BAR = '[class*="_zoneBadge_"]';
 const PRIMARY = { width: 1920, height: 1080 };
 const SECOND = { width: 2560, height: 1440 };
 
@@ -44,7 +44,7 @@ const at = (x: number, y: number) => (g: WindowGeometry) => g.x === x && g.y ===
 
 async function enterAndLeave(app: App, bar: [number, number], centred: [number, number]): Promise<void> {
   await toggle(app);
-  await app.page.waitForSelector(BAR);
+  await waitForBar(app);
   await app.windowWhere(`the bar at ${bar}`, (g) => isBar(g) && at(...bar)(g));
   await toggle(app);
   await app.page.waitForSelector('.app');
@@ -76,7 +76,7 @@ describe('on two monitors side by side', () => {
     let app = await launch(home);
     await app.windowWhere('the remembered place on the second monitor', (g) => isNormal(g) && at(2600, 500)(g));
     await toggle(app);
-    await app.page.waitForSelector(BAR);
+    await waitForBar(app);
     await app.windowWhere('the bar in the second monitor’s top-left corner', (g) => isBar(g) && at(1920 + 16, 16)(g));
     await toggle(app);
     await app.windowWhere('the normal window again', isNormal);
@@ -123,7 +123,7 @@ describe('on a 1× monitor and a 2× one beside it', () => {
     app = await launch(home, mixed);
     await app.windowWhere('the remembered place on the 2× monitor', at(2200, 100));
     await toggle(app);
-    await app.page.waitForSelector(BAR);
+    await waitForBar(app);
     // 280 × 44 logical at 2x, 16 logical from the monitor's right and top edges.
     await app.windowWhere(
       'the bar in the 2× monitor’s corner',

@@ -5,10 +5,10 @@ import { promisify } from 'node:util';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { App, Display, Home, sleep, waitFor } from './harness';
+import { storeField } from './pageStore';
 
 const run = promisify(execFile);
 const APP_URL = /^murmelo:\/\/app\//;
-const MINI_BAR = '[class*="_zoneBadge_"]';
 const HISTORY = JSON.stringify([
   { date: '2025-01-31T14:05:09.123Z', score: 80, durationSeconds: 60, bestStreak: 30, threshold: 70 },
 ]);
@@ -219,7 +219,7 @@ describe('render process recovery', () => {
       'the mini bar from Ctrl+Shift+M',
       async () => {
         await display.x('xdotool', 'key', 'ctrl+shift+m');
-        return (await page.waitForSelector(MINI_BAR, { timeout: 3000 }).catch(() => null)) ? true : undefined;
+        return (await storeField(page, 'isMiniMode')) ? true : undefined;
       },
       30_000,
     );

@@ -159,9 +159,15 @@ describe('speech from the microphone', () => {
     await page.keyboard.press('KeyP');
     await page.waitForFunction(() => document.querySelector('.timer')?.className === 'timer');
 
-    // Escape goes to the mini bar and back, with the host asked each time.
+    // Escape goes to the mini bar (the page asks the host to paint it) and back, with the host asked each time.
     await page.keyboard.press('Escape');
-    await page.waitForSelector('[class*="_zoneBadge_"]');
+    await page.waitForFunction(
+      () =>
+        ((window as unknown as { __hostCalls?: { name: string }[] }).__hostCalls ?? []).some(
+          (c) => c.name === 'set_mini_bar',
+        ),
+      { polling: 50 },
+    );
     await page.keyboard.press('Escape');
     await page.waitForSelector('.app');
     expect(await hostCalls(page, 'set_mini_mode')).toEqual([

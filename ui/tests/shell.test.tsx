@@ -25,6 +25,7 @@ const host = vi.hoisted(() => ({
 }));
 vi.mock('../host/bridge', () => ({
   Channel: class {
+    constructor(public onmessage: (message: unknown) => void = () => undefined) {}
     close() {}
   },
   invoke: async (name: string, args: Record<string, unknown>) => {
@@ -106,7 +107,17 @@ function rowName(el: Element): string {
 }
 
 /** Lets the pending host calls (the bridge loads asynchronously) reach the recorder. */
-const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+const settle = () =>
+  act(async () => {
+    await vi.dynamicImportSettled();
+    await new Promise<void>((resolve) => setTimeout(resolve, 0));
+  });
+
+/** Whether the page has the host's bar showing: it sent the bar a record. */
+const barShown = () => callsOf('set_mini_bar').length > 0;
+/** A click in the host's bar, as the bar's channel brings it to the page. */
+const fromBar = (action: string) =>
+  act(() => (callsOf('set_mini_bar').at(-1)!.channel as { onmessage(m: unknown): void }).onmessage({ action }));
 
 /** Two stored sessions: the fewest with which the history panel shows. */
 function storeTwoSessions() {
@@ -148,10 +159,11 @@ describe('faces', () => {
     { isCalibrated: false, isMiniMode: false, face: 'CalibrationWizard' },
     { isCalibrated: true, isMiniMode: true, face: 'MiniBar' },
     { isCalibrated: true, isMiniMode: false, face: 'main' },
-  ])('calibrated $isCalibrated, mini $isMiniMode → $face', ({ isCalibrated, isMiniMode, face }) => {
+  ])('calibrated $isCalibrated, mini $isMiniMode → $face', async ({ isCalibrated, isMiniMode, face }) => {
     renderShell({ isCalibrated, isMiniMode });
+    await settle();
     expect(q('[data-step="intro"]') !== null).toBe(face === 'CalibrationWizard');
-    expect(q('.zoneBadge') !== null).toBe(face === 'MiniBar');
+    expect(barShown()).toBe(face === 'MiniBar');
     expect(q('.app') !== null).toBe(face === 'main');
   });
 
@@ -266,7 +278,7 @@ describe('main view', () => {
     expect(store().sessionSeconds).toBe(3);
   });
 
-  it('logs a stopped session once, however often mini mode takes its summary down', () => {
+  it('logs a stopped session once, however often mini mode takes its summary down', async () => {
     const logged = () => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]').length;
     renderShell({ isCalibrated: true, isActive: true, sessionSeconds: 5 });
     fireEvent.click(q('.btn-stop')!);
@@ -276,16 +288,18 @@ describe('main view', () => {
     // A later stop is another session, also when it ran from the mini bar.
     act(() => store().setActive(true));
     act(() => window.__toggleMiniMode!());
-    fireEvent.click(q('.toggleBtn')!);
+    await settle();
+    fromBar('stop');
     act(() => window.__toggleMiniMode!());
     expect(q(SUMMARY)).not.toBeNull();
     expect(logged()).toBe(2);
   });
 
-  it('records a session stopped in the mini bar at its stop, before the main view and its summary return', () => {
+  it('records a session stopped in the mini bar at its stop, before the main view and its summary return', async () => {
     const clock = installManualClock(Date.parse('2026-03-01T18:04:05.120Z'));
     renderShell({ isCalibrated: true, isMiniMode: true, isActive: true, sessionSeconds: 3, threshold: 62 });
-    fireEvent.click(q('button[aria-label="Stop"]')!);
+    await settle();
+    fromBar('stop');
     expect(loadSessionHistory()).toMatchObject([
       { date: '2026-03-01T18:04:05.120Z', durationSeconds: 3, threshold: 62 },
     ]);
@@ -299,7 +313,8 @@ describe('main view', () => {
     // Without R, the summary that comes with the main view shows the record the stop wrote, and adds none.
     act(() => sessionStore.setState({ isActive: true, sessionSeconds: 5 }));
     act(() => window.__toggleMiniMode!());
-    fireEvent.click(q('button[aria-label="Stop"]')!);
+    await settle();
+    fromBar('stop');
     clock.advance(60_000);
     act(() => window.__toggleMiniMode!());
     expect(q(SUMMARY)).not.toBeNull();
@@ -558,7 +573,8 @@ describe('host calls', () => {
     const { unmount } = renderShell({ isCalibrated: true, miniPosition: 'top-left' });
     act(() => window.__toggleMiniMode!());
     expect(store().isMiniMode).toBe(true);
-    fireEvent.click(q('.bar')!);
+    await settle();
+    fromBar('expand');
     fireEvent.click(q('.btn-mini')!);
     await settle();
     expect(callsOf('set_mini_mode')).toEqual([
@@ -656,7 +672,7 @@ describe('host calls', () => {
     fireEvent.click(document.querySelector('[data-step="intro"] button:last-child')!);
     await settle();
     expect(callsOf('set_mini_mode')).toEqual(miniCalls);
-    expect(q('.zoneBadge') !== null).toBe(miniCalls.length > 0);
+    expect(barShown()).toBe(miniCalls.length > 0);
   });
 
   it('enters the configured mini mode at once when the wizard has already ended', async () => {
@@ -667,7 +683,8 @@ describe('host calls', () => {
     await act(async () => answer({ ...defaults, mini_position: 'top-left', mini_mode_default: true }));
     await settle();
     expect(callsOf('set_mini_mode')).toEqual([{ active: true, position: 'top-left' }]);
-    expect(q('.zoneBadge')).not.toBeNull();
+    await settle();
+    expect(barShown()).toBe(true);
   });
 });
 
@@ -752,9 +769,12 @@ describe('accessible names', () => {
     expect(q(SUMMARY)).not.toBeNull();
     expect(unnamed()).toEqual([]);
 
+    // The mini bar's buttons are the host's; the page names them in the record it sends.
     act(() => sessionStore.setState({ isActive: true, isMiniMode: true }));
+    await settle();
     expect(q('.app')).toBeNull();
-    expect(document.querySelectorAll('button').length).toBeGreaterThan(0);
-    expect(unnamed()).toEqual([]);
+    expect(document.querySelectorAll('button')).toHaveLength(0);
+    const text = (callsOf('set_mini_bar').at(-1)!.state as { text: Record<string, string> }).text;
+    expect(Object.values(text).filter((t) => t.trim() === '')).toEqual([]);
   }, 20_000);
 });

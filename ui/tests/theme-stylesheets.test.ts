@@ -99,28 +99,6 @@ const viewModules: Record<string, { classes: string[]; animations?: string[] }> 
   LimitSlider: { classes: ['container', 'label', 'slider'] },
   SessionStatsPanel: { classes: ['container', 'stat', 'value', 'loud', 'streak', 'streakDim', 'label'] },
   MicSelector: { classes: ['container', 'label', 'select'] },
-  MiniBar: {
-    classes: [
-      'wrapper',
-      'bar',
-      'toggleBtn',
-      'toggleActive',
-      'togglePaused',
-      'meterWrap',
-      'fill',
-      'info',
-      'zoneBadge',
-      'timer',
-      'sponsorRow',
-      'sponsorText',
-      'sponsorCta',
-      'sponsorDismiss',
-      'alertTier1',
-      'alertTier2',
-      'alertTier3',
-    ],
-    animations: ['sponsorSlideIn', 'miniPulse'],
-  },
   SponsorCard: {
     classes: [
       'card',

@@ -1,11 +1,13 @@
-// The mini bar: its faces (buttons, meter, badge, timer, alert classes), its clicks, and the sponsor row's
-// schedule on a moved clock with the heights it asks the host for.
-import { act, fireEvent, render } from '@testing-library/preact';
+// The mini bar as the page decides it: the record the host's bar draws (buttons, badge, timer, tier, sponsor,
+// every text), the clicks and keys that come back from it, and the sponsor row's schedule on a moved clock
+// with the heights it asks the host for.
+import { act, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { displayScale, sessionStore, useSession } from '../engine';
-import { initText } from '../text';
+import { sessionStore, useSession } from '../engine';
+import { chooseLanguage, initText } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
-import { formatMiniClock, MiniBar } from '../views/MiniBar';
+import { formatMiniClock, MiniBar, type MiniBarMessage, type MiniBarRecord } from '../views/MiniBar';
+import { de } from '../text/de';
 import { resetSessionStore, update } from './viewStore';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
@@ -15,7 +17,13 @@ const miniModeCalls = () =>
   calls()
     .filter((c) => c.name === 'set_mini_mode')
     .map((c) => c.args);
-const q = (selector: string) => document.querySelector(selector);
+const barCalls = () =>
+  calls().filter((c) => c.name === 'set_mini_bar') as unknown as { args: { state: MiniBarRecord; channel: unknown } }[];
+/** The record the host's bar shows now. */
+const shown = () => barCalls().at(-1)?.args.state;
+/** A click or key in the host's bar, delivered as the host's channel delivers it. */
+const fromBar = (message: MiniBarMessage) =>
+  act(() => (barCalls().at(-1)!.args.channel as { onmessage(m: MiniBarMessage): void }).onmessage(message));
 
 function actions() {
   return { onStart: vi.fn(), onStop: vi.fn(), onPause: vi.fn(), onResume: vi.fn() };
@@ -25,6 +33,14 @@ function actions() {
 function Face(props: ReturnType<typeof actions>) {
   const mini = useSession((s) => s.isMiniMode);
   return mini ? <MiniBar {...props} /> : <div class="main-view" />;
+}
+
+/** Renders and lets the bar's channel open (the bridge module loads on first use). */
+async function show(ui: preact.JSX.Element) {
+  render(ui);
+  await act(async () => {
+    await vi.dynamicImportSettled();
+  });
 }
 
 beforeEach(() => {
@@ -39,97 +55,92 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-describe('faces', () => {
-  const badge = () => q('.zoneBadge')!;
-  const buttons = () =>
-    [...document.querySelectorAll('.bar button')].map((b) => ({
-      title: b.getAttribute('title'),
-      class: b.getAttribute('class'),
-      shape: b.querySelector('polygon')
-        ? `triangle ${b.querySelector('polygon')!.getAttribute('points')}`
-        : [...b.querySelectorAll('rect')]
-            .map((r) => ['x', 'y', 'width', 'height', 'rx'].map((a) => r.getAttribute(a)).join(' '))
-            .join(' | '),
-    }));
-
-  it('idle: the start triangle alone, the zone name, no timer', () => {
-    render(<MiniBar {...actions()} />);
-    expect(buttons()).toEqual([{ title: 'Start', class: 'toggleBtn', shape: 'triangle 2,0 10,5 2,10' }]);
-    expect(badge().textContent).toBe('SILENT');
-    expect(q('.timer')).toBeNull();
-    expect(q('.bar')!.getAttribute('title')).toBe('Click to expand (Esc)');
-  });
-
-  it('running: stop square, pause bars, the zone name and the unpadded clock', () => {
-    update((s) => {
-      s.setActive(true);
-      s.setLevel(50);
-      sessionStore.setState({ sessionSeconds: 247 });
-    });
-    render(<MiniBar {...actions()} />);
-    expect(buttons()).toEqual([
-      { title: 'Stop', class: 'toggleBtn toggleActive', shape: '1 1 8 8 1' },
-      { title: 'Pause', class: 'toggleBtn', shape: '1 1 3 8 0.5 | 6 1 3 8 0.5' },
-    ]);
-    expect(badge().textContent).toBe('GOOD');
-    expect(q('.timer')!.textContent).toBe('4:07');
-  });
-
-  it('paused: "PAUSED" in the zone colour and the resume triangle', () => {
-    update((s) => {
-      s.setActive(true);
-      s.setLevel(50);
-      s.setPaused(true);
-    });
-    render(<MiniBar {...actions()} />);
-    expect(buttons()[1]).toEqual({ title: 'Resume', class: 'toggleBtn togglePaused', shape: 'triangle 2,0 10,5 2,10' });
-    expect(badge().textContent).toBe('PAUSED');
-    expect((badge() as HTMLElement).style.color).toBe(sessionStore.getState().zone.color);
-  });
-
-  it('fills the meter by displayScale in the zone colour and follows the level', () => {
-    // The fill ends where the cover over the rest of the meter begins: on the whole pixel a fill as wide as
-    // the displayed level would end at, here in a meter 140 px wide from x = 65.
-    const box = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue(new DOMRect(65, 1, 140, 42));
-    const fillEnd = () => {
-      const fill = q('.fill') as HTMLElement;
-      const cover = q('.cover') as HTMLElement | null;
-      return cover ? Number(/translateX\((.*)px\)/.exec(cover.style.transform)![1]) : parseFloat(fill.style.width);
-    };
-    update((s) => s.setLevel(50));
-    render(<MiniBar {...actions()} />);
-    const fill = q('.fill') as HTMLElement;
-    const zone = sessionStore.getState().zone;
-    expect(fill.style.background).toBe(zone.color);
-    expect(fill.style.boxShadow).toBe(`0 0 8px ${zone.color}80`);
-    expect(fillEnd()).toBe(Math.round((140 * displayScale(50)) / 100));
-    update((s) => s.setLevel(90));
-    expect(fillEnd()).toBe(Math.round((140 * displayScale(90)) / 100));
-    // The cover's copy of the fill's end glows in the zone colour too.
-    const end = q('.fillEnd') as HTMLElement;
-    expect([end.style.background, end.style.boxShadow]).toEqual([fill.style.background, fill.style.boxShadow]);
-    // An empty and a full meter are the fill alone, as wide as the level.
-    update((s) => s.setLevel(100));
-    expect([q('.cover'), fill.style.width]).toEqual([null, '100%']);
-    update((s) => s.setLevel(0));
-    expect([q('.cover'), fill.style.width]).toEqual([null, '0%']);
-    box.mockRestore();
-  });
+describe('the record the host draws', () => {
+  const english = {
+    expand: 'Click to expand (Esc)',
+    start: 'Start',
+    stop: 'Stop',
+    pause: 'Pause',
+    resume: 'Resume',
+    visit: 'Visit',
+    dismiss: 'Dismiss',
+  };
 
   it.each([
-    { tier: 0, alert: 'bar', shadow: '0 0 4px' },
-    { tier: 1, alert: 'bar alertTier1', shadow: '0 0 4px' },
-    { tier: 2, alert: 'bar alertTier2', shadow: '0 0 12px' },
-    { tier: 3, alert: 'bar alertTier3', shadow: '0 0 12px' },
-    { tier: 4, alert: 'bar alertTier3', shadow: '0 0 12px' },
-  ])('tier $tier: class "$alert", shadow $shadow', ({ tier, alert, shadow }) => {
-    update(() => sessionStore.setState({ effectiveTier: tier }));
-    render(<MiniBar {...actions()} />);
-    const bar = q('.bar') as HTMLElement;
-    const color = sessionStore.getState().zone.color;
-    expect(bar.getAttribute('class')).toBe(alert);
-    expect(bar.style.borderColor).toBe(`${color}40`);
-    expect(bar.style.boxShadow).toBe(`${shadow} ${color}${tier >= 2 ? '60' : '20'}`);
+    {
+      state: 'idle',
+      set: () => undefined,
+      expect: { isActive: false, isPaused: false, badge: 'SILENT', zone: 'SILENT' },
+    },
+    {
+      state: 'running',
+      set: () => {
+        sessionStore.getState().setActive(true);
+        sessionStore.getState().setLevel(50);
+        sessionStore.setState({ sessionSeconds: 247 });
+      },
+      expect: { isActive: true, isPaused: false, badge: 'GOOD', zone: 'GOOD', sessionSeconds: 247, level: 0 },
+    },
+    {
+      state: 'paused',
+      set: () => {
+        sessionStore.getState().setActive(true);
+        sessionStore.getState().setLevel(50);
+        sessionStore.getState().setPaused(true);
+      },
+      expect: { isActive: true, isPaused: true, badge: 'PAUSED', zone: 'GOOD' },
+    },
+    {
+      state: 'too loud at tier 3',
+      set: () => {
+        sessionStore.getState().setActive(true);
+        sessionStore.getState().setLevel(95);
+        sessionStore.setState({ effectiveTier: 3 });
+      },
+      expect: { badge: 'TOO LOUD', zone: 'TOO_LOUD', tier: 3 },
+    },
+  ])('$state', async ({ set, expect: fields }) => {
+    update(set);
+    await show(<MiniBar {...actions()} />);
+    expect(shown()).toMatchObject({ ...fields, text: english, sponsor: null, failed: false, badgeTooltip: '' });
+  });
+
+  it('sends a record when something it shows changes, never per level of a running session', async () => {
+    update((s) => s.setActive(true));
+    await show(<MiniBar {...actions()} />);
+    const before = barCalls().length;
+    // Levels within one zone change nothing the host does not draw itself.
+    update((s) => {
+      for (const level of [50, 52, 55, 51]) s.setLevel(level);
+    });
+    const afterLevels = barCalls().length;
+    update(() => sessionStore.setState({ sessionSeconds: 3 }));
+    expect([afterLevels - before, barCalls().length - afterLevels]).toEqual([1, 1]);
+    expect(shown()).toMatchObject({ zone: 'GOOD', sessionSeconds: 3 });
+  });
+
+  it('an idle bar carries the store level, which the host has no capture to take from', async () => {
+    update((s) => s.setLevel(40));
+    await show(<MiniBar {...actions()} />);
+    expect(shown()!.level).toBe(40);
+  });
+
+  it('speaks the chosen language', async () => {
+    await act(async () => {
+      await chooseLanguage('de');
+    });
+    update((s) => {
+      s.setActive(true);
+      s.setPaused(true);
+    });
+    await show(<MiniBar {...actions()} />);
+    expect(shown()).toMatchObject({
+      badge: de.app.paused,
+      text: { start: de.app.start, resume: de.app.resume, expand: de.app.expandTooltip, visit: de.sponsor.visit },
+    });
+    await act(async () => {
+      await chooseLanguage('system');
+    });
   });
 
   it.each([
@@ -142,37 +153,26 @@ describe('faces', () => {
   });
 });
 
-describe('clicks', () => {
-  it('the bar leaves mini mode and asks the host to restore the window', () => {
+describe('clicks and keys from the host bar', () => {
+  it('a click on the bar leaves mini mode and asks the host to restore the window', async () => {
     update(() => sessionStore.setState({ isMiniMode: true }));
-    render(<Face {...actions()} />);
-    fireEvent.click(q('.meterWrap')!);
+    await show(<Face {...actions()} />);
+    fromBar({ action: 'expand' });
     expect(sessionStore.getState().isMiniMode).toBe(false);
-    expect(q('.main-view')).not.toBeNull();
+    expect(document.querySelector('.main-view')).not.toBeNull();
     expect(miniModeCalls()).toEqual([{ active: false }]);
   });
 
   it.each([
-    { state: 'idle', setup: () => undefined, button: 0, called: 'onStart' },
-    { state: 'active', setup: () => sessionStore.getState().setActive(true), button: 0, called: 'onStop' },
-    { state: 'active', setup: () => sessionStore.getState().setActive(true), button: 1, called: 'onPause' },
-    {
-      state: 'paused',
-      setup: () => {
-        sessionStore.getState().setActive(true);
-        sessionStore.getState().setPaused(true);
-      },
-      button: 1,
-      called: 'onResume',
-    },
-  ])('$state: button $button runs $called and stays in mini mode', ({ setup, button, called }) => {
-    update(() => {
-      sessionStore.setState({ isMiniMode: true });
-      setup();
-    });
+    { action: 'start', called: 'onStart' },
+    { action: 'stop', called: 'onStop' },
+    { action: 'pause', called: 'onPause' },
+    { action: 'resume', called: 'onResume' },
+  ] as const)('$action runs $called and stays in mini mode', async ({ action, called }) => {
+    update(() => sessionStore.setState({ isMiniMode: true }));
     const a = actions();
-    render(<Face {...a} />);
-    fireEvent.click(document.querySelectorAll('.bar button')[button]!);
+    await show(<Face {...a} />);
+    fromBar({ action });
     const ran = Object.entries(a)
       .filter(([, fn]) => fn.mock.calls.length > 0)
       .map(([name]) => name);
@@ -180,12 +180,27 @@ describe('clicks', () => {
     expect(sessionStore.getState().isMiniMode).toBe(true);
     expect(miniModeCalls()).toEqual([]);
   });
+
+  it('a key pressed in the bar reaches the window key handling as a press in the page would', async () => {
+    await show(<MiniBar {...actions()} />);
+    const seen: { key: string; repeat: boolean }[] = [];
+    const listen = (e: KeyboardEvent) => seen.push({ key: e.key, repeat: e.repeat });
+    window.addEventListener('keydown', listen);
+    fromBar({ key: 'Escape', repeat: false });
+    fromBar({ key: ' ', repeat: true });
+    window.removeEventListener('keydown', listen);
+    expect(seen).toEqual([
+      { key: 'Escape', repeat: false },
+      { key: ' ', repeat: true },
+    ]);
+  });
 });
 
 describe('sponsor row schedule', () => {
   const bar44 = { active: true, position: 'top-right', height: 44 };
   const bar84 = { active: true, position: 'top-right', height: 84 };
-  const row = () => q('.sponsorRow');
+  const row = () => shown()?.sponsor ?? null;
+  const line = () => (row() ? `${row()!.brand} — ${row()!.title}` : null);
   const advance = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
 
   beforeEach(() => {
@@ -193,8 +208,8 @@ describe('sponsor row schedule', () => {
     update(() => sessionStore.setState({ isMiniMode: true }));
   });
 
-  it('shows the row 1 s after the bar appears for 15 s, and again 300 s after the last showing', () => {
-    render(<Face {...actions()} />);
+  it('shows the row 1 s after the bar appears for 15 s, and again 300 s after the last showing', async () => {
+    await show(<Face {...actions()} />);
     advance(999);
     expect(row()).toBeNull();
     expect(miniModeCalls()).toEqual([]);
@@ -202,9 +217,7 @@ describe('sponsor row schedule', () => {
     advance(1);
     expect(miniModeCalls()).toEqual([bar84]);
     // The rotation's first step moves to its second entry.
-    expect(q('.sponsorText')!.textContent).toBe('Calm Voice — Keep your volume steady when the game gets loud');
-    expect(q('.sponsorCta')!.textContent).toBe('Visit');
-    expect(q('.sponsorDismiss')!.getAttribute('title')).toBe('Dismiss');
+    expect(line()).toBe('Calm Voice — Keep your volume steady when the game gets loud');
 
     advance(14_999);
     expect(row()).not.toBeNull();
@@ -216,13 +229,13 @@ describe('sponsor row schedule', () => {
     expect(miniModeCalls()).toEqual([bar84, bar44]);
     advance(1000);
     expect(miniModeCalls()).toEqual([bar84, bar44, bar84]);
-    expect(q('.sponsorText')!.textContent).toContain('Vocal Warm-Ups');
+    expect(line()).toContain('Vocal Warm-Ups');
   });
 
-  it('a dismiss at 5 s shrinks the window at once and nothing follows at 16 s', () => {
-    render(<Face {...actions()} />);
+  it('a dismiss at 5 s shrinks the window at once and nothing follows at 16 s', async () => {
+    await show(<Face {...actions()} />);
     advance(5000);
-    fireEvent.click(q('.sponsorDismiss')!);
+    fromBar({ action: 'dismissSponsor' });
     expect(row()).toBeNull();
     expect(miniModeCalls()).toEqual([bar84, bar44]);
     expect(sessionStore.getState().isMiniMode).toBe(true);
@@ -230,10 +243,10 @@ describe('sponsor row schedule', () => {
     expect(miniModeCalls()).toEqual([bar84, bar44]);
   });
 
-  it('a click on the row opens the tagged link, shrinks the window and cancels the hide', () => {
-    render(<Face {...actions()} />);
+  it('a click on the row opens the tagged link, shrinks the window and cancels the hide', async () => {
+    await show(<Face {...actions()} />);
     advance(3000);
-    fireEvent.click(q('.sponsorText')!);
+    fromBar({ action: 'openSponsor' });
     expect(calls().find((c) => c.name === 'plugin:shell|open')?.args).toEqual({
       path: 'https://example.com/calm-voice?utm_source=murmelo&utm_medium=mini&utm_campaign=calm-voice',
     });
@@ -242,17 +255,17 @@ describe('sponsor row schedule', () => {
     expect(miniModeCalls()).toEqual([bar84, bar44]);
   });
 
-  it('leaving while the row shows sends only the leave request, and nothing after it', () => {
-    render(<Face {...actions()} />);
+  it('leaving while the row shows sends only the leave request, and nothing after it', async () => {
+    await show(<Face {...actions()} />);
     advance(5000);
-    fireEvent.click(q('.zoneBadge')!);
-    expect(q('.main-view')).not.toBeNull();
+    fromBar({ action: 'expand' });
+    expect(document.querySelector('.main-view')).not.toBeNull();
     advance(600_000);
     expect(miniModeCalls()).toEqual([bar84, { active: false }]);
   });
 
-  it('asks for the corner the store names at the moment of each call', () => {
-    render(<Face {...actions()} />);
+  it('asks for the corner the store names at the moment of each call', async () => {
+    await show(<Face {...actions()} />);
     advance(1000);
     update(() => sessionStore.setState({ miniPosition: 'top-left' }));
     advance(15_000);
@@ -278,17 +291,17 @@ describe('sponsor row schedule', () => {
       vi.fn(() => new Promise<Response>((resolve) => (answer = resolve))),
     );
     try {
-      render(<Face {...actions()} />);
+      await show(<Face {...actions()} />);
       advance(1000);
-      expect(q('.sponsorText')!.textContent).toContain('Calm Voice');
+      expect(line()).toContain('Calm Voice');
       await act(async () => {
         answer(new Response(JSON.stringify({ sponsors: [entry('r1'), entry('r2')], settings: { v: 1 } })));
         await vi.advanceTimersByTimeAsync(0);
       });
-      expect(q('.sponsorText')!.textContent).toBe('Brand r1 — Title r1');
+      expect(line()).toBe('Brand r1 — Title r1');
       advance(14_999);
       expect(row()).not.toBeNull();
-      fireEvent.click(q('.sponsorText')!);
+      fromBar({ action: 'openSponsor' });
       expect(calls().find((c) => c.name === 'plugin:shell|open')?.args).toEqual({
         path: 'https://shop.test/r1?utm_source=murmelo&utm_medium=mini&utm_campaign=r1',
       });
@@ -298,8 +311,8 @@ describe('sponsor row schedule', () => {
     }
   });
 
-  it('a new bar starts from scratch: a sponsor one second after entering again', () => {
-    render(<Face {...actions()} />);
+  it('a new bar starts from scratch: a sponsor one second after entering again', async () => {
+    await show(<Face {...actions()} />);
     advance(2000);
     update((s) => s.toggleMiniMode());
     update((s) => s.toggleMiniMode());

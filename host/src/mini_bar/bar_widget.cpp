@@ -323,6 +323,23 @@ public:
             return q(bar()->state().text.expand);
         return QAccessibleWidget::text(t);
     }
+    // Only what shows: the pause button while a session runs, the sponsor row while it is in.
+    QList<QWidget*> shown() const {
+        QList<QWidget*> list;
+        for (QObject* o : widget()->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisibleTo(widget()))
+                list << w;
+        return list;
+    }
+    int childCount() const override { return int(shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto list = shown();
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list[index])
+                                                 : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(shown().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         if (name == pressAction())
