@@ -54,7 +54,7 @@ fuzz:
 
 # Measures speed and cost (not part of `make test`); the table lands in bench/results/.
 bench: build
-	cmake --build $(BUILD_DIR) -j2 --target murmelo_bench_page murmelo_native_meter murmelo_read_cost
+	cmake --build $(BUILD_DIR) -j2 --target murmelo_bench_page murmelo_native_meter murmelo_read_cost murmelo_bench_bar
 	rm -f bench/results/current.json
 	npx vitest run --config bench/vitest.config.ts; status=$$?; node bench/report.mjs; exit $$status
 

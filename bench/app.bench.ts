@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
 import { APP, App, Display, Home, freePort, leaveWizard, pressUntilShown, sleep, waitFor } from '../tests/app/harness';
 import { SoundServer } from '../tests/app/soundServer';
+import { findStore, type Store } from '../tests/app/pageStore';
 import { measure, type Usage } from './procstat';
 import { quantiles, record, round } from './record';
 
@@ -18,6 +19,7 @@ const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2);
 const IDLE_SECONDS = Number(process.env.BENCH_IDLE_SECONDS ?? 30);
 const PAGE_HOST = resolve(__dirname, '../build/murmelo_bench_page');
 const NATIVE_METER = resolve(__dirname, '../build/murmelo_native_meter');
+const BAR_HOST = resolve(__dirname, '../build/murmelo_bench_bar');
 // Another build of the app to measure (an earlier one kept for comparison), else the one just built.
 const APP_EXE = process.env.BENCH_APP ?? APP;
 // An earlier build measured in the same alternating run, its cases named "before: …".
@@ -129,10 +131,12 @@ async function appRun(
     if (css) await app.page.addStyleTag({ content: css });
     if (view === 'mini') {
       await app.page.keyboard.press('Escape');
-      await app.page.waitForSelector('[class*="_zoneBadge_"]');
       // The sponsor row shows a second after the bar appears, for 15 s of every 300: measured without it.
-      await app.page.waitForSelector('[class*="_sponsorRow_"]', { timeout: 10_000 }).catch(() => undefined);
-      await app.page.waitForSelector('[class*="_sponsorRow_"]', { hidden: true, timeout: 30_000 });
+      // Builds whose page drew the bar and builds whose host paints it have the same window sizes.
+      await app
+        .windowWhere('the bar with its row', (g) => g.width === 280 && g.height === 84, 10_000)
+        .catch(() => undefined);
+      await app.windowWhere('the bar alone', (g) => g.width === 280 && g.height === 44, 30_000);
     } else if (view === 'hidden') {
       const w = await app.window();
       await display.x('xdotool', 'windowactivate', '--sync', w.id);
@@ -205,6 +209,37 @@ async function bareRun(page: string, mic: string, fast = false): Promise<Run> {
   }
 }
 
+/** The host-painted bar alone in a program of its own, moved by made-up levels (bench/bar_host.cpp). */
+async function barRun(withView: boolean): Promise<Run> {
+  const home = new Home();
+  const child = spawn(BAR_HOST, ['--seconds', String(SECONDS), ...(withView ? ['--with-view'] : [])], {
+    env: home.env(display, engineEnv()),
+    stdio: ['ignore', 'pipe', 'ignore'],
+    detached: true,
+  });
+  const kill = killer(child);
+  process.once('exit', kill);
+  let output = '';
+  child.stdout!.on('data', (d: Buffer) => (output += d.toString()));
+  try {
+    await sleep(2000);
+    const usage = await measure(child.pid!, SECONDS);
+    const line = await waitFor(
+      'the figures of the bar',
+      async () => (output.includes('}') ? output : undefined),
+      30_000,
+    );
+    const figures = JSON.parse(line.trim()) as { paint_median_ms: number; paint_p99_ms: number; paints: number };
+    barPaints.push(figures);
+    return { ...usage, fps: figures.paints / SECONDS };
+  } finally {
+    kill();
+    process.off('exit', kill);
+    home.remove();
+  }
+}
+const barPaints: { paint_median_ms: number; paint_p99_ms: number; paints: number }[] = [];
+
 /** The native meter on the same microphone, measured once it reports levels. */
 async function nativeRun(mic: string): Promise<Run> {
   await sound.setDefaultMicrophone(mic);
@@ -253,6 +288,10 @@ describe('whole-app CPU and memory against the floors', () => {
       'app, speech, fast frames': () => appRun(SPEECH, 'main', { fast: true }),
       'bare painter, fast frames': () => bareRun('bare-painter.html', SPEECH, true),
       'app, silence': () => appRun(QUIET),
+      // The host's bar painted 60 times a second with no web engine and no capture, alone and in a window
+      // that also holds a hidden web view (as the app's main window does).
+      'host bar painter': () => barRun(false),
+      'host bar painter beside a web view': () => barRun(true),
     };
     // What each part of the main view costs: the view metering without it (BENCH_ABLATION=1).
     if (process.env.BENCH_ABLATION) {
@@ -300,7 +339,7 @@ describe('whole-app CPU and memory against the floors', () => {
         (runs[name] ??= []).push(await run());
       }
     }
-    const mean = (name: string, k: keyof Run) =>
+    const mean = (name: string, k: Exclude<keyof Run, 'threads'>) =>
       runs[name] ? runs[name].reduce((a, u) => a + u[k], 0) / runs[name].length : NaN;
     for (const name of Object.keys(runs)) {
       record({
@@ -317,7 +356,28 @@ describe('whole-app CPU and memory against the floors', () => {
         processes: runs[name][0].processes,
       });
     }
-    const ratio = (a: string, b: string, target = '', k: keyof Run = 'cpu') => ({
+    // Where the mini bar's time goes: each process's threads, from the last round.
+    for (const name of [
+      'app, speech, mini bar',
+      'before: app, speech, mini bar',
+      'app, speech, hidden',
+      'native meter',
+    ]) {
+      const last = runs[name]?.at(-1);
+      if (!last) continue;
+      for (const [thread, pct] of last.threads.slice(0, 8))
+        record({ section: 'threads', case: name, thread, cpuPct: round(pct, 2) });
+    }
+    if (barPaints.length) {
+      record({
+        section: 'paint',
+        case: 'host bar, one frame',
+        medianMs: round(Math.max(...barPaints.map((b) => b.paint_median_ms)), 4),
+        p99Ms: round(Math.max(...barPaints.map((b) => b.paint_p99_ms)), 4),
+        target: 'p99 ≤ 0.3',
+      });
+    }
+    const ratio = (a: string, b: string, target = '', k: Exclude<keyof Run, 'threads'> = 'cpu') => ({
       section: 'ratio',
       case: `${a} ÷ ${b}${k === 'cpu' ? '' : ` (${k === 'rssMiB' ? 'RSS' : 'PSS'})`}`,
       ratio: round(mean(a, k) / mean(b, k), 2),
@@ -344,8 +404,12 @@ describe('whole-app CPU and memory against the floors', () => {
       ratio('app, speech, mini bar, still meter', 'bare meter'),
       ratio('app, speech, fast frames, no transitions', 'app, speech'),
       ratio('app, speech', 'native meter'),
-      ratio('app, speech, mini bar', 'native meter'),
-      ratio('app, speech, hidden', 'native meter', '≤ 2'),
+      ratio('app, speech, mini bar', 'native meter', '≤ 3.0'),
+      ratio('before: app, speech, mini bar', 'native meter'),
+      ratio('app, speech, mini bar', 'host bar painter'),
+      ratio('host bar painter beside a web view', 'host bar painter'),
+      ratio('app, speech, hidden', 'native meter', '≤ 1.2'),
+      ratio('app, speech, mini bar', 'before: app, speech, mini bar', '≤ 1.0', 'rssMiB'),
       ratio('bare meter', 'native meter'),
       ratio('app, speech', 'bare meter', '≤ 1.2', 'rssMiB'),
       ratio('app, speech', 'before: app, speech', '≤ 1.0', 'rssMiB'),
@@ -354,6 +418,78 @@ describe('whole-app CPU and memory against the floors', () => {
     ];
     // A quick run of some cases (BENCH_CASES) leaves out the ratios it has no figures for.
     record(...rows.filter((r) => Number.isFinite(r.ratio)));
+  });
+});
+
+describe('the mini bar', () => {
+  it("colours its fill by the page's zone within a short time of the level that changed it", async () => {
+    await sound.setDefaultMicrophone(SPEECH);
+    const home = new Home();
+    const app = await App.start(display, home, engineEnv());
+    try {
+      await leaveWizard(app);
+      await pressUntilShown(app.page, '.btn-start', '.warmup-section');
+      await app.page.click('.btn-start');
+      await app.page.waitForSelector('.btn-stop');
+      await app.page.keyboard.press('Escape');
+      await app.windowWhere('the bar', (g) => g.width === 280, 10_000);
+      // In the page, through what DevTools reaches: the host's messages as they arrive (each batch of
+      // level reads; the last read of a batch is made as the host sends it, the others 1/60 s apart before),
+      // the store's zone after each read, and the record the page sends the host's bar.
+      const store = await findStore(app.page);
+      await app.page.evaluate(async (s: Store) => {
+        const w = window as unknown as Record<string, unknown>;
+        const bridge = (await (w['__shellIpc'] as Promise<Record<string, unknown>>)) as {
+          call: (...a: unknown[]) => unknown;
+          channelMessage: { connect(f: (id: number, json: string) => void): void };
+        };
+        const lags: number[] = [];
+        let reads = 0;
+        let zone = s.getState()['zone'] as { name: string };
+        // Zone changes waiting for their record: the read that made each, counted in this batch.
+        let changed: { read: number; zone: string }[] = [];
+        let waiting: { at: number; zone: string }[] = [];
+        s.subscribe((st: Record<string, unknown>) => {
+          reads++;
+          const z = st['zone'] as { name: string };
+          if (z.name !== zone.name) changed.push({ read: reads, zone: z.name });
+          zone = z;
+        });
+        bridge.channelMessage.connect((_id, json) => {
+          const n = (JSON.parse(json) as { levels?: unknown[] }).levels?.length ?? 0;
+          if (!n) return;
+          const now = performance.now();
+          for (const c of changed) waiting.push({ at: now - (reads - c.read) * (1000 / 60), zone: c.zone });
+          changed = [];
+          reads = 0;
+        });
+        const call = bridge.call.bind(bridge);
+        bridge.call = (id: unknown, name: unknown, json: unknown) => {
+          if (name === 'set_mini_bar') {
+            const now = performance.now();
+            const sent = (JSON.parse(String(json)) as { state: { zone: string } }).state.zone;
+            for (const wt of waiting.filter((x) => x.zone === sent)) lags.push(now - wt.at);
+            waiting = waiting.filter((x) => x.zone !== sent);
+          }
+          return call(id, name, json);
+        };
+        w['__zoneLags'] = lags;
+      }, store);
+      await sleep(SECONDS * 1000);
+      const lags = await app.page.evaluate(() => (window as unknown as { __zoneLags: number[] }).__zoneLags);
+      const q = quantiles(lags);
+      record({
+        section: 'latency',
+        case: 'mini bar: zone colour behind its level',
+        changes: lags.length,
+        medianMs: round(q.median, 1),
+        maxMs: round(Math.max(...lags), 1),
+        target: '≤ 100',
+      });
+    } finally {
+      await app.quit();
+      home.remove();
+    }
   });
 });
 

@@ -266,18 +266,6 @@ describe('per-frame main-thread cost', () => {
     }
   });
 
-  it('mini bar, speech', async () => {
-    const { browser, close } = await launchBrowser({ lang: 'en-US' }, 300_000);
-    try {
-      const page = await openApp(browser, audio.speech20);
-      await page.keyboard.press('Escape');
-      await page.waitForSelector('[class*="_zoneBadge_"]');
-      await frameCost(page, 'mini bar, speech');
-    } finally {
-      await close();
-    }
-  });
-
   it('main view, tier-3 alert', async () => {
     const { browser, close } = await launchBrowser({ lang: 'en-US' }, 300_000);
     try {

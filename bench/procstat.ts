@@ -44,6 +44,29 @@ function cpuSeconds(group: number): Map<number, { seconds: number; kind: string 
   return out;
 }
 
+/** Seconds of CPU each thread of the group has used so far, keyed "part: thread name" (threads of one name add up). */
+function threadSeconds(group: number): Map<string, number> {
+  const out = new Map<string, number>();
+  for (const pid of members(group)) {
+    const kind = kindOf(pid);
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const tid of tasks) {
+      const stat = read(`/proc/${pid}/task/${tid}/stat`);
+      if (!stat) continue;
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const key = `${kind}: ${comm}`;
+      out.set(key, (out.get(key) ?? 0) + (Number(fields[11]) + Number(fields[12])) / TICKS);
+    }
+  }
+  return out;
+}
+
 /** Total RSS and PSS of the group in MiB. */
 export function memory(group: number): { rss: number; pss: number } {
   let rss = 0;
@@ -66,11 +89,14 @@ export interface Usage {
   rssMiB: number;
   pssMiB: number;
   processes: number;
+  /** Percent of one core per "part: thread name", the busiest first. */
+  threads: [string, number][];
 }
 
 /** CPU over `seconds` of wall time, and memory sampled every 5 s and averaged. */
 export async function measure(group: number, seconds: number): Promise<Usage> {
   const before = cpuSeconds(group);
+  const threadsBefore = threadSeconds(group);
   const start = performance.now();
   const samples: { rss: number; pss: number }[] = [];
   const end = start + seconds * 1000;
@@ -79,6 +105,7 @@ export async function measure(group: number, seconds: number): Promise<Usage> {
     samples.push(memory(group));
   }
   const after = cpuSeconds(group);
+  const threadsAfter = threadSeconds(group);
   const wall = (performance.now() - start) / 1000;
   const used: Record<string, number> = { host: 0, renderer: 0, other: 0 };
   for (const [pid, t] of after) used[t.kind] += t.seconds - (before.get(pid)?.seconds ?? 0);
@@ -92,5 +119,9 @@ export async function measure(group: number, seconds: number): Promise<Usage> {
     rssMiB: avg('rss'),
     pssMiB: avg('pss'),
     processes: after.size,
+    threads: [...threadsAfter]
+      .map(([k, t]): [string, number] => [k, pct(t - (threadsBefore.get(k) ?? 0))])
+      .filter(([, p]) => p >= 0.05)
+      .sort((a, b) => b[1] - a[1]),
   };
 }

@@ -1,5 +1,5 @@
-// Screenshots of fixed states of the views (the main view idle, metering and at tier 3, the mini bar at each
-// tier) for comparing two builds by eye and pixel by pixel. Runs only when BENCH_SHOTS names a folder.
+// Screenshots of fixed states of the main view (idle, metering and at tier 3) for comparing two builds by eye
+// and pixel by pixel; the host paints the mini bar. Runs only when BENCH_SHOTS names a folder.
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import preact from '@preact/preset-vite';
@@ -58,7 +58,7 @@ async function drive(page: Page, base: number, tier: number, active = true): Pro
 }
 
 describe.skipIf(!SHOTS)('screenshots of fixed states', () => {
-  it('main view and mini bar', async () => {
+  it('main view', async () => {
     const dir = resolve(SHOTS!);
     mkdirSync(dir, { recursive: true });
     const outDir = join(repoRoot, 'build', 'bench-screens');
@@ -99,26 +99,7 @@ describe.skipIf(!SHOTS)('screenshots of fixed states', () => {
       let unpeak = await peak();
       await shot('main-tier3-peak');
       await unpeak();
-      await drive(page, 0, 0, false);
-      const mini = async (name: string, base: number, tier: number, active = true) => {
-        await page.setViewport({ width: 280, height: 44, deviceScaleFactor: 1 });
-        await drive(page, base, tier, active);
-        // The sponsor row comes a second after the bar shows: each picture is taken from a fresh bar.
-        await page.evaluate(() => (window as unknown as { __store: Store }).__store.getState().toggleMiniMode());
-        await page.waitForSelector('[class*="_zoneBadge_"]');
-        await new Promise((r) => setTimeout(r, 300));
-        await page.screenshot({ path: join(dir, `${name}.png`), clip: { x: 0, y: 0, width: 280, height: 44 } });
-        await page.evaluate(() => (window as unknown as { __store: Store }).__store.getState().toggleMiniMode());
-        await page.waitForSelector('.app');
-      };
-      await mini('mini-idle', 0, 0, false);
-      await mini('mini-tier0', 40, 0);
-      await mini('mini-tier1', 80, 1);
-      await mini('mini-tier2', 84, 2);
-      await mini('mini-tier3', 88, 3);
-      unpeak = await peak();
-      await mini('mini-tier3-peak', 88, 3);
-      await unpeak();
+      // The mini bar is the host's: its pictures are the references of host/tests/fixtures/mini_bar/.
     } finally {
       await close();
       await site.close();

@@ -5,6 +5,7 @@ import type { JSHandle, Page } from 'puppeteer-core';
 export type Store = {
   getState(): Record<string, unknown> & { setLevel(level: number): void };
   setState(fields: Record<string, unknown>): void;
+  subscribe(listener: (state: Record<string, unknown>) => void): () => void;
 };
 
 export async function findStore(page: Page): Promise<JSHandle<Store>> {
