@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -175,6 +176,97 @@ INSTANTIATE_TEST_SUITE_P(States, MiniBarPicture, ::testing::ValuesIn(kCases),
                                      ch = '_';
                              return name;
                          });
+
+// The mean red of the corner outside the bar's rounded edge, where the pulse's glow shows.
+double corner_red(const QImage& image) {
+    const int n = image.height() / 8;
+    double sum = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            sum += qRed(image.pixel(x, y));
+    return sum / (n * n);
+}
+
+TEST(MiniBarPulse, GlowsInTheCornersAtItsPeakAsThePageDid) {
+    const QString fixtures =
+        QStringLiteral(MURMELO_SOURCE_DIR "/host/tests/fixtures/mini_bar/scale%1/").arg(scale());
+    const Case& start = kCases[7];
+    const Case& peak = kCases[8];
+    ASSERT_STREQ(peak.name, "tier2-peak");
+    const double ref_start = corner_red(QImage(fixtures + start.name + ".png"));
+    const double ref_peak = corner_red(QImage(fixtures + peak.name + ".png"));
+    Shown at_start(start), at_peak(peak);
+    const double host_start = corner_red(at_start.picture());
+    const double host_peak = corner_red(at_peak.picture());
+    EXPECT_GT(ref_peak - ref_start, 15);
+    EXPECT_NEAR(host_peak - host_start, ref_peak - ref_start, 12);
+}
+
+// Clicks where a user clicks: on a button, the button's; elsewhere on the bar, the bar's.
+void click(BarWidget& bar, QPoint at) {
+    QWidget* target = bar.childAt(at);
+    if (!target)
+        target = &bar;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&bar, at));
+}
+
+TEST(MiniBarInput, EachPartAsksThePageForItsAction) {
+    const struct {
+        const char* state;
+        QPoint at;
+        BarAction action;
+    } cases[] = {
+        {"idle", {16, 22}, BarAction::Start},
+        {"good", {16, 22}, BarAction::Stop},
+        {"good", {48, 22}, BarAction::Pause},
+        {"paused", {48, 22}, BarAction::Resume},
+        {"good", {140, 22}, BarAction::Expand},
+        {"sponsor-good", {80, 62}, BarAction::OpenSponsor},
+        {"sponsor-good", {261, 62}, BarAction::DismissSponsor},
+    };
+    for (const auto& c : cases) {
+        const Case* state = std::find_if(std::begin(kCases), std::end(kCases),
+                                         [&](const Case& k) { return std::string(k.name) == c.state; });
+        Shown shown(*state);
+        QSignalSpy spy(&shown.bar, &BarWidget::action);
+        click(shown.bar, c.at);
+        ASSERT_EQ(spy.size(), 1) << c.state << " at " << c.at.x();
+        EXPECT_EQ(spy.at(0).at(0).value<BarAction>(), c.action) << c.state << " at " << c.at.x();
+    }
+}
+
+TEST(MiniBarInput, KeysGoToThePageByTheirNames) {
+    Shown shown(kCases[3]);
+    QSignalSpy spy(&shown.bar, &BarWidget::key);
+    QTest::keyClick(&shown.bar, Qt::Key_Escape);
+    QTest::keyClick(&shown.bar, Qt::Key_Space);
+    QTest::keyClick(&shown.bar, Qt::Key_P);
+    QTest::keyClick(&shown.bar, Qt::Key_R);
+    QStringList keys;
+    for (const auto& args : spy)
+        keys << args.at(0).toString();
+    EXPECT_EQ(keys, QStringList({"Escape", " ", "p", "r"}));
+}
+
+TEST(MiniBarLayout, ALongBadgeAndClockLeaveTheMeterRoom) {
+    Case c = kCases[6];
+    BarState s = state_of(c);
+    // Longer than any catalogue's name of the too-loud zone or of the paused state.
+    s.badge = "DEMASIADO ALTO";
+    s.seconds = 35999;
+    Shown shown(c);
+    shown.bar.set_state(s);
+    shown.bar.set_level(100);
+    const QImage image = shown.picture();
+    // The fill still shows in the meter, and the clock's last digit stays inside the bar's border.
+    const int y = image.height() / 2;
+    int fill = 0;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) == QColor::fromRgb(0x76, 0xff, 0x03).rgb())
+            ++fill;
+    EXPECT_GT(fill, 40 * scale());
+    EXPECT_EQ(QColor(image.pixel(image.width() - 1 - 4 * scale(), y)).name(), QStringLiteral("#0d1117"));
+}
 
 } // namespace
 

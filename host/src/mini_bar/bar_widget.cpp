@@ -29,7 +29,11 @@ constexpr double kRadius = 12;
 constexpr qint64 kFillMs = 50;
 constexpr qint64 kFrameMs = 150;
 constexpr qint64 kRowMs = 200;
-// The fill's glow: "0 0 8px", a Gaussian of σ = 4 px at the colour's alpha 0x80.
+// A CSS shadow's blur as the page's engine (Skia) draws it: a Gaussian of σ = 0.57735 · blur / 2 + 0.5.
+constexpr double blur_sigma(double blur) {
+    return 0.57735 * blur / 2 + 0.5;
+}
+// The fill's glow: "0 0 8px" at the colour's alpha 0x80; σ = 4 matches the page's pictures best.
 constexpr double kGlowSigma = 4;
 constexpr int kGlowReach = 12;
 
@@ -543,7 +547,7 @@ void BarWidget::render_frame(QImage& image, double pulse) const {
     // The bar's own shadow ("0 0 4px" in the zone's colour at 0x20, or red at 0x4d from tier 2) and, from
     // tier 2, the pulse's wide red glow ("0 0 16px" at 0xb3): both show only outside the rounded corners.
     const QColor shadow = state_.tier >= 2 ? with_alpha(red, 0x4d) : with_alpha(zone, 0x20);
-    const double shadow_sigma = 2;
+    const double shadow_sigma = blur_sigma(4);
     image.fill(base);
     for (int py = 0; py < image.height(); ++py) {
         const double y = (py + 0.5) / dpr;
@@ -556,7 +560,7 @@ void BarWidget::render_frame(QImage& image, double pulse) const {
                 continue;
             QColor c = base;
             if (pulse > 0)
-                c = blend(c, with_alpha(red, 0xb3), pulse * beyond(d, 8));
+                c = blend(c, with_alpha(red, 0xb3), pulse * beyond(d, blur_sigma(16)));
             c = blend(c, shadow, beyond(d, shadow_sigma));
             image.setPixelColor(px, py, c);
         }

@@ -112,3 +112,5 @@ private:
 };
 
 } // namespace murmelo::mini_bar
+
+Q_DECLARE_METATYPE(murmelo::mini_bar::BarAction)
