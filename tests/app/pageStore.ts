@@ -8,7 +8,18 @@ export type Store = {
   subscribe(listener: (state: Record<string, unknown>) => void): () => void;
 };
 
+// Searching the page's heap takes a while: each page's store is looked up once (again after a reload).
+const found = new WeakMap<Page, JSHandle<Store>>();
+
 export async function findStore(page: Page): Promise<JSHandle<Store>> {
+  const known = found.get(page);
+  if (known && (await page.evaluate((s) => s !== undefined, known).catch(() => false))) return known;
+  const store = await searchStore(page);
+  found.set(page, store);
+  return store;
+}
+
+async function searchStore(page: Page): Promise<JSHandle<Store>> {
   const proto = await page.evaluateHandle(() => Object.prototype);
   const all = await page.queryObjects(proto);
   const store = await page.evaluateHandle(
@@ -32,9 +43,5 @@ export async function findStore(page: Page): Promise<JSHandle<Store>> {
 /** One field of the store now. */
 export async function storeField<T>(page: Page, name: string): Promise<T> {
   const store = await findStore(page);
-  try {
-    return (await page.evaluate((s: Store, n: string) => s.getState()[n], store, name)) as T;
-  } finally {
-    await store.dispose();
-  }
+  return (await page.evaluate((s: Store, n: string) => s.getState()[n], store, name)) as T;
 }
