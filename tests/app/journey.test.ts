@@ -22,6 +22,7 @@ import {
   type WindowGeometry,
 } from './harness';
 import { clickBar, waitForBar } from './hostBar';
+import { readScreen, writePng } from './framebuffer';
 import { chooseFromTray, closeWindow, exitStatus } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/journey');
@@ -203,7 +204,7 @@ describe('the journey in the real app', () => {
     mkdirSync(SHOTS, { recursive: true });
     audioDir = mkdtempSync(join(tmpdir(), 'murmelo-journey-audio-'));
     timeline = makeTimeline(audioDir);
-    display = await Display.start({ tray: true });
+    display = await Display.start({ tray: true, framebuffer: true });
     home = new Home();
   });
 
@@ -407,8 +408,10 @@ describe('the journey in the real app', () => {
       (g) => isBar(g) && g.x === 1920 - 296 && g.y === 16,
     );
     expect(bar.above).toBe(true);
-    await sleep(1500); // the sponsor row slides in
-    await shot('13-mini-bar.png');
+    // The sponsor row slides in a second after the bar; the host paints both, the page draws nothing.
+    const withRow = await app.windowWhere('the bar with its row', (g) => isBar(g) && g.height === 84);
+    await sleep(400);
+    writePng(join(SHOTS, '13-mini-bar.png'), readScreen(display.framebuffer!, withRow.x, withRow.y, 280, 84));
 
     await clickBar(app, 'bar');
     await app.page.waitForSelector('.app');

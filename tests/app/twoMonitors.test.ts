@@ -123,7 +123,7 @@ describe('on a 1× monitor and a 2× one beside it', () => {
     app = await launch(home, mixed);
     await app.windowWhere('the remembered place on the 2× monitor', at(2200, 100));
     await toggle(app);
-    await waitForBar(app);
+    await waitForBar(app, 2);
     // 280 × 44 logical at 2x, 16 logical from the monitor's right and top edges.
     await app.windowWhere(
       'the bar in the 2× monitor’s corner',
