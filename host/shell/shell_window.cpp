@@ -2,6 +2,7 @@
 #include "shell_window.h"
 
 #include "desktop_pixels.h"
+#include "page_size.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -60,6 +61,7 @@ ShellWindow::ShellWindow(const WindowSpec& spec)
     setWindowTitle(spec.title);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(view_);
+    new PageSizeKeeper(view_);
     setWindowFlag(Qt::WindowStaysOnTopHint, spec.always_on_top);
     setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
     min_ = spec.min_size;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineView>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,11 @@ using shell::CallContext;
 using shell::Respond;
 
 namespace {
+
+// Why a capture ended, as the page reads it: the reason it shows a text for, and the service's own words.
+json end_json(audio::CaptureEnd why, const std::string& detail) {
+    return json{{"reason", audio::capture_end_name(why)}, {"detail", detail}};
+}
 
 json sources_json(const std::vector<audio::Source>& sources) {
     json list = json::array();
@@ -62,8 +68,9 @@ public:
         backend_->close();
         current_ = 0;
         channel_.reset();
+        watchdog_.stop();
         if (pending_) {
-            (*pending_)(false, "stopped before the microphone opened");
+            (*pending_)(false, end_json(audio::CaptureEnd::stopped, "stopped before the microphone opened"));
             pending_.reset();
         }
     }
@@ -86,6 +93,32 @@ private:
         const char* file = std::getenv("MURMELO_TEST_CAPTURE_FILE");
         backend_ = file && *file ? audio::make_file_capture(file, pump_) : audio::make_system_capture(pump_);
         sources_ = backend_->sources();
+        watchdog_.setInterval(kStallCheckMs);
+        connect(&watchdog_, &QTimer::timeout, this, [this] { check_flow(); });
+    }
+
+    // A source can stop sending without going away (suspended, a stalled server, a headset's dropped
+    // link): a level that froze at the last voice would count those seconds in a zone nobody spoke in.
+    // No fragment in two checks, about half a second (even the longest fragments come in less), is silence.
+    static constexpr int kStallCheckMs = 250;
+
+    void check_flow() {
+        const std::uint64_t seen = pump_.fragments();
+        if (seen != fragments_at_check_) {
+            fragments_at_check_ = seen;
+            still_checks_ = 0;
+            return;
+        }
+        if (++still_checks_ == 2 && channel_)
+            set_stalled(true);
+    }
+
+    void set_stalled(bool stalled) {
+        if (stalled == stalled_)
+            return;
+        stalled_ = stalled;
+        if (channel_)
+            channel_->send(json{{"stalled", stalled}});
     }
 
     ~Meter() override { backend_->close(); }
@@ -104,6 +137,7 @@ private:
             post([this, capture, last, batch = std::move(batch)] {
                 if (capture != current_ || !channel_ || pending_)
                     return;
+                set_stalled(false);
                 if (listener_)
                     listener_(last);
                 if (page_batch_reads_ <= 1 && page_batch_.empty())
@@ -140,6 +174,10 @@ private:
     void opened(std::uint64_t capture, const audio::CaptureFormat& format) {
         if (capture != current_ || !pending_)
             return;
+        stalled_ = false;
+        fragments_at_check_ = pump_.fragments();
+        still_checks_ = 0;
+        watchdog_.start();
         (*pending_)(
             true, nlohmann::ordered_json{{"sample_rate", format.sample_rate}, {"channels", format.channels}});
         pending_.reset();
@@ -149,14 +187,13 @@ private:
         if (capture != current_)
             return;
         current_ = 0;
-        const std::string reason = audio::capture_end_name(why);
+        watchdog_.stop();
         if (pending_) {
-            // The page tells a missing source from other failures by the reason before the colon.
-            (*pending_)(false, reason + ": " + detail);
+            (*pending_)(false, end_json(why, detail));
             pending_.reset();
         } else if (channel_) {
             flush_page();
-            channel_->send(json{{"ended", reason}});
+            channel_->send(json{{"ended", audio::capture_end_name(why)}, {"detail", detail}});
         }
         channel_.reset();
     }
@@ -184,6 +221,10 @@ private:
     std::optional<Respond> pending_;
     std::optional<shell::Channel> sources_channel_;
     std::vector<audio::Source> sources_;
+    QTimer watchdog_;
+    std::uint64_t fragments_at_check_ = 0;
+    int still_checks_ = 0;
+    bool stalled_ = false;
     std::function<void(double)> listener_;
     std::size_t page_batch_reads_ = 1;
     json page_batch_ = json::array();

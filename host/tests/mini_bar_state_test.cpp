@@ -10,7 +10,7 @@ using nlohmann::json;
 TEST(MiniBarState, DecodesTheRecordThePageSends) {
     const auto decoded = decode_bar_state(json::parse(R"json({
         "zone": "TOO_LOUD", "tier": 3, "isActive": true, "isPaused": false, "sessionSeconds": 247, "level": 0,
-        "badge": "TOO LOUD", "badgeTooltip": "", "failed": false,
+        "badge": "NO MIC", "badgeTooltip": "No microphone was found.", "badgeTone": "alert",
         "sponsor": {"brand": "Calm Voice", "title": "Keep your volume steady"},
         "text": {"expand": "Zum Vergrößern klicken (Esc)", "start": "Starten", "stop": "Stopp", "pause": "Pause",
                  "resume": "Weiter", "visit": "Ansehen", "dismiss": "Ausblenden"},
@@ -19,6 +19,9 @@ TEST(MiniBarState, DecodesTheRecordThePageSends) {
     const auto& s = decoded.value();
     EXPECT_EQ(s.zone, "TOO_LOUD");
     EXPECT_EQ(s.tier, 3);
+    EXPECT_EQ(s.badge, "NO MIC");
+    EXPECT_EQ(s.badge_tooltip, "No microphone was found.");
+    EXPECT_EQ(s.badge_tone, murmelo::mini_bar::BarState::Tone::Alert);
     EXPECT_TRUE(s.active);
     EXPECT_EQ(s.seconds, 247);
     ASSERT_TRUE(s.sponsor.has_value());
@@ -40,6 +43,7 @@ TEST(MiniBarState, RefusesWhatCannotBeDrawn) {
         {R"({"isActive": "yes"})", "isActive must be true or false"},
         {R"({"sponsor": "x"})", "sponsor must be an object or null"},
         {R"({"text": {"start": 1}})", "start must be a text"},
+        {R"({"badgeTone": "red"})", "badgeTone must be zone, notice or alert"},
     };
     for (const auto& c : cases) {
         const auto decoded = decode_bar_state(json::parse(c.record));

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -266,6 +267,33 @@ TEST(MiniBarLayout, ALongBadgeAndClockLeaveTheMeterRoom) {
             ++fill;
     EXPECT_GT(fill, 40 * scale());
     EXPECT_EQ(QColor(image.pixel(image.width() - 1 - 4 * scale(), y)).name(), QStringLiteral("#0d1117"));
+}
+
+TEST(MiniBarNotice, AFaultShowsItsWordInTheAlertColourItsLineOverTheBadgeAndToAScreenReader) {
+    Shown shown(kCases[0]);
+    BarState s = state_of(kCases[0]);
+    s.badge = "NO MIC";
+    s.badge_tooltip = "The chosen microphone was not found. Plug it in or choose another one.";
+    s.badge_tone = BarState::Tone::Alert;
+    shown.bar.set_state(s);
+    const QImage image = shown.picture();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() * 3 / 4; x < image.width() - 2 * scale(); ++x)
+            if (QColor(image.pixel(x, y)).red() > 200 && QColor(image.pixel(x, y)).green() < 80)
+                ++red;
+    EXPECT_GT(red, 10 * scale() * scale());
+
+    QHelpEvent over_badge(QEvent::ToolTip, QPoint(260, 22), shown.bar.mapToGlobal(QPoint(260, 22)));
+    QCoreApplication::sendEvent(&shown.bar, &over_badge);
+    EXPECT_EQ(QToolTip::text().toStdString(), s.badge_tooltip);
+    QToolTip::hideText();
+    EXPECT_EQ(shown.bar.toolTip(), QStringLiteral("Click to expand (Esc)"));
+
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&shown.bar);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("NO MIC"));
+    EXPECT_TRUE(read->text(QAccessible::Description).startsWith(QString::fromStdString(s.badge_tooltip)));
 }
 
 } // namespace

@@ -102,7 +102,7 @@ describe('the record the host draws', () => {
   ])('$state', async ({ set, expect: fields }) => {
     update(set);
     await show(<MiniBar {...actions()} />);
-    expect(shown()).toMatchObject({ ...fields, text: english, sponsor: null, failed: false, badgeTooltip: '' });
+    expect(shown()).toMatchObject({ ...fields, text: english, sponsor: null, badgeTone: 'zone', badgeTooltip: '' });
   });
 
   it('sends a record when something it shows changes, never per level of a running session', async () => {

@@ -13,6 +13,8 @@ export interface MiniBarProps {
   onStop: () => void;
   onPause: () => void;
   onResume: () => void;
+  /** What the microphone is doing when it is not metering (opening, silent, failed): a word and its line. */
+  notice?: { badge: string; text: string; alert?: boolean } | null;
 }
 
 export const SPONSOR_INTERVAL_MS = 300_000;
@@ -103,7 +105,8 @@ export interface MiniBarRecord {
   level: number;
   badge: string;
   badgeTooltip: string;
-  failed: boolean;
+  /** The badge's colour: the zone's, the secondary text's for the microphone's state, the alert's for a fault. */
+  badgeTone: 'zone' | 'notice' | 'alert';
   sponsor: { brand: string; title: string } | null;
   text: Record<'expand' | 'start' | 'stop' | 'pause' | 'resume' | 'visit' | 'dismiss', string>;
 }
@@ -157,7 +160,7 @@ function useHostBar(record: MiniBarRecord, run: (message: MiniBarMessage) => voi
   useLayoutEffect(sendRecord);
 }
 
-export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
+export function MiniBar({ onStart, onStop, onPause, onResume, notice }: MiniBarProps) {
   const view = useSession(pickBarFields, shallowEqual);
   const level = useSession(idleLevel);
   const { t } = useText();
@@ -172,9 +175,10 @@ export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
       isPaused,
       sessionSeconds: view.sessionSeconds,
       level,
-      badge: isPaused ? t('app.paused') : t(`zones.${zone.name}`),
-      badgeTooltip: '',
-      failed: false,
+      // The microphone's state, when it is not metering, takes the badge's place (its line is the tooltip).
+      badge: notice ? notice.badge : isPaused ? t('app.paused') : t(`zones.${zone.name}`),
+      badgeTooltip: notice?.text ?? '',
+      badgeTone: notice ? (notice.alert ? 'alert' : 'notice') : 'zone',
       sponsor: sponsor ? { brand: sponsor.brand, title: sponsor.title } : null,
       text: {
         expand: t('app.expandTooltip'),

@@ -107,9 +107,19 @@ Result<BarState> decode_bar_state(const json& record) {
         !bool_at(record, "isActive", s.active, error) || !bool_at(record, "isPaused", s.paused, error) ||
         !number_at(record, "sessionSeconds", 0, 1e9, seconds, error) ||
         !number_at(record, "level", 0, 100, s.level, error) || !text_at(record, "badge", s.badge, error) ||
-        !text_at(record, "badgeTooltip", s.badge_tooltip, error) ||
-        !bool_at(record, "failed", s.failed, error))
+        !text_at(record, "badgeTooltip", s.badge_tooltip, error))
         return Result<BarState>::fail(error);
+    std::string tone = "zone";
+    if (!text_at(record, "badgeTone", tone, error))
+        return Result<BarState>::fail(error);
+    if (tone == "zone")
+        s.badge_tone = BarState::Tone::Zone;
+    else if (tone == "notice")
+        s.badge_tone = BarState::Tone::Notice;
+    else if (tone == "alert")
+        s.badge_tone = BarState::Tone::Alert;
+    else
+        return Result<BarState>::fail("mini bar state: badgeTone must be zone, notice or alert");
     if (!known_zone(s.zone))
         return Result<BarState>::fail("mini bar state: unknown zone " + s.zone.substr(0, 20));
     s.tier = int(tier);

@@ -40,8 +40,9 @@ struct BarState {
     std::string badge;
     // The full line behind the badge (a failure's error), empty for none.
     std::string badge_tooltip;
-    // A failure shows its badge in the alert colour instead of the zone's.
-    bool failed = false;
+    // The badge's colour: the zone's; the secondary text's for the microphone's state (opening, silent); the
+    // alert colour for a fault (no microphone, the microphone gone).
+    enum class Tone { Zone, Notice, Alert } badge_tone = Tone::Zone;
     std::optional<Sponsor> sponsor;
     BarTexts text;
 

@@ -7,11 +7,13 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
+#include <QToolTip>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -323,8 +325,11 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return q(spoken_state(bar()->state()));
-        if (t == QAccessible::Description)
-            return q(bar()->state().text.expand);
+        if (t == QAccessible::Description) {
+            // The microphone's fault or state, in full, before the hint a sighted user gets as a tooltip.
+            const BarState& s = bar()->state();
+            return s.badge_tooltip.empty() ? q(s.text.expand) : q(s.badge_tooltip + " " + s.text.expand);
+        }
         return QAccessibleWidget::text(t);
     }
     // Only what shows: the pause button while a session runs, the sponsor row while it is in.
@@ -438,7 +443,7 @@ void BarWidget::set_state(const BarState& next) {
     if (next.sponsor)
         row_->set_texts(q(next.sponsor->brand + " — " + next.sponsor->title), q(next.text.visit),
                         q(next.text.dismiss));
-    setToolTip(q(next.badge_tooltip.empty() ? next.text.expand : next.badge_tooltip));
+    setToolTip(q(next.text.expand));
 
     relayout();
     rebuild_static();
@@ -613,7 +618,9 @@ void BarWidget::rebuild_static() {
     const double mid = layout_.info.height() / 2.0;
     const double shift = layout_.info_left - layout_.info.left();
     p.setFont(badge);
-    p.setPen(state_.failed ? argb(theme::zone_too_loud) : argb(zone_colour(state_.zone)));
+    p.setPen(state_.badge_tone == BarState::Tone::Alert    ? argb(theme::zone_too_loud)
+             : state_.badge_tone == BarState::Tone::Notice ? argb(theme::text_secondary)
+                                                           : argb(zone_colour(state_.zone)));
     p.drawText(QPointF(shift + 8, css_baseline(badge, mid, dpr)), q(state_.badge));
     if (state_.seconds > 0) {
         const QFont timer = mono_font(10, false);
@@ -819,6 +826,18 @@ void BarWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
     rebuild_static();
+}
+
+bool BarWidget::event(QEvent* event) {
+    // Over the badge, the line behind it (a fault's full text); elsewhere the bar's own tooltip.
+    if (event->type() == QEvent::ToolTip && !state_.badge_tooltip.empty()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (layout_.info.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), q(state_.badge_tooltip), this, layout_.info);
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void BarWidget::mouseReleaseEvent(QMouseEvent* event) {
