@@ -7,6 +7,8 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 import { App, Display, Home, leaveWizard, pressUntilShown, micFrom, waitFor } from './harness';
+import { clickBar, pressInBar, waitForBar } from './hostBar';
+import { storeField } from './pageStore';
 
 let display: Display;
 let home: Home;
@@ -73,20 +75,18 @@ async function holdMicrophone(a: App): Promise<void> {
 
 const micRequests = (a: App) => a.page.evaluate(() => window.__slowMic!.requests);
 
-/** In the mini bar: Start, until its clock shows `seconds`, then Stop. */
+/** In the host's mini bar: Start, until the session clock counts `seconds`, then Stop. */
 async function miniSession(a: App, seconds: number): Promise<void> {
-  await a.page.click('button[aria-label="Start"]');
-  await a.page.waitForFunction(
-    (s: number) => {
-      const clock = [...document.querySelectorAll('span')].find((el) => /^\d+:\d\d$/.test(el.textContent ?? ''));
-      const [m, sec] = (clock?.textContent ?? '0:00').split(':').map(Number);
-      return m * 60 + sec >= s;
-    },
-    { timeout: 20_000 },
-    seconds,
+  const from = await storeField<number>(a.page, 'sessionSeconds');
+  await clickBar(a, 'toggle');
+  await waitFor('the session running', async () => ((await storeField(a.page, 'isActive')) ? true : undefined));
+  await waitFor(
+    'the clock',
+    async () => ((await storeField<number>(a.page, 'sessionSeconds')) - from >= seconds ? true : undefined),
+    20_000,
   );
-  await a.page.click('button[aria-label="Stop"]');
-  await a.page.waitForSelector('button[aria-label="Start"]');
+  await clickBar(a, 'toggle');
+  await waitFor('the session stopped', async () => ((await storeField(a.page, 'isActive')) ? undefined : true));
 }
 
 beforeAll(async () => {
@@ -127,6 +127,9 @@ describe('sessions across a restart', () => {
     await newest!.click();
     const label = await app.page.waitForSelector('section [role="img"]');
     expect(await label!.evaluate((el) => el.getAttribute('aria-label'))).toMatch(/^Session timeline, \d\d:\d\d, /);
+    // The next tests find their app's window on the screen: this one goes.
+    await app.kill();
+    app = undefined;
   });
 });
 
@@ -166,11 +169,14 @@ describe('stopping a session', () => {
     app = await App.start(display, h, micFrom(audio.speech20));
     await leaveWizard(app);
     await app.page.keyboard.press('Escape');
-    await app.page.waitForSelector('button[aria-label="Start"]');
+    await waitForBar(app);
 
     await miniSession(app, 2);
-    // R resets the counters before the main view, and with it the summary, ever returns.
-    await app.page.keyboard.press('r');
+    // R in the bar resets the counters before the main view, and with it the summary, ever returns.
+    await pressInBar(app, 'r');
+    await waitFor('the counters reset', async () =>
+      (await storeField<number>(app!.page, 'sessionSeconds')) === 0 ? true : undefined,
+    );
     expect(await storedRecords(app)).toBe(1);
 
     await miniSession(app, 1);
