@@ -1,0 +1,190 @@
+// Global shortcuts on a Wayland desktop through the desktop portal: the real xdg-desktop-portal on a bus of
+// the test's own, with our backend behind it playing the desktop and the user. The session looks like
+// Wayland to the app as a desktop session announces it (XDG_SESSION_TYPE, WAYLAND_DISPLAY) while its window
+// stays on the X server, as it would through Xwayland.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, waitFor } from './harness';
+import { PortalDesktop, type Call, type Dialect } from './portal';
+import { isBar, isNormal } from './trayHost';
+import { en } from '../../ui/text/en';
+
+const SHOTS = join(resolve(__dirname, '../..'), 'test-output/portal');
+const BAR = '[class*="_zoneBadge_"]';
+const WAYLAND = { XDG_SESSION_TYPE: 'wayland', WAYLAND_DISPLAY: 'wayland-murmelo-none' };
+
+let display: Display;
+let audioDir = '';
+const apps: App[] = [];
+const desktops: PortalDesktop[] = [];
+const homes: Home[] = [];
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  // A quiet microphone: the sessions here only need to start and stop.
+  audioDir = mkdtempSync(join(tmpdir(), 'murmelo-portal-audio-'));
+  execFileSync('sox', ['-n', '-r', '48000', '-c', '1', '-b', '16', join(audioDir, 'silence.wav'), 'trim', '0', '3']);
+  display = await Display.start();
+});
+
+afterEach(async () => {
+  for (const app of apps.splice(0)) await app.kill();
+  for (const d of desktops.splice(0)) await d.stop();
+  for (const h of homes.splice(0)) h.remove();
+});
+
+afterAll(async () => {
+  await display?.stop();
+  if (audioDir) rmSync(audioDir, { recursive: true, force: true });
+});
+
+async function desktop(dialect: Dialect): Promise<PortalDesktop> {
+  const d = await PortalDesktop.start(dialect);
+  desktops.push(d);
+  return d;
+}
+
+async function launch(env: Record<string, string>): Promise<App> {
+  const home = new Home();
+  homes.push(home);
+  const app = await App.start(display, home, { ...micFrom(join(audioDir, 'silence.wav')), ...WAYLAND, ...env });
+  apps.push(app);
+  return app;
+}
+
+function callsOf(d: PortalDesktop, method: Call['method']): Call[] {
+  return d.calls.filter((c) => c.method === method);
+}
+
+async function openSettings(app: App): Promise<void> {
+  await pressUntilShown(app.page, '.footer-actions ::-p-text(Settings)', '[role="dialog"]');
+}
+
+/** The keys the settings dialog shows for each shortcut, once they read as expected. */
+async function shownKeys(
+  app: App,
+  expected: { toggle: string; mini: string },
+): Promise<{ toggle: string; mini: string }> {
+  const read = () =>
+    app.page.evaluate(() => {
+      const keys = (id: string) =>
+        document.querySelector(`[role="dialog"] [data-shortcut="${id}"] kbd`)?.textContent ?? '';
+      return { toggle: keys('toggle'), mini: keys('mini') };
+    });
+  return waitFor(`the shortcuts shown as ${JSON.stringify(expected)}`, async () => {
+    const now = await read();
+    return now.toggle === expected.toggle && now.mini === expected.mini ? now : undefined;
+  }).catch(async (e: unknown) => {
+    throw new Error(`${String(e)}; shown: ${JSON.stringify(await read())}`);
+  });
+}
+
+async function shortcutsNote(app: App): Promise<string> {
+  return waitFor('the shortcuts note', () =>
+    app.page.evaluate(() => document.querySelector('[role="dialog"] [role="note"]')?.textContent ?? undefined),
+  );
+}
+
+describe('a desktop whose portal binds the shortcuts', () => {
+  it('binds both with their ids, descriptions and triggers, and each press does what the key does', async () => {
+    const d = await desktop('bind');
+    // The user bound the toggle to something else in the desktop's dialog.
+    d.userTriggers.set('toggle', 'Ctrl+Alt+V');
+    const app = await launch(d.env());
+    await leaveWizard(app);
+
+    const bind = await waitFor('BindShortcuts', async () => callsOf(d, 'BindShortcuts')[0]);
+    expect(bind.shortcuts).toEqual([
+      { id: 'toggle', description: en.settings.shortcutToggle, preferred_trigger: 'CTRL+SHIFT+v' },
+      { id: 'mini', description: en.settings.shortcutMini, preferred_trigger: 'CTRL+SHIFT+m' },
+    ]);
+    const [create] = callsOf(d, 'CreateSession');
+    // The fixed token names the session, so a desktop keeps the user's bindings across restarts.
+    expect(create!.session).toMatch(/\/session\/[0-9_]+\/com_quillfen_murmelo$/);
+    expect(bind.session).toBe(create!.session);
+    expect(callsOf(d, 'CreateSession')).toHaveLength(1);
+    const window = await app.windowWhere('the main window', isNormal);
+    expect(bind.parentWindow).toBe(`x11:${Number(window.id).toString(16)}`);
+
+    // What the desktop answered, not what was asked, is what the settings show; a rebinding follows.
+    await openSettings(app);
+    await shownKeys(app, { toggle: 'Ctrl+Alt+V', mini: 'Ctrl+Shift+M' });
+    expect(await app.page.$('[role="dialog"] [role="note"]')).toBeNull();
+    // The Debian portal is version 1: no dialog of the desktop's own to offer.
+    expect(await app.page.$('#settings-shortcuts-change')).toBeNull();
+    d.rebind('mini', 'Meta+M');
+    await shownKeys(app, { toggle: 'Ctrl+Alt+V', mini: 'Meta+M' });
+    const dialog = await app.page.$('[role="dialog"]');
+    await dialog!.screenshot({ path: join(SHOTS, 'settings-portal-shortcuts.png') });
+    await app.page.click('[role="dialog"] button[aria-label="Close"]');
+    await app.page.waitForSelector('[role="dialog"]', { hidden: true });
+
+    d.press('mini');
+    await app.page.waitForSelector(BAR);
+    await app.windowWhere('the bar', isBar);
+    d.press('mini');
+    await app.page.waitForSelector('.app');
+    await app.windowWhere('the normal window', isNormal);
+
+    // Idle: the toggle prepares the warm-up; while a session runs it stops it. A desktop that sends no
+    // Deactivated still gives one action per activation.
+    d.press('toggle', false);
+    await app.page.waitForSelector('.warmup-section');
+    await app.page.click('.btn-start');
+    await app.page.waitForSelector('.btn-stop');
+    d.press('toggle', false);
+    await app.page.waitForSelector('.btn-start', { timeout: 10_000 });
+    expect(await app.page.$('.btn-stop')).toBeNull();
+  });
+
+  it('registers on a desktop that takes the shortcuts only from the session options, as Plasma 5.27 does', async () => {
+    const d = await desktop('options');
+    const app = await launch(d.env());
+    await leaveWizard(app);
+    await waitFor('BindShortcuts', async () => callsOf(d, 'BindShortcuts')[0]);
+    expect(callsOf(d, 'CreateSession')[0]!.options?.['shortcuts']).toEqual([
+      ['toggle', { description: en.settings.shortcutToggle, preferred_trigger: 'CTRL+SHIFT+v' }],
+      ['mini', { description: en.settings.shortcutMini, preferred_trigger: 'CTRL+SHIFT+m' }],
+    ]);
+    await waitFor('both bound', async () => (d.openSession()?.ids.length === 2 ? true : undefined));
+    d.press('mini');
+    await app.page.waitForSelector(BAR);
+  });
+});
+
+describe('a desktop without the shortcuts', () => {
+  it.each([
+    { dialect: 'refuse' as const, note: en.settings.shortcutsPortalRefused },
+    { dialect: 'cancel' as const, note: en.settings.shortcutsPortalCancelled },
+    // The portal runs but no backend offers the interface: the X11 grabs through Xwayland are what is left.
+    { dialect: 'none' as const, note: en.settings.shortcutsXwayland },
+  ])('$dialect: says so in the one line, and the rest works', async ({ dialect, note }) => {
+    const d = await desktop(dialect);
+    const app = await launch(d.env());
+    await leaveWizard(app);
+    if (dialect !== 'none') await waitFor('BindShortcuts', async () => callsOf(d, 'BindShortcuts')[0]);
+    await openSettings(app);
+    expect(await shortcutsNote(app)).toBe(note);
+    if (dialect === 'cancel') {
+      const dialog = await app.page.$('[role="dialog"]');
+      await dialog!.screenshot({ path: join(SHOTS, 'settings-portal-cancelled.png') });
+    }
+    await app.page.click('[role="dialog"] button[aria-label="Close"]');
+    await app.page.waitForSelector('[role="dialog"]', { hidden: true });
+    await app.page.click('.btn-mini');
+    await app.page.waitForSelector(BAR);
+    expect(app.process.exitCode).toBe(null);
+  });
+
+  it('with no session bus at all, keeps the X11 grabs and says why they fall short', async () => {
+    const app = await launch({ DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus' });
+    expect(await app.invoke('plugin:global-shortcut|availability')).toMatchObject({
+      ok: true,
+      value: { available: false, reason: 'xwayland', service: 'x11' },
+    });
+    expect(app.process.exitCode).toBe(null);
+  });
+});
