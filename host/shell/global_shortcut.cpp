@@ -111,19 +111,24 @@ private:
         const Bridge* owner = call.bridge;
         unregister_if([&](const Registration& r) { return r.window_label == label && r.owner != owner; });
 
+        // By default all or nothing: a refused shortcut leaves none of the call's taken. With `keep_taken`
+        // those before the refused one stay, as if each had been registered on its own.
+        auto keep = args.find("keep_taken");
+        const bool keep_taken = keep != args.end() && keep->is_boolean() && keep->get<bool>();
+
         struct Wanted {
             Accelerator accelerator;
             std::string text, name, description;
         };
         std::vector<Wanted> wanted;
-        for (const json& item : *shortcuts) {
+        const auto read = [&](const json& item) -> std::optional<std::string> {
             const json* accelerator = &item;
             Wanted w;
             if (item.is_object()) {
                 auto a = item.find("accelerator"), id = item.find("id"), desc = item.find("description");
                 if (a == item.end() || (id != item.end() && !id->is_string()) ||
                     (desc != item.end() && !desc->is_string()))
-                    return respond(false, invalid_register(kItems));
+                    return invalid_register(kItems);
                 accelerator = &*a;
                 if (id != item.end())
                     w.name = id->get<std::string>();
@@ -131,11 +136,11 @@ private:
                     w.description = desc->get<std::string>();
             }
             if (!accelerator->is_string())
-                return respond(false, invalid_register(kItems));
+                return invalid_register(kItems);
             w.text = accelerator->get<std::string>();
             auto parsed = base::parse_accelerator(w.text, command_or_control_modifier());
             if (!parsed.is_ok())
-                return respond(false, parsed.error());
+                return parsed.error();
             w.accelerator = parsed.value();
             if (w.name.empty())
                 w.name = base::to_string(w.accelerator);
@@ -143,19 +148,22 @@ private:
                 w.description = w.text;
             for (const auto& [id, r] : registrations_) {
                 if (r.accelerator == w.accelerator)
-                    return respond(false, "the shortcut `" + w.text + "` is already registered");
+                    return "the shortcut `" + w.text + "` is already registered";
                 if (r.name == w.name)
-                    return respond(false, "a shortcut with the id `" + w.name + "` is already registered");
+                    return "a shortcut with the id `" + w.name + "` is already registered";
             }
             for (const Wanted& earlier : wanted)
                 if (earlier.accelerator == w.accelerator || earlier.name == w.name)
-                    return respond(false, "the shortcut `" + w.text + "` is listed twice");
+                    return "the shortcut `" + w.text + "` is listed twice";
             wanted.push_back(std::move(w));
-        }
-        // By default all or nothing: a refused grab releases the ones this call already took. With
-        // `keep_taken` those before the refused one stay, as if each had been registered on its own.
-        auto keep = args.find("keep_taken");
-        const bool keep_taken = keep != args.end() && keep->is_boolean() && keep->get<bool>();
+            return std::nullopt;
+        };
+        std::optional<std::string> refused;
+        for (const json& item : *shortcuts)
+            if ((refused = read(item)))
+                break;
+        if (refused && (!keep_taken || wanted.empty()))
+            return respond(false, *refused);
 
         watch_document(call.window, call.bridge);
         // Entered at once, so that a second call while the desktop still asks is refused as a duplicate.
@@ -165,22 +173,25 @@ private:
             registrations_[id] = Registration{w.accelerator, w.text, w.name, *channel, label, owner};
             set.push_back({id, w.accelerator, w.name, w.description});
         }
-        backend().grab_set(set, parent_window(call.window),
-                           [this, set, keep_taken, respond](std::size_t taken, base::Status refusal) {
-                               for (std::size_t i = 0; i < set.size(); ++i) {
-                                   // Unregistered while the desktop was still asking: let it go.
-                                   const bool gone = !registrations_.count(set[i].id);
-                                   if (i < taken && (refusal.is_ok() || keep_taken) && !gone)
-                                       continue;
-                                   if (i < taken)
-                                       backend().release(set[i].id);
-                                   registrations_.erase(set[i].id);
-                               }
-                               push_state();
-                               if (!refusal.is_ok())
-                                   return respond(false, refusal.error());
-                               respond(true, nullptr);
-                           });
+        backend().grab_set(
+            set, parent_window(call.window),
+            [this, set, keep_taken, refused, respond](std::size_t taken, base::Status refusal) {
+                for (std::size_t i = 0; i < set.size(); ++i) {
+                    // Unregistered while the desktop was still asking: let it go.
+                    const bool gone = !registrations_.count(set[i].id);
+                    if (i < taken && (refusal.is_ok() || keep_taken) && !gone)
+                        continue;
+                    if (i < taken)
+                        backend().release(set[i].id);
+                    registrations_.erase(set[i].id);
+                }
+                push_state();
+                if (!refusal.is_ok())
+                    return respond(false, refusal.error());
+                if (refused)
+                    return respond(false, *refused);
+                respond(true, nullptr);
+            });
     }
 
     nlohmann::ordered_json describe(const HotKeyBackend::State& state) const {

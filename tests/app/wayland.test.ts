@@ -75,7 +75,7 @@ describe('a Wayland session', () => {
   it('keeps the platform the user chose: on Wayland itself there is no X11 window, and shortcuts say why', async () => {
     const app = await launch({ QT_QPA_PLATFORM: 'wayland' });
     // Weston's headless seat gives a Wayland client no pointer to click with: ask the host directly.
-    expect(await app.invoke('plugin:global-shortcut|availability')).toEqual({
+    expect(await app.invoke('plugin:global-shortcut|availability')).toMatchObject({
       ok: true,
       value: { available: false, reason: 'wayland' },
     });
@@ -92,7 +92,10 @@ describe('an X11 session', () => {
     try {
       const app = await App.start(display, x11Home);
       apps.push(app);
-      expect(await app.invoke('plugin:global-shortcut|availability')).toEqual({ ok: true, value: { available: true } });
+      expect(await app.invoke('plugin:global-shortcut|availability')).toMatchObject({
+        ok: true,
+        value: { available: true, service: 'x11' },
+      });
       await leaveWizard(app);
       await pressUntilShown(app.page, '.footer-actions ::-p-text(Settings)', '[role="dialog"]');
       // One more round trip, answered after the dialog's own question.

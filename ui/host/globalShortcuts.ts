@@ -195,6 +195,6 @@ export function acceleratorLabel(accelerator: string, mac = /Mac/.test(navigator
   };
   return accelerator
     .split('+')
-    .map((part) => names[part.toLowerCase()] ?? (part.length === 1 ? part.toUpperCase() : part))
+    .map((part) => names[part.toLowerCase()] ?? (part.length === 1 || /^f\d+$/i.test(part) ? part.toUpperCase() : part))
     .join('+');
 }

@@ -32,6 +32,7 @@ describe('SettingsDialog', () => {
       'Sound Alerts',
       'Mini Overlay',
       'Startup',
+      'Global Shortcuts',
       'About',
     ]);
     expect([sound.textContent, sound.className, position.textContent, position.className]).toEqual([
