@@ -348,7 +348,11 @@ private:
                                                        std::string error) {
                 if (response != kSuccess)
                     return fail(response, error);
-                const QString handle = results.value("session_handle").toString();
+                // A string in older portals, an object path in newer ones.
+                const QVariant value = results.value("session_handle");
+                const QString handle = value.metaType() == QMetaType::fromType<QDBusObjectPath>()
+                                           ? value.value<QDBusObjectPath>().path()
+                                           : value.toString();
                 session_ = handle.isEmpty() ? session_path() : handle;
                 bus_.connect(kService, session_, kSession, QStringLiteral("Closed"), this, SLOT(on_closed()));
                 call_with_request(

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, waitFor } from './harness';
-import { PortalDesktop, type Call, type Dialect } from './portal';
+import { NewerPortal, PortalDesktop, type Call, type Dialect } from './portal';
 import { isBar, isNormal } from './trayHost';
 import { en } from '../../ui/text/en';
 
@@ -19,7 +19,7 @@ const WAYLAND = { XDG_SESSION_TYPE: 'wayland', WAYLAND_DISPLAY: 'wayland-murmelo
 let display: Display;
 let audioDir = '';
 const apps: App[] = [];
-const desktops: PortalDesktop[] = [];
+const desktops: { stop(): Promise<void> }[] = [];
 const homes: Home[] = [];
 
 beforeAll(async () => {
@@ -151,6 +151,61 @@ describe('a desktop whose portal binds the shortcuts', () => {
     ]);
     await waitFor('both bound', async () => (d.openSession()?.ids.length === 2 ? true : undefined));
     d.press('mini');
+    await app.page.waitForSelector(BAR);
+  });
+
+  it('keeps its session across a reload of the page, and ends it when the app quits', async () => {
+    const d = await desktop('bind');
+    const app = await launch(d.env());
+    await leaveWizard(app);
+    await waitFor('both bound', async () => (d.openSession()?.ids.length === 2 ? true : undefined));
+    const registered = async () => {
+      const { value } = await app.invoke('plugin:global-shortcut|availability');
+      const list = (value as { shortcuts?: { trigger: string | null }[] }).shortcuts ?? [];
+      return list.length === 2 && list.every((s) => s.trigger) ? true : undefined;
+    };
+    await waitFor('the shortcuts registered', registered);
+
+    // A reloaded page registers the same two again: the desktop is not asked a second time.
+    await app.page.reload();
+    await leaveWizard(app);
+    await waitFor('the shortcuts registered again', registered);
+    expect([callsOf(d, 'CreateSession').length, callsOf(d, 'BindShortcuts').length]).toEqual([1, 1]);
+    d.press('mini');
+    await app.page.waitForSelector(BAR);
+
+    expect(await app.quit()).toBe(0);
+    await waitFor('the session closed', async () => (callsOf(d, 'Close').length === 1 ? true : undefined));
+  });
+});
+
+describe('a newer portal: interface version 2 and the host registry', () => {
+  it('hears the app id first, the answers before the replies, and "Change…" opens the desktop dialog', async () => {
+    const p = await NewerPortal.start();
+    desktops.push(p);
+    const app = await launch(p.env());
+    await leaveWizard(app);
+    await waitFor('BindShortcuts', async () => p.called('BindShortcuts')[0]);
+    expect(p.calls[0]).toEqual({
+      member: 'org.freedesktop.host.portal.Registry.Register',
+      body: ['com.quillfen.murmelo', {}],
+    });
+
+    // The keys shown came in the Response, sent before the call's reply.
+    await openSettings(app);
+    await shownKeys(app, { toggle: 'Control+Shift+V', mini: 'Control+Shift+M' });
+    const dialog = await app.page.$('[role="dialog"]');
+    await dialog!.screenshot({ path: join(SHOTS, 'settings-portal-change.png') });
+    await app.page.click('#settings-shortcuts-change');
+    const configure = await waitFor('ConfigureShortcuts', async () => p.called('ConfigureShortcuts')[0]);
+    expect(p.called('CreateSession')).toHaveLength(1);
+    const session = p.called('BindShortcuts')[0]![0] as string;
+    const window = await app.windowWhere('the main window', isNormal);
+    expect(configure).toEqual([session, `x11:${Number(window.id).toString(16)}`, {}]);
+    expect(await app.page.$('[role="dialog"] [role="alert"]')).toBeNull();
+
+    await app.page.click('[role="dialog"] button[aria-label="Close"]');
+    p.press('mini');
     await app.page.waitForSelector(BAR);
   });
 });

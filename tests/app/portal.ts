@@ -336,3 +336,155 @@ export class PortalDesktop {
     rmSync(this.root, { recursive: true, force: true });
   }
 }
+
+/**
+ * A newer portal than Debian's, in place of xdg-desktop-portal: version 2 of the interface (the desktop's
+ * own dialog, ConfigureShortcuts) and the host registry of 1.21 and later, which must hear the app id
+ * before any other call. It answers each request on its Request object before the method call's own
+ * reply, as a portal may, so only an app that listened on the predicted path first hears the answer.
+ */
+export class NewerPortal {
+  /** Every call, portal and registry alike, in the order they came. */
+  readonly calls: { member: string; body: unknown[] }[] = [];
+  private session = '';
+
+  private constructor(
+    private readonly root: string,
+    readonly address: string,
+    private readonly daemon: ChildProcess,
+    private readonly bus: dbus.MessageBus,
+  ) {}
+
+  static async start(): Promise<NewerPortal> {
+    const root = mkdtempSync(join(tmpdir(), 'murmelo-newer-portal-'));
+    const runtime = join(root, 'runtime');
+    mkdirSync(runtime, { mode: 0o700 });
+    const socket = join(runtime, 'bus');
+    const daemon = track(
+      spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${socket}`], {
+        env: { PATH: process.env['PATH'], HOME: root, XDG_RUNTIME_DIR: runtime },
+        stdio: 'ignore',
+        detached: true,
+      }),
+    );
+    await waitFor('the session bus', async () => {
+      if (daemon.exitCode !== null) throw new Error(`dbus-daemon exited with ${daemon.exitCode}`);
+      return existsSync(socket) ? true : undefined;
+    });
+    const bus = dbus.sessionBus({ busAddress: `unix:path=${socket}` });
+    bus.on('error', () => undefined);
+    const portal = new NewerPortal(root, `unix:path=${socket}`, daemon, bus);
+    bus.addMethodHandler((msg: dbus.Message) => portal.handle(msg));
+    await bus.requestName('org.freedesktop.portal.Desktop', 0);
+    return portal;
+  }
+
+  env(): Record<string, string> {
+    return { DBUS_SESSION_BUS_ADDRESS: this.address, XDG_CURRENT_DESKTOP: DESKTOP };
+  }
+
+  private reply(msg: dbus.Message, signature = '', body: unknown[] = []): void {
+    this.bus.send(dbus.Message.newMethodReturn(msg, signature, body));
+  }
+
+  private respond(path: string, results: Vardict): void {
+    this.bus.send(
+      new dbus.Message({
+        type: dbus.MessageType.SIGNAL,
+        path,
+        interface: 'org.freedesktop.portal.Request',
+        member: 'Response',
+        signature: 'ua{sv}',
+        body: [0, results],
+      }),
+    );
+  }
+
+  private signal(member: string, signature: string, body: unknown[]): void {
+    this.bus.send(
+      new dbus.Message({
+        type: dbus.MessageType.SIGNAL,
+        path: PATH,
+        interface: 'org.freedesktop.portal.GlobalShortcuts',
+        member,
+        signature,
+        body,
+      }),
+    );
+  }
+
+  private handle(msg: dbus.Message): boolean {
+    if (!msg.path?.startsWith(PATH)) return false;
+    const sender = (msg.sender ?? '').slice(1).replace(/\./g, '_');
+    const body = msg.body as unknown[];
+    this.calls.push({ member: `${msg.interface}.${msg.member}`, body: plain(body) as unknown[] });
+    switch (`${msg.interface}.${msg.member}`) {
+      case 'org.freedesktop.host.portal.Registry.Register':
+        // The registry refuses an app that has already spoken to a portal.
+        if (this.calls.length > 1) {
+          // (dbus-next's types have newError take a text; it takes the message it answers.)
+          const call = msg as unknown as string;
+          this.bus.send(dbus.Message.newError(call, 'org.freedesktop.portal.Error.Failed', 'too late'));
+          return true;
+        }
+        this.reply(msg);
+        return true;
+      case 'org.freedesktop.DBus.Properties.Get':
+        if (body[0] === 'org.freedesktop.portal.GlobalShortcuts' && body[1] === 'version') {
+          this.reply(msg, 'v', [new dbus.Variant('u', 2)]);
+          return true;
+        }
+        return false;
+      case 'org.freedesktop.portal.GlobalShortcuts.CreateSession': {
+        const options = plain(body[0]) as Record<string, string>;
+        const request = `${PATH}/request/${sender}/${options['handle_token']}`;
+        this.session = `${PATH}/session/${sender}/${options['session_handle_token']}`;
+        // Newer portals answer the handle as an object path.
+        this.respond(request, { session_handle: new dbus.Variant('o', this.session) });
+        this.reply(msg, 'o', [request]);
+        return true;
+      }
+      case 'org.freedesktop.portal.GlobalShortcuts.BindShortcuts': {
+        const options = plain(body[3]) as Record<string, string>;
+        const request = `${PATH}/request/${sender}/${options['handle_token']}`;
+        const bound = asked(body[1]).map((s) => [
+          s.id,
+          // Spelled its own way, so that what shows is known to come from this answer.
+          {
+            trigger_description: new dbus.Variant(
+              's',
+              describeTrigger(s.preferred_trigger ?? '').replace('Ctrl', 'Control'),
+            ),
+          },
+        ]);
+        this.respond(request, { shortcuts: new dbus.Variant('a(sa{sv})', bound) });
+        this.reply(msg, 'o', [request]);
+        return true;
+      }
+      case 'org.freedesktop.portal.GlobalShortcuts.ConfigureShortcuts':
+      case 'org.freedesktop.portal.Session.Close':
+        this.reply(msg);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  /** The calls of one member, by the member's last name ("Register", "BindShortcuts"). */
+  called(member: string): unknown[][] {
+    return this.calls.filter((c) => c.member.endsWith(`.${member}`)).map((c) => c.body);
+  }
+
+  press(id: string): void {
+    const now = BigInt(Date.now());
+    this.signal('Activated', 'osta{sv}', [this.session, id, now, {}]);
+    this.signal('Deactivated', 'osta{sv}', [this.session, id, now + 80n, {}]);
+  }
+
+  async stop(): Promise<void> {
+    this.bus.disconnect();
+    killGroup(this.daemon);
+    await exited(this.daemon);
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
