@@ -82,6 +82,14 @@ async function shownKeys(
   });
 }
 
+/** The settings dialog with its shortcuts section scrolled into view, as a user sees it there. */
+async function shootShortcuts(app: App, name: string): Promise<void> {
+  await app.page.$eval('[role="dialog"] section[aria-labelledby="settings-shortcuts"]', (el) =>
+    el.scrollIntoView({ block: 'end' }),
+  );
+  await (await app.page.$('[role="dialog"]'))!.screenshot({ path: join(SHOTS, name) });
+}
+
 async function shortcutsNote(app: App): Promise<string> {
   return waitFor('the shortcuts note', () =>
     app.page.evaluate(() => document.querySelector('[role="dialog"] [role="note"]')?.textContent ?? undefined),
@@ -117,8 +125,7 @@ describe('a desktop whose portal binds the shortcuts', () => {
     expect(await app.page.$('#settings-shortcuts-change')).toBeNull();
     d.rebind('mini', 'Meta+M');
     await shownKeys(app, { toggle: 'Ctrl+Alt+V', mini: 'Meta+M' });
-    const dialog = await app.page.$('[role="dialog"]');
-    await dialog!.screenshot({ path: join(SHOTS, 'settings-portal-shortcuts.png') });
+    await shootShortcuts(app, 'settings-portal-shortcuts.png');
     await app.page.click('[role="dialog"] button[aria-label="Close"]');
     await app.page.waitForSelector('[role="dialog"]', { hidden: true });
 
@@ -194,8 +201,7 @@ describe('a newer portal: interface version 2 and the host registry', () => {
     // The keys shown came in the Response, sent before the call's reply.
     await openSettings(app);
     await shownKeys(app, { toggle: 'Control+Shift+V', mini: 'Control+Shift+M' });
-    const dialog = await app.page.$('[role="dialog"]');
-    await dialog!.screenshot({ path: join(SHOTS, 'settings-portal-change.png') });
+    await shootShortcuts(app, 'settings-portal-change.png');
     await app.page.click('#settings-shortcuts-change');
     const configure = await waitFor('ConfigureShortcuts', async () => p.called('ConfigureShortcuts')[0]);
     expect(p.called('CreateSession')).toHaveLength(1);
@@ -224,8 +230,7 @@ describe('a desktop without the shortcuts', () => {
     await openSettings(app);
     expect(await shortcutsNote(app)).toBe(note);
     if (dialect === 'cancel') {
-      const dialog = await app.page.$('[role="dialog"]');
-      await dialog!.screenshot({ path: join(SHOTS, 'settings-portal-cancelled.png') });
+      await shootShortcuts(app, 'settings-portal-cancelled.png');
     }
     await app.page.click('[role="dialog"] button[aria-label="Close"]');
     await app.page.waitForSelector('[role="dialog"]', { hidden: true });

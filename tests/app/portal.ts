@@ -41,6 +41,42 @@ export interface Call {
 
 type Vardict = Record<string, dbus.Variant>;
 
+/**
+ * A session bus in `root`/runtime that starts nothing on demand: the portal is started by the test, and
+ * the services it would ask the bus for (the permission store, the document portal with its FUSE mount)
+ * stay away, as a portal of a desktop without them runs.
+ */
+async function privateBus(root: string): Promise<{ daemon: ChildProcess; address: string }> {
+  const socket = join(root, 'runtime', 'bus');
+  const config = join(root, 'bus.conf');
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=${socket}</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  const daemon = track(
+    spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--nopidfile'], {
+      stdio: 'ignore',
+      detached: true,
+    }),
+  );
+  await waitFor('the session bus', async () => {
+    if (daemon.exitCode !== null) throw new Error(`dbus-daemon exited with ${daemon.exitCode}`);
+    return existsSync(socket) ? true : undefined;
+  });
+  return { daemon, address: `unix:path=${socket}` };
+}
+
 function plain(value: unknown): unknown {
   if (value instanceof dbus.Variant) return plain(value.value);
   if (Array.isArray(value)) return value.map(plain);
@@ -173,22 +209,9 @@ export class PortalDesktop {
       );
     }
     writeFileSync(join(portals, `${DESKTOP}-portals.conf`), `[preferred]\ndefault=test\n`);
-    const socket = join(runtime, 'bus');
-    // Services the bus starts on demand (the portal's permission store) get this environment, not the
-    // test runner's home.
     const env = PortalDesktop.envFor(root, portals);
-    const daemon = track(
-      spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${socket}`], {
-        env,
-        stdio: 'ignore',
-        detached: true,
-      }),
-    );
-    await waitFor('the session bus', async () => {
-      if (daemon.exitCode !== null) throw new Error(`dbus-daemon exited with ${daemon.exitCode}`);
-      return existsSync(socket) ? true : undefined;
-    });
-    const desktop = new PortalDesktop(root, `unix:path=${socket}`, daemon, dialect);
+    const { daemon, address } = await privateBus(root);
+    const desktop = new PortalDesktop(root, address, daemon, dialect);
     try {
       if (dialect !== 'none') await desktop.startBackend();
       await desktop.startPortal(env);
@@ -359,21 +382,10 @@ export class NewerPortal {
     const root = mkdtempSync(join(tmpdir(), 'murmelo-newer-portal-'));
     const runtime = join(root, 'runtime');
     mkdirSync(runtime, { mode: 0o700 });
-    const socket = join(runtime, 'bus');
-    const daemon = track(
-      spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${socket}`], {
-        env: { PATH: process.env['PATH'], HOME: root, XDG_RUNTIME_DIR: runtime },
-        stdio: 'ignore',
-        detached: true,
-      }),
-    );
-    await waitFor('the session bus', async () => {
-      if (daemon.exitCode !== null) throw new Error(`dbus-daemon exited with ${daemon.exitCode}`);
-      return existsSync(socket) ? true : undefined;
-    });
-    const bus = dbus.sessionBus({ busAddress: `unix:path=${socket}` });
+    const { daemon, address } = await privateBus(root);
+    const bus = dbus.sessionBus({ busAddress: address });
     bus.on('error', () => undefined);
-    const portal = new NewerPortal(root, `unix:path=${socket}`, daemon, bus);
+    const portal = new NewerPortal(root, address, daemon, bus);
     bus.addMethodHandler((msg: dbus.Message) => portal.handle(msg));
     await bus.requestName('org.freedesktop.portal.Desktop', 0);
     return portal;
