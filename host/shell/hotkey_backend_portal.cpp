@@ -10,6 +10,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QObject>
@@ -262,6 +263,13 @@ private:
                          SLOT(on_deactivated(QDBusMessage)));
             bus_.connect(kService, kPath, kInterface, QStringLiteral("ShortcutsChanged"), this,
                          SLOT(on_shortcuts_changed(QDBusMessage)));
+            // A portal that goes away (it crashed, the session restarts it) takes the session with it.
+            auto* vanished =
+                new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
+            QObject::connect(vanished, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+                if (!session_.isEmpty())
+                    on_closed();
+            });
             probed();
         });
     }
@@ -445,14 +453,15 @@ private:
 
 private slots:
     void on_closed() {
-        // The desktop ended the session (its portal restarted, the user revoked it): the shortcuts are gone.
+        // The desktop ended the session (its portal went away, the user revoked it): the shortcuts are gone
+        // until the next start, and the settings say so.
         bus_.disconnect(kService, session_, kSession, QStringLiteral("Closed"), this, SLOT(on_closed()));
         session_.clear();
         bound_.clear();
         triggers_.clear();
         down_.clear();
         active_.clear();
-        refusal_ = "portal_refused";
+        refusal_ = "portal_closed";
         notify();
     }
 

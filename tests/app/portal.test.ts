@@ -184,6 +184,17 @@ describe('a desktop whose portal binds the shortcuts', () => {
     expect(await app.quit()).toBe(0);
     await waitFor('the session closed', async () => (callsOf(d, 'Close').length === 1 ? true : undefined));
   });
+  it('says so when the portal goes away, in the dialog already open', async () => {
+    const d = await desktop('bind');
+    const app = await launch(d.env());
+    await leaveWizard(app);
+    await waitFor('both bound', async () => (d.openSession()?.ids.length === 2 ? true : undefined));
+    await openSettings(app);
+    await shownKeys(app, { toggle: 'Ctrl+Shift+V', mini: 'Ctrl+Shift+M' });
+    await d.endPortal();
+    expect(await shortcutsNote(app)).toBe(en.settings.shortcutsPortalClosed);
+    expect(app.process.exitCode).toBe(null);
+  });
 });
 
 describe('a newer portal: interface version 2 and the host registry', () => {

@@ -349,6 +349,13 @@ export class PortalDesktop {
     this.iface!.ShortcutsChanged(open.session, this.boundVariant(open.session).value);
   }
 
+  /** The portal goes away, as when it crashes. */
+  async endPortal(): Promise<void> {
+    if (!this.portal) return;
+    killGroup(this.portal);
+    await exited(this.portal);
+  }
+
   async stop(): Promise<void> {
     this.backendBus?.disconnect();
     for (const p of [this.portal, this.daemon]) {

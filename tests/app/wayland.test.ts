@@ -1,12 +1,14 @@
 // On a Wayland desktop (weston headless with Xwayland, Qt's Wayland plugin installed) the app runs through
 // Xwayland unless the user chose Qt's platform: an X11 window, the bar asking for its corner, and the
-// settings dialog saying why global shortcuts cannot work there. Weston's window manager keeps X11 windows
+// settings dialog saying why global shortcuts cannot work there without a portal, and the portal taking them
+// on Wayland itself. Weston's window manager keeps X11 windows
 // where it put them (GNOME's and KDE's move them as asked), so the corner shows in the position the bar
 // gives the window manager, not in where weston leaves it.
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { App, Display, Home, leaveWizard, pressUntilShown, waitFor } from './harness';
+import { PortalDesktop } from './portal';
 import { WaylandSession } from './waylandSession';
 import { en } from '../../ui/text/en';
 
@@ -82,6 +84,31 @@ describe('a Wayland session', () => {
     const x11 = (await session.x.x('xdotool', 'search', '--name', '^Murmelo$').catch(() => '')).trim();
     expect(x11).toBe('');
     expect(app.process.exitCode).toBe(null);
+  });
+
+  it('on Wayland itself takes the shortcuts through the desktop portal, with no window to name', async () => {
+    const desktop = await PortalDesktop.start('bind');
+    try {
+      const app = await launch({ QT_QPA_PLATFORM: 'wayland', ...desktop.env() });
+      const bind = await waitFor('BindShortcuts', async () => desktop.calls.find((c) => c.method === 'BindShortcuts'));
+      expect(bind.shortcuts?.map((s) => s.id)).toEqual(['toggle', 'mini']);
+      // A Wayland window has no identifier a portal takes without xdg-foreign.
+      expect(bind.parentWindow).toBe('');
+      expect(await app.invoke('plugin:global-shortcut|availability')).toMatchObject({
+        ok: true,
+        value: { available: true, service: 'portal' },
+      });
+      // The keys reach the page, which no X11 grab could do here.
+      await waitFor('both bound', async () => (desktop.openSession()?.ids.length === 2 ? true : undefined));
+      // Without a pointer on weston's headless seat, the wizard is left through the page itself.
+      const skip = await app.page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: 20_000 });
+      await skip!.evaluate((el) => (el as HTMLElement).click());
+      await app.page.waitForSelector('.app');
+      desktop.press('mini');
+      await app.page.waitForSelector('[class*="_zoneBadge_"]');
+    } finally {
+      await desktop.stop();
+    }
   });
 });
 

@@ -62,6 +62,7 @@ const SHORTCUTS_TEXT = {
   no_x11: 'settings.shortcutsNoX11',
   portal_refused: 'settings.shortcutsPortalRefused',
   portal_cancelled: 'settings.shortcutsPortalCancelled',
+  portal_closed: 'settings.shortcutsPortalClosed',
 } as const satisfies Record<ShortcutsUnavailableReason, string>;
 
 /** What the host says of the global shortcuts, following its changes; null until it has answered. */

@@ -80,13 +80,15 @@ export async function registerGlobalShortcuts(
 }
 
 /** Why global shortcuts cannot work in this session, as the host tells it. */
-export type ShortcutsUnavailableReason = 'wayland' | 'xwayland' | 'no_x11' | 'portal_refused' | 'portal_cancelled';
+export type ShortcutsUnavailableReason =
+  'wayland' | 'xwayland' | 'no_x11' | 'portal_refused' | 'portal_cancelled' | 'portal_closed';
 const REASONS: readonly string[] = [
   'wayland',
   'xwayland',
   'no_x11',
   'portal_refused',
   'portal_cancelled',
+  'portal_closed',
 ] satisfies ShortcutsUnavailableReason[];
 
 /** One registered shortcut: its accelerator, and what the desktop says it is bound to (null: it says nothing). */

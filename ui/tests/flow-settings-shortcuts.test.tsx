@@ -70,6 +70,7 @@ describe('SettingsDialog on a session without global shortcuts', () => {
     ['no_x11', en.settings.shortcutsNoX11, es.settings.shortcutsNoX11],
     ['portal_refused', en.settings.shortcutsPortalRefused, es.settings.shortcutsPortalRefused],
     ['portal_cancelled', en.settings.shortcutsPortalCancelled, es.settings.shortcutsPortalCancelled],
+    ['portal_closed', en.settings.shortcutsPortalClosed, es.settings.shortcutsPortalClosed],
   ])('reason %s: one line saying so and why, in English and in Spanish', async (reason, english, spanish) => {
     host.answer = { available: false, reason, shortcuts: [] };
     const container = await settledDialog();

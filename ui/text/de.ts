@@ -220,6 +220,8 @@ export const de: Catalogue = {
       'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Der Desktop hat sie abgelehnt.',
     shortcutsPortalCancelled:
       'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Sie wurden im Dialog des Desktops nicht bestätigt. Starte Murmelo neu, um erneut gefragt zu werden.',
+    shortcutsPortalClosed:
+      'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Der Desktop hat sie beendet. Starte Murmelo neu, um sie wiederzubekommen.',
     shortcutsTitle: 'Globale Tastenkürzel',
     shortcutToggle: 'Sitzung starten oder beenden',
     shortcutMini: 'Mini-Modus umschalten',

@@ -210,6 +210,8 @@ export const en = {
     shortcutsPortalRefused: 'Global shortcuts are unavailable in this session: the desktop refused them.',
     shortcutsPortalCancelled:
       'Global shortcuts are unavailable in this session: they were not confirmed in the desktop’s dialog. Start Murmelo again to be asked again.',
+    shortcutsPortalClosed:
+      'Global shortcuts are unavailable in this session: the desktop ended them. Start Murmelo again to take them back.',
     shortcutsTitle: 'Global Shortcuts',
     shortcutToggle: 'Start or stop a session',
     shortcutMini: 'Switch mini mode',

@@ -216,6 +216,8 @@ export const es: Catalogue = {
     shortcutsPortalRefused: 'Los atajos globales no están disponibles en esta sesión: el escritorio los rechazó.',
     shortcutsPortalCancelled:
       'Los atajos globales no están disponibles en esta sesión: no se confirmaron en el diálogo del escritorio. Vuelve a abrir Murmelo para que se pregunte de nuevo.',
+    shortcutsPortalClosed:
+      'Los atajos globales no están disponibles en esta sesión: el escritorio los terminó. Vuelve a abrir Murmelo para recuperarlos.',
     shortcutsTitle: 'Atajos globales',
     shortcutToggle: 'Iniciar o detener una sesión',
     shortcutMini: 'Cambiar el modo mini',

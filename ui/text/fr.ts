@@ -221,6 +221,8 @@ export const fr: Catalogue = {
       'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: le bureau les a refusés.',
     shortcutsPortalCancelled:
       'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ils n’ont pas été confirmés dans la fenêtre du bureau. Relancez Murmelo pour que la question soit reposée.',
+    shortcutsPortalClosed:
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: le bureau y a mis fin. Relancez Murmelo pour les retrouver.',
     shortcutsTitle: 'Raccourcis globaux',
     shortcutToggle: 'Démarrer ou arrêter une session',
     shortcutMini: 'Basculer le mode mini',

@@ -217,6 +217,8 @@ export const ptBR: Catalogue = {
     shortcutsPortalRefused: 'Os atalhos globais não estão disponíveis nesta sessão: o desktop os recusou.',
     shortcutsPortalCancelled:
       'Os atalhos globais não estão disponíveis nesta sessão: eles não foram confirmados na janela do desktop. Abra o Murmelo de novo para ser perguntado outra vez.',
+    shortcutsPortalClosed:
+      'Os atalhos globais não estão disponíveis nesta sessão: o desktop os encerrou. Abra o Murmelo de novo para recuperá-los.',
     shortcutsTitle: 'Atalhos globais',
     shortcutToggle: 'Iniciar ou parar uma sessão',
     shortcutMini: 'Alternar o modo mini',
