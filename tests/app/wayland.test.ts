@@ -1,9 +1,8 @@
 // On a Wayland desktop (weston headless with Xwayland, Qt's Wayland plugin installed) the app runs through
-// Xwayland unless the user chose Qt's platform: an X11 window, the bar asking for its corner, and the
-// settings dialog saying why global shortcuts cannot work there without a portal, and the portal taking them
-// on Wayland itself. Weston's window manager keeps X11 windows
-// where it put them (GNOME's and KDE's move them as asked), so the corner shows in the position the bar
-// gives the window manager, not in where weston leaves it.
+// Xwayland unless the user chose Qt's platform: an X11 window, the bar asking for its corner, the settings
+// dialog saying why global shortcuts cannot work there without a portal, and the portal taking them on
+// Wayland itself. Weston's window manager keeps X11 windows where it put them (GNOME's and KDE's move them as
+// asked), so the corner shows in the position the bar gives the window manager, not in where weston leaves it.
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
