@@ -162,7 +162,7 @@ public:
         if (fallback_active())
             return fallback_->grab(id, accelerator);
         // Only whole sets are bound here; a single grab is a set of one, answered later.
-        grab_set({Request{id, accelerator, "shortcut" + std::to_string(id), {}}}, {},
+        grab_set({Request{id, accelerator, base::to_string(accelerator), base::to_string(accelerator)}}, {},
                  [](std::size_t, Status) {});
         return Status::ok();
     }
@@ -173,7 +173,7 @@ public:
         // The session and its bindings stay: a document that registers the same set again (after a reload)
         // takes them back without the desktop asking the user again.
         if (auto it = active_.find(id); it != active_.end()) {
-            down_.erase(it->second);
+            down_.erase(it->second.name);
             active_.erase(it);
         }
     }
@@ -197,8 +197,8 @@ public:
             s.service = "portal";
             s.unavailable = refusal_;
             s.configurable = version_ >= 2 && !session_.isEmpty();
-            for (const auto& [id, name] : active_)
-                s.triggers[id] = triggers_.count(name) ? triggers_.at(name) : std::string();
+            for (const auto& [id, r] : active_)
+                s.triggers[id] = triggers_.count(r.name) ? triggers_.at(r.name) : std::string();
             answer(std::move(s));
         });
     }
@@ -230,6 +230,7 @@ public slots:
         const QList<QVariant> args = signal.arguments();
         if (args.size() < 2 || args[0].value<QDBusObjectPath>().path() != session_)
             return;
+        // The changed ones only: the others keep what they are bound to.
         for (const Shortcut& s : shortcuts_in(args[1]))
             triggers_[s.id.toStdString()] =
                 s.properties.value("trigger_description").toString().toStdString();
@@ -237,6 +238,14 @@ public slots:
     }
 
 private:
+    // What the desktop says the session's shortcuts are bound to, in place of what it said before.
+    void take_triggers(const QVariant& list) {
+        triggers_.clear();
+        for (const Shortcut& s : shortcuts_in(list))
+            triggers_[s.id.toStdString()] =
+                s.properties.value("trigger_description").toString().toStdString();
+    }
+
     // Runs `then` with the reply once it comes, unless this backend has gone by then.
     void on_reply(const QDBusPendingCall& call, std::function<void(const QDBusMessage&)> then) {
         auto* watcher = new QDBusPendingCallWatcher(call, this);
@@ -316,21 +325,31 @@ private:
     }
 
     void bind(const std::vector<Request>& set, const QString& parent, SetDone done) {
-        // The same set as the session already holds: take it back as it is.
-        bool same = !session_.isEmpty() && set.size() == bound_.size();
-        for (const Request& r : set)
+        // A session binds its shortcuts once: what it must hold is those still taken and the new set.
+        std::vector<Request> all;
+        for (const auto& [id, r] : active_)
+            all.push_back(r);
+        all.insert(all.end(), set.begin(), set.end());
+        // The same as the session already holds (a reloaded page's): take them back as they are.
+        bool same = !session_.isEmpty() && all.size() == bound_.size();
+        for (const Request& r : all)
             same = same && bound_.count(r.name) && bound_.at(r.name) == r.accelerator;
         if (same) {
             for (const Request& r : set)
-                active_[r.id] = r.name;
+                active_[r.id] = r;
             done(set.size(), Status::ok());
             notify();
             return finished();
         }
-        close_session();
+        // The old session goes first: the new one takes its fixed token, and with it its path.
+        close_session([this, set, all, parent, done] { create_and_bind(set, all, parent, done); });
+    }
 
+    // A new session holding `all`, of which `set` is what this call asked for.
+    void create_and_bind(const std::vector<Request>& set, const std::vector<Request>& all,
+                         const QString& parent, const SetDone& done) {
         Shortcuts shortcuts;
-        for (const Request& r : set)
+        for (const Request& r : all)
             shortcuts.push_back(Shortcut{
                 QString::fromStdString(r.name),
                 {{"description", QString::fromStdString(r.description)},
@@ -352,8 +371,8 @@ private:
         };
         call_with_request(
             QStringLiteral("CreateSession"), {}, options,
-            [this, set, parent, shortcuts, done, fail](uint response, const QVariantMap& results,
-                                                       std::string error) {
+            [this, set, all, parent, shortcuts, done, fail](uint response, const QVariantMap& results,
+                                                            std::string error) {
                 if (response != kSuccess)
                     return fail(response, error);
                 // A string in older portals, an object path in newer ones.
@@ -362,24 +381,25 @@ private:
                                            ? value.value<QDBusObjectPath>().path()
                                            : value.toString();
                 session_ = handle.isEmpty() ? session_path() : handle;
+                // Plasma before 6.1 answers with the session's shortcuts already here.
+                take_triggers(results.value("shortcuts"));
                 bus_.connect(kService, session_, kSession, QStringLiteral("Closed"), this, SLOT(on_closed()));
                 call_with_request(
                     QStringLiteral("BindShortcuts"),
                     {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), parent},
                     {},
-                    [this, set, done, fail](uint response, const QVariantMap& results, std::string error) {
+                    [this, set, all, done, fail](uint response, const QVariantMap& results,
+                                                 std::string error) {
                         if (response != kSuccess)
                             return fail(response, error);
                         refusal_.reset();
-                        triggers_.clear();
-                        for (const Shortcut& s : shortcuts_in(results.value("shortcuts")))
-                            triggers_[s.id.toStdString()] =
-                                s.properties.value("trigger_description").toString().toStdString();
+                        if (results.contains("shortcuts"))
+                            take_triggers(results.value("shortcuts"));
                         bound_.clear();
-                        for (const Request& r : set) {
+                        for (const Request& r : all)
                             bound_[r.name] = r.accelerator;
-                            active_[r.id] = r.name;
-                        }
+                        for (const Request& r : set)
+                            active_[r.id] = r;
                         done(set.size(), Status::ok());
                         notify();
                         finished();
@@ -416,11 +436,18 @@ private:
         });
     }
 
-    void close_session() {
-        if (session_.isEmpty())
+    // Ends the session; `then` runs once the portal has let it go (at once when there is none).
+    void close_session(std::function<void()> then = nullptr) {
+        if (session_.isEmpty()) {
+            if (then)
+                then();
             return;
+        }
         bus_.disconnect(kService, session_, kSession, QStringLiteral("Closed"), this, SLOT(on_closed()));
-        bus_.asyncCall(QDBusMessage::createMethodCall(kService, session_, kSession, QStringLiteral("Close")));
+        const QDBusPendingCall closing = bus_.asyncCall(
+            QDBusMessage::createMethodCall(kService, session_, kSession, QStringLiteral("Close")));
+        if (then)
+            on_reply(closing, [then = std::move(then)](const QDBusMessage&) { then(); });
         session_.clear();
         bound_.clear();
         triggers_.clear();
@@ -432,8 +459,8 @@ private:
         if (args.size() < 2 || session_.isEmpty() || args[0].value<QDBusObjectPath>().path() != session_)
             return;
         const std::string name = args[1].toString().toStdString();
-        for (const auto& [id, n] : active_) {
-            if (n != name)
+        for (const auto& [id, r] : active_) {
+            if (r.name != name)
                 continue;
             // Some desktops send no Deactivated: a second activation is a new press all the same.
             if (pressed && down_.count(name))
@@ -481,7 +508,7 @@ private:
     std::deque<std::function<void()>> queued_;
     std::map<std::string, base::Accelerator> bound_; // what the session was bound with, by shortcut id
     std::map<std::string, std::string> triggers_;    // what the desktop says each is bound to
-    std::map<int, std::string> active_;              // registration id -> shortcut id
+    std::map<int, Request> active_;                  // registration id -> shortcut id
     std::set<std::string> down_;
     std::optional<std::string> refusal_;
     std::function<void()> changed_;

@@ -184,6 +184,42 @@ describe('a desktop whose portal binds the shortcuts', () => {
     expect(await app.quit()).toBe(0);
     await waitFor('the session closed', async () => (callsOf(d, 'Close').length === 1 ? true : undefined));
   });
+  it('binds a later registration together with the ones already bound', async () => {
+    const d = await desktop('bind');
+    const app = await launch(d.env());
+    await leaveWizard(app);
+    await waitFor('both bound', async () => (d.openSession()?.ids.length === 2 ? true : undefined));
+    const answer = await app.page.evaluate(() => {
+      const b = window.__murmeloBridge!;
+      const w = window as unknown as { __extra: unknown[] };
+      w.__extra = [];
+      return b
+        .invoke('plugin:global-shortcut|register', {
+          shortcuts: [{ accelerator: 'Shift+Alt+K', id: 'extra', description: 'Extra' }],
+          handler: new b.Channel((e) => w.__extra.push(e)),
+        })
+        .then(
+          () => 'ok',
+          (e: unknown) => String(e),
+        );
+    });
+    expect(answer).toBe('ok');
+    // A session binds once: a new one holds all three.
+    expect(callsOf(d, 'BindShortcuts').map((c) => c.shortcuts?.map((s) => s.id))).toEqual([
+      ['toggle', 'mini'],
+      ['toggle', 'mini', 'extra'],
+    ]);
+    expect(callsOf(d, 'Close')).toHaveLength(1);
+    d.press('extra');
+    await waitFor('the extra press', async () =>
+      (await app.page.evaluate(() => (window as unknown as { __extra: unknown[] }).__extra.length)) === 2
+        ? true
+        : undefined,
+    );
+    d.press('mini');
+    await app.page.waitForSelector(BAR);
+  });
+
   it('says so when the portal goes away, in the dialog already open', async () => {
     const d = await desktop('bind');
     const app = await launch(d.env());

@@ -285,14 +285,18 @@ export class PortalDesktop {
     if (this.dialect === 'options' && Array.isArray(opts['shortcuts'])) {
       this.register(session, asked(options['shortcuts']!.value));
     }
+    // A session path comes back when the app starts a new session under its fixed token.
+    this.backendBus!.unexport(session);
     this.backendBus!.export(
       session,
       new SessionImpl(() => {
         this.calls.push({ method: 'Close', session });
         this.bound.delete(session);
+        this.backendBus!.unexport(session);
       }),
     );
-    return [0, {}];
+    // Debian's portal passes on the session's shortcuts from this answer, as Plasma 5.27 gives them.
+    return [0, { shortcuts: this.boundVariant(session) }];
   }
 
   bindShortcuts(
