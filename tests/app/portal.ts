@@ -182,6 +182,8 @@ export class PortalDesktop {
   readonly calls: Call[] = [];
   /** What the user bound, by session and shortcut id: the trigger's description. */
   private readonly bound = new Map<string, Map<string, string>>();
+  /** The backend's Session objects, by path. */
+  private readonly sessions = new Map<string, SessionImpl>();
   /** Triggers the "user" chooses instead of the preferred ones, by shortcut id. */
   readonly userTriggers = new Map<string, string>();
   private iface?: ShortcutsImpl;
@@ -286,15 +288,16 @@ export class PortalDesktop {
       this.register(session, asked(options['shortcuts']!.value));
     }
     // A session path comes back when the app starts a new session under its fixed token.
-    this.backendBus!.unexport(session);
-    this.backendBus!.export(
-      session,
-      new SessionImpl(() => {
-        this.calls.push({ method: 'Close', session });
-        this.bound.delete(session);
-        this.backendBus!.unexport(session);
-      }),
-    );
+    const earlier = this.sessions.get(session);
+    if (earlier) this.backendBus!.unexport(session, earlier);
+    const impl = new SessionImpl(() => {
+      this.calls.push({ method: 'Close', session });
+      this.bound.delete(session);
+      this.backendBus!.unexport(session, impl);
+      this.sessions.delete(session);
+    });
+    this.sessions.set(session, impl);
+    this.backendBus!.export(session, impl);
     // Debian's portal passes on the session's shortcuts from this answer, as Plasma 5.27 gives them.
     return [0, { shortcuts: this.boundVariant(session) }];
   }
