@@ -40,6 +40,14 @@ async function launch(extra: Record<string, string> = {}): Promise<App> {
   return app;
 }
 
+/** The settings dialog with its shortcuts section scrolled into view. */
+async function shootShortcuts(app: App, name: string): Promise<void> {
+  await app.page.$eval('[role="dialog"] section[aria-labelledby="settings-shortcuts"]', (el) =>
+    el.scrollIntoView({ block: 'end' }),
+  );
+  await (await app.page.$('[role="dialog"]'))!.screenshot({ path: join(SHOTS, name) });
+}
+
 async function settingsNote(app: App): Promise<string> {
   await pressUntilShown(app.page, '.footer-actions ::-p-text(Settings)', '[role="dialog"]');
   return waitFor('the shortcuts note', () =>
@@ -55,8 +63,7 @@ describe('a Wayland session', () => {
     expect(normal.id).toMatch(/^\d+$/);
 
     expect(await settingsNote(app)).toBe(en.settings.shortcutsXwayland);
-    const dialog = await app.page.$('[role="dialog"]');
-    await dialog!.screenshot({ path: join(SHOTS, 'settings-shortcuts-unavailable.png') });
+    await shootShortcuts(app, 'settings-shortcuts-unavailable.png');
     await app.page.click('[role="dialog"] button[aria-label="Close"]');
     await app.page.waitForSelector('[role="dialog"]', { hidden: true });
 
@@ -128,6 +135,11 @@ describe('an X11 session', () => {
       await app.invoke('plugin:global-shortcut|availability');
       await app.page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
       expect(await app.page.$('[role="dialog"] [role="note"]')).toBeNull();
+      // The X server says nothing of bindings: the keys shown are the accelerators taken.
+      const keys = await app.page.$$eval('[role="dialog"] [data-shortcut] kbd', (els) => els.map((e) => e.textContent));
+      expect(keys).toEqual(['Ctrl+Shift+V', 'Ctrl+Shift+M']);
+      expect(await app.page.$('#settings-shortcuts-change')).toBeNull();
+      await shootShortcuts(app, 'settings-shortcuts-x11.png');
     } finally {
       for (const app of apps.splice(0)) await app.kill();
       await display.stop();
