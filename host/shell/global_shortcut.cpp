@@ -98,7 +98,7 @@ private:
     void register_shortcuts(const CallContext& call, const json& args, const Respond& respond) {
         auto shortcuts = args.find("shortcuts");
         if (shortcuts == args.end() || !shortcuts->is_array() || shortcuts->empty())
-            return respond(false, invalid_register("`shortcuts` must be a non-empty list of texts"));
+            return respond(false, invalid_register(kItems));
         auto handler = args.find("handler");
         std::optional<Channel> channel =
             handler == args.end() ? std::nullopt : Channel::from_arg(*handler, call.bridge);
