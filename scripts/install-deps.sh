@@ -31,6 +31,8 @@ APT_PACKAGES=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # tests: a headless Wayland desktop with Xwayland, and Qt's Wayland plugin that Qt would choose there
   weston xwayland qt6-wayland
+  # tests: the desktop portal, run on a session bus of the tests' own with a global-shortcuts backend of ours
+  xdg-desktop-portal
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo
   dpkg-dev file desktop-file-utils appstream
 )
