@@ -23,6 +23,8 @@ APT_PACKAGES=(
   libpulse-dev
   # tests: the update tests' TLS certificate
   openssl
+  # tests: the Windows files that need no Qt, compiled by the cross compiler so a slip there fails here
+  g++-mingw-w64-x86-64-posix
   # tests: GLib's desktop-entry launcher, which starts the login entry as a desktop would
   libglib2.0-bin
   # tests: a panel that shows tray icons through StatusNotifierItem on a session bus of the tests' own
