@@ -47,3 +47,12 @@ export async function pressInBar(app: App, key: string): Promise<void> {
   await app.display.x('xdotool', 'windowactivate', '--sync', g.id);
   await app.display.x('xdotool', 'key', '--clearmodifiers', key);
 }
+
+/** Waits until the page is in mini mode, where no X window can be read (a Wayland window). */
+export async function waitForMiniMode(app: App, timeoutMs = 15_000): Promise<void> {
+  await waitFor(
+    'mini mode in the page',
+    async () => ((await storeField(app.page, 'isMiniMode')) ? true : undefined),
+    timeoutMs,
+  );
+}

@@ -14,6 +14,7 @@ import { storeField } from './pageStore';
 import { SERVER_KINDS, SoundServer } from './soundServer';
 import {
   chooseMicrophone,
+  clickWhenSettled,
   clock,
   clockReaches,
   closeSummary,
@@ -51,7 +52,7 @@ afterAll(async () => {
 /** Presses Start, skips the warm-up, and answers the line that the failed start shows. */
 async function failedStart(page: Page): Promise<string> {
   await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
-  await (await page.waitForSelector('.warmup-section ::-p-text(Skip)'))!.click();
+  await clickWhenSettled(page, '.warmup-section ::-p-text(Skip)');
   const line = await page.waitForSelector('.app .error', WAIT);
   expect(await page.$('.btn-stop')).toBeNull();
   return line!.evaluate((e) => e.textContent ?? '');
@@ -146,7 +147,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
       setup.server.freeze();
       try {
-        await (await page.waitForSelector('.warmup-section ::-p-text(Skip)'))!.click();
+        await clickWhenSettled(page, '.warmup-section ::-p-text(Skip)');
         expect(await statusLine(page)).toBe('Opening the microphone…');
         await page.screenshot({ path: join(SHOTS, `${kind}-opening.png`) });
       } finally {

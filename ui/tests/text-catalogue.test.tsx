@@ -53,7 +53,7 @@ describe('catalogues', () => {
 
   it.each(Object.entries(CATALOGUES))('%s holds exactly the English keys', (_, catalogue) => {
     expect([...flatten(catalogue).keys()]).toEqual([...english.keys()]);
-    expect(english.size).toBe(169);
+    expect(english.size).toBe(184);
   });
 
   it.each(Object.entries(CATALOGUES))('%s keeps every named value and emphasised run', (_, catalogue) => {

@@ -30,6 +30,8 @@ export const fr: Catalogue = {
     badgeNoMic: 'PAS DE MICRO',
     badgeNoSound: 'PAS DE SON',
     badgeOpening: 'OUVERTURE',
+    autoStarted: 'Démarrée avec {{name}}',
+    anotherApp: 'une autre app',
     expandTooltip: 'Clique pour agrandir (Échap)',
     updateAvailable: 'Mise à jour v{{version}} disponible',
     updateNow: 'Installer',
@@ -223,16 +225,33 @@ export const fr: Catalogue = {
     aboutTitle: 'À propos',
     version: 'Version',
     shortcutsWayland:
-      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: Wayland ne permet pas à une application d’écouter le clavier quand une autre fenêtre est au premier plan.',
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ce bureau Wayland n’offre pas de portail de raccourcis globaux, et Wayland ne permet pas à une application d’écouter le clavier quand une autre fenêtre est au premier plan.',
     shortcutsXwayland:
-      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ce bureau Wayland ne transmet les touches à Murmelo que lorsque sa fenêtre est au premier plan.',
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ce bureau Wayland n’offre pas de portail de raccourcis globaux et ne transmet les touches à Murmelo que lorsque sa fenêtre est au premier plan.',
     shortcutsNoX11:
       'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ils ont besoin d’un bureau X11, et Murmelo n’a pu en joindre aucun.',
+    shortcutsPortalRefused:
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: le bureau les a refusés.',
+    shortcutsPortalCancelled:
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ils n’ont pas été confirmés dans la fenêtre du bureau. Relancez Murmelo pour que la question soit reposée.',
+    shortcutsPortalClosed:
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: le bureau y a mis fin. Relancez Murmelo pour les retrouver.',
+    shortcutsTitle: 'Raccourcis globaux',
+    shortcutToggle: 'Démarrer ou arrêter une session',
+    shortcutMini: 'Basculer le mode mini',
+    shortcutUnset: 'Non défini',
+    shortcutsChange: 'Modifier…',
+    shortcutsChangeError: 'Le bureau n’a pas pu ouvrir ses réglages de raccourcis.',
     startupTitle: 'Démarrage',
     startAtLogin: 'Lancer Murmelo à l’ouverture de session',
     startAtLoginDesc:
       'Lancé à l’ouverture de session, Murmelo attend dans la zone de notification jusqu’à ce que tu l’ouvres.',
     startAtLoginError: 'Impossible de modifier le lancement à l’ouverture de session.',
+    autoSessionTitle: 'Sessions automatiques',
+    autoSession: 'Démarrer une session quand une autre app utilise le micro',
+    autoSessionDesc:
+      'Murmelo repère les apps qui ouvrent un micro (un appel, un chat vocal, un stream) et mesure tant qu’elles l’utilisent, jusqu’à dix secondes après l’arrêt de la dernière. Il voit seulement qu’une app enregistre, jamais quoi : rien n’est enregistré.',
+    autoSessionUnavailable: 'Indisponible ici : le serveur de son ne dit pas quelles apps utilisent le micro.',
     language: 'Langue',
     languageSystem: 'Système',
   },
