@@ -38,6 +38,8 @@ let sound: SoundServer;
 /** The two virtual microphones: one speaking without pause, one silent. */
 const SPEECH = 'speech';
 const QUIET = 'quiet';
+/** Silence and loud noise in turns: the zone changes every few seconds. */
+const STEPS = 'steps';
 
 beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-bench-app-'));
@@ -48,6 +50,8 @@ beforeAll(async () => {
   await sound.addMicrophone(SPEECH, 'Bench speech');
   await sound.addMicrophone(QUIET, 'Bench silence');
   await sound.play(SPEECH, audio.speech20, { loop: true });
+  await sound.addMicrophone(STEPS, 'Bench steps');
+  await sound.play(STEPS, audio.silenceThenLoud, { loop: true });
 });
 
 afterAll(async () => {
@@ -423,7 +427,7 @@ describe('whole-app CPU and memory against the floors', () => {
 
 describe('the mini bar', () => {
   it("colours its fill by the page's zone within a short time of the level that changed it", async () => {
-    await sound.setDefaultMicrophone(SPEECH);
+    await sound.setDefaultMicrophone(STEPS);
     const home = new Home();
     const app = await App.start(display, home, engineEnv());
     try {
@@ -466,10 +470,13 @@ describe('the mini bar', () => {
         const call = bridge.call.bind(bridge);
         bridge.call = (id: unknown, name: unknown, json: unknown) => {
           if (name === 'set_mini_bar') {
+            // The record carries the zone now: a change to it is shown from here on, and any other change
+            // still waiting was undone by a later one before it was ever sent.
             const now = performance.now();
             const sent = (JSON.parse(String(json)) as { state: { zone: string } }).state.zone;
-            for (const wt of waiting.filter((x) => x.zone === sent)) lags.push(now - wt.at);
-            waiting = waiting.filter((x) => x.zone !== sent);
+            const shown = waiting.filter((x) => x.zone === sent).at(-1);
+            if (shown) lags.push(now - shown.at);
+            waiting = [];
           }
           return call(id, name, json);
         };
@@ -477,6 +484,7 @@ describe('the mini bar', () => {
       }, store);
       await sleep(SECONDS * 1000);
       const lags = await app.page.evaluate(() => (window as unknown as { __zoneLags: number[] }).__zoneLags);
+      if (lags.length === 0) throw new Error('the zone never changed while the bar showed');
       const q = quantiles(lags);
       record({
         section: 'latency',

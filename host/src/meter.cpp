@@ -82,6 +82,7 @@ public:
         listener_ = std::move(listener);
         page_batch_reads_ = listener_ ? std::max<std::size_t>(1, page_batch) : 1;
         flush_page();
+        update_visibility();
     }
 
     json watch(shell::Channel channel) {
@@ -210,8 +211,12 @@ private:
     void update_visibility() {
         const bool seen = window_ && window_->isVisible() && !window_->isMinimized();
         pump_.set_batched(!seen);
-        backend_->set_fragment_usec(seen ? audio::default_fragment_usec
-                                         : audio::LevelPump::batched_fragment_usec);
+        // The host's bar paints one level per display frame: fragments of one read each are enough, as the
+        // native meter takes them.
+        const std::uint64_t bar_fragment = 1'000'000 / audio::LevelReader::reads_per_second;
+        backend_->set_fragment_usec(!seen       ? audio::LevelPump::batched_fragment_usec
+                                    : listener_ ? bar_fragment
+                                                : audio::default_fragment_usec);
     }
 
     audio::LevelPump pump_;

@@ -106,16 +106,20 @@ QColor mix(QColor a, QColor b, double t) {
 // The theme's monospace stack as the page's engine resolves it: the first family installed, else the
 // system's monospace face.
 QFont mono_font(double pixels, bool bold) {
+    // Resolved once: the font database's list is long to ask for.
+    static const QStringList families = [] {
+        QStringList found;
+        const QStringList installed = QFontDatabase::families();
+        for (QString family : QString::fromUtf8(theme::font_mono).split(',')) {
+            family = family.trimmed().remove('"');
+            if (installed.contains(family, Qt::CaseInsensitive))
+                found << family;
+        }
+        if (found.isEmpty())
+            found << QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        return found;
+    }();
     QFont font;
-    QStringList families;
-    const QStringList installed = QFontDatabase::families();
-    for (QString family : QString::fromUtf8(theme::font_mono).split(',')) {
-        family = family.trimmed().remove('"');
-        if (installed.contains(family, Qt::CaseInsensitive))
-            families << family;
-    }
-    if (families.isEmpty())
-        families << QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     font.setFamilies(families);
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(int(pixels));
@@ -400,8 +404,6 @@ QSize BarWidget::sizeHint() const {
 
 void BarWidget::set_state(const BarState& next) {
     const BarState before = state_;
-    const bool first = !frame_.isNull() || true;
-    (void)first;
     state_ = next;
     const qint64 t = now();
     const bool frame_changed = before.zone != next.zone || (before.tier >= 1) != (next.tier >= 1) ||
@@ -591,20 +593,33 @@ void BarWidget::render_frame(QImage& image, double pulse) const {
 void BarWidget::rebuild_static() {
     const double dpr = devicePixelRatioF();
     const QSize size(std::max(1, width()), std::max(1, height()));
-    auto image = [&] {
-        QImage i((QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
-        i.setDevicePixelRatio(dpr);
-        return i;
-    };
-    QImage frame = image();
-    render_frame(frame, 0);
-    frame_ = QPixmap::fromImage(frame);
-    if (state_.tier >= 2) {
-        QImage pulse = image();
-        render_frame(pulse, 1);
-        frame_pulse_ = QPixmap::fromImage(pulse);
-    } else {
-        frame_pulse_ = QPixmap();
+    // The frame changes with the zone, the alert's look, the buttons shown, the size and the scale alone:
+    // the clock's every second redraws only the texts.
+    const QString key = QStringLiteral("%1 %2 %3 %4x%5 %6 %7")
+                            .arg(q(state_.zone))
+                            .arg(std::min(state_.tier, 2))
+                            .arg(state_.active)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(layout_.toggle.right());
+    if (key != frame_key_ || frame_.isNull()) {
+        frame_key_ = key;
+        auto image = [&] {
+            QImage i((QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
+            i.setDevicePixelRatio(dpr);
+            return i;
+        };
+        QImage frame = image();
+        render_frame(frame, 0);
+        frame_ = QPixmap::fromImage(frame);
+        if (state_.tier >= 2) {
+            QImage pulse = image();
+            render_frame(pulse, 1);
+            frame_pulse_ = QPixmap::fromImage(pulse);
+        } else {
+            frame_pulse_ = QPixmap();
+        }
     }
 
     // The texts lie over the fill's glow: a layer of their own.

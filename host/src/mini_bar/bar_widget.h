@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -97,6 +96,7 @@ private:
 
     // The frame (border and shadows) changes over 0.15 s; pulses of tiers 2 and 3 blend two frames.
     QPixmap frame_, frame_from_, frame_pulse_, text_;
+    QString frame_key_;
     qint64 frame_since_ = -1'000'000;
     qint64 pulse_epoch_ = 0;
     int pulse_period_ms_ = 0;
