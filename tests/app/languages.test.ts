@@ -298,6 +298,27 @@ describe('every text fits, in glyphs it has and in its own capitals', () => {
     await app?.kill();
   });
 
+  it('finds a text that no font it was drawn with holds, and a capital by the default case mapping', async () => {
+    // Javanese, which no installed font has: Chromium draws it in some font all the same, as empty boxes.
+    await page.evaluate(() => {
+      const probe = document.createElement('p');
+      probe.id = 'probe';
+      probe.textContent = 'Murmelo ꦲꦏ';
+      document.body.append(probe);
+      const upper = document.createElement('span');
+      upper.id = 'upper';
+      upper.lang = 'en';
+      upper.style.textTransform = 'uppercase';
+      upper.textContent = 'iyi';
+      document.documentElement.lang = 'tr';
+      document.body.append(upper);
+    });
+    const missing = await glyphsIn(page, 'probe', charsets, new Map());
+    expect(missing.map((m) => [m.text, m.missing])).toEqual([['Murmelo ꦲꦏ', 'ꦲꦏ']]);
+    expect(await capitalsIn(page, 'probe')).toEqual(['probe: "IYI" for "iyi" in tr']);
+    await page.reload();
+  });
+
   it.each(Object.keys(CATALOGUES) as Code[])(
     '%s: the wizard, the main view idle and metering, the history, summary, settings, privacy and mini bar',
     async (code) => {
