@@ -17,6 +17,8 @@ struct Source {
     std::string id;
     std::string description;
     bool is_default = false;
+    // What tells it from an input described alike (its port or card), if the service says; may be empty.
+    std::string detail;
     friend bool operator==(const Source&, const Source&) = default;
 };
 
@@ -25,12 +27,15 @@ struct CaptureFormat {
     int channels = 0;
 };
 
-// Why a capture ended (or never opened).
+// Why a capture ended (or never opened). Each has its own text for the user, so each tells them what to do.
 enum class CaptureEnd {
-    not_found,   // no source with the asked-for id
-    failed,      // the service refused or failed to open it (permission, no input at all, ...)
-    source_gone, // the captured source was removed
-    server_gone, // the sound service went away
+    not_found,   // no source with the asked-for id (or the service offered another one in its place)
+    no_input,    // no microphone at all: the default input is none, or only replays an output
+    denied,      // the system refused access to the microphone (where it asks the user)
+    failed,      // the service failed to open it for another reason
+    source_gone, // the captured source was removed, or the default moved to something that is no microphone
+    server_gone, // the sound service is not running, or went away
+    stopped,     // closed before it opened, by a stop or a newer start: no failure
 };
 
 const char* capture_end_name(CaptureEnd end);

@@ -136,7 +136,7 @@ private:
         if (capture != captures_)
             return; // closed or opened again meanwhile
         if (!granted)
-            return listener_.capture_ended(capture, CaptureEnd::failed, "microphone access was refused");
+            return listener_.capture_ended(capture, CaptureEnd::denied, "microphone access was refused");
         if (!source_id.empty()) {
             bool listed = false;
             for (const Source& s : sources())

@@ -1,9 +1,11 @@
 // Capture through the sound server's own client library (PulseAudio, and PipeWire through pipewire-pulse)
 // on its threaded main loop: the loop's thread delivers every sample and every device event.
 #include "capture_backend.h"
+#include "source_labels.h"
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <mutex>
@@ -31,6 +33,11 @@ public:
     ~PulseCapture() override {
         pa_threaded_mainloop_lock(loop_);
         close_locked();
+        for (pa_stream* stream : closing_) {
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_unref(stream);
+        }
+        closing_.clear();
         if (retry_) {
             api()->time_free(retry_);
             retry_ = nullptr;
@@ -50,6 +57,12 @@ public:
         const std::uint64_t capture = ++captures_;
         if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY) {
             fail_later(capture, CaptureEnd::server_gone, "no sound server is running");
+        } else if (listed_ && !source_id.empty() && !listed(source_id)) {
+            // A server may connect a stream whose source is missing to another one instead of failing it.
+            fail_later(capture, CaptureEnd::not_found, "no source " + source_id);
+        } else if (listed_ && source_id.empty() && sources().empty()) {
+            // The default input would be a monitor: the game's or the call's sound metered as the voice.
+            fail_later(capture, CaptureEnd::no_input, "the server lists no microphone");
         } else if (!start_stream(capture, source_id)) {
             const int error = pa_context_errno(context_);
             close_locked();
@@ -75,7 +88,7 @@ public:
         if (usec != fragment_usec_) {
             fragment_usec_ = usec;
             // A stream still opening takes it once ready.
-            if (stream_ && opened_)
+            if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY)
                 apply_fragment();
         }
         pa_threaded_mainloop_unlock(loop_);
@@ -103,6 +116,11 @@ private:
         std::erase(job->self->jobs_, job);
         job->run();
         delete job;
+    }
+
+    bool listed(const std::string& id) const {
+        std::lock_guard lock(sources_mutex_);
+        return std::any_of(sources_.begin(), sources_.end(), [&](const Source& s) { return s.id == id; });
     }
 
     void fail_later(std::uint64_t capture, CaptureEnd why, std::string detail) {
@@ -177,6 +195,7 @@ private:
     }
 
     void server_lost() {
+        listed_ = false;
         if (stream_)
             end_stream(CaptureEnd::server_gone, "the sound server went away");
         publish({});
@@ -215,6 +234,8 @@ private:
     static void on_source(pa_context*, const pa_source_info* info, int eol, void* data) {
         auto* self = static_cast<PulseCapture*>(data);
         if (eol) {
+            distinguish_descriptions(self->listing_);
+            self->listed_ = true;
             self->publish(std::move(self->listing_));
             self->listing_.clear();
             return;
@@ -223,8 +244,13 @@ private:
         if (!info || info->monitor_of_sink != PA_INVALID_INDEX)
             return;
         const std::string name = info->name ? info->name : "";
-        self->listing_.push_back(
-            Source{name, info->description ? info->description : name, name == self->default_source_});
+        std::string detail =
+            info->active_port && info->active_port->description ? info->active_port->description : "";
+        if (detail.empty())
+            if (const char* card = pa_proplist_gets(info->proplist, "alsa.card_name"))
+                detail = card;
+        self->listing_.push_back(Source{name, info->description ? info->description : name,
+                                        name == self->default_source_, std::move(detail)});
     }
 
     void publish(std::vector<Source> list) {
@@ -263,6 +289,7 @@ private:
         stream_capture_ = capture;
         opened_ = false;
         pinned_ = !source_id.empty();
+        wanted_ = source_id;
         stream_source_ = PA_INVALID_INDEX;
         pa_stream_set_state_callback(stream_, &PulseCapture::on_stream_state, this);
         pa_stream_set_read_callback(stream_, &PulseCapture::on_read, this);
@@ -282,17 +309,14 @@ private:
         if (stream != self->stream_)
             return;
         switch (pa_stream_get_state(stream)) {
-        case PA_STREAM_READY: {
-            self->opened_ = true;
+        case PA_STREAM_READY:
             if (self->stream_fragment_usec_ != self->fragment_usec_)
                 self->apply_fragment();
             self->stream_source_ = pa_stream_get_device_index(stream);
-            const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
-            self->channels_ = spec->channels;
-            self->listener_.capture_opened(self->stream_capture_,
-                                           CaptureFormat{static_cast<int>(spec->rate), spec->channels});
+            self->channels_ = pa_stream_get_sample_spec(stream)->channels;
+            // Open only once the source it got is known to be the one asked for, and a microphone.
+            self->check_source();
             break;
-        }
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED: {
             const int error = self->context_ ? pa_context_errno(self->context_) : PA_ERR_CONNECTIONTERMINATED;
@@ -314,8 +338,49 @@ private:
 
     static void on_moved(pa_stream* stream, void* data) {
         auto* self = static_cast<PulseCapture*>(data);
-        if (stream == self->stream_)
-            self->stream_source_ = pa_stream_get_device_index(stream);
+        if (stream != self->stream_)
+            return;
+        self->stream_source_ = pa_stream_get_device_index(stream);
+        self->check_source();
+    }
+
+    // Looks up the source the stream reads from now; on_stream_source decides what that means.
+    void check_source() {
+        if (pa_operation* op = pa_context_get_source_info_by_index(context_, stream_source_,
+                                                                   &PulseCapture::on_stream_source, this))
+            pa_operation_unref(op);
+    }
+
+    static void on_stream_source(pa_context*, const pa_source_info* info, int eol, void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        if (!self->stream_ || eol > 0)
+            return;
+        if (!info) {
+            // The source went before it could be looked at; once open, its removal ends the capture.
+            if (!self->opened_)
+                self->end_stream(self->pinned_ ? CaptureEnd::not_found : CaptureEnd::failed,
+                                 "the input went while it opened");
+            return;
+        }
+        if (info->index != self->stream_source_)
+            return; // an earlier look: the stream moved since
+        const std::string name = info->name ? info->name : "";
+        // Monitors replay what goes to an output: the game or the call, never the voice.
+        const bool monitor = info->monitor_of_sink != PA_INVALID_INDEX;
+        const bool other = self->pinned_ && name != self->wanted_;
+        if (self->opened_) {
+            if (monitor || other)
+                self->end_stream(CaptureEnd::source_gone, "the stream moved to " + name);
+            return;
+        }
+        if (monitor)
+            return self->end_stream(CaptureEnd::no_input, "the default input is " + name);
+        if (other)
+            return self->end_stream(CaptureEnd::not_found, "the server offered " + name + " instead");
+        self->opened_ = true;
+        const pa_sample_spec* spec = pa_stream_get_sample_spec(self->stream_);
+        self->listener_.capture_opened(self->stream_capture_,
+                                       CaptureFormat{static_cast<int>(spec->rate), spec->channels});
     }
 
     static void on_read(pa_stream* stream, std::size_t, void* data) {
@@ -326,6 +391,11 @@ private:
             std::size_t size = 0;
             if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0)
                 return;
+            if (!self->opened_) {
+                // Read before its source was checked: not yet this capture's.
+                pa_stream_drop(stream);
+                continue;
+            }
             const std::size_t frame_bytes = sizeof(float) * (self->channels_ ? self->channels_ : 1);
             std::size_t frames = size / frame_bytes;
             if (bytes) {
@@ -354,12 +424,36 @@ private:
         pending_failure_ = 0;
         if (!stream_)
             return;
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_moved_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
+        if (pa_stream_get_state(stream_) == PA_STREAM_CREATING) {
+            // The server refuses to disconnect a stream it is still making: it would record until we quit.
+            pa_stream_set_state_callback(stream_, &PulseCapture::on_closing_state, this);
+            closing_.push_back(stream_);
+        } else {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        }
         stream_ = nullptr;
+    }
+
+    static void on_closing_state(pa_stream* stream, void* data) {
+        auto* self = static_cast<PulseCapture*>(data);
+        switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:
+            pa_stream_disconnect(stream);
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            std::erase(self->closing_, stream);
+            // Not inside the stream's own callback.
+            self->post([stream] { pa_stream_unref(stream); });
+            break;
+        default:
+            break;
+        }
     }
 
     CaptureListener& listener_;
@@ -374,6 +468,9 @@ private:
     std::uint64_t pending_failure_ = 0;
     bool opened_ = false;
     bool pinned_ = false;
+    std::string wanted_;
+    // Streams closed while the server was still making them, disconnected once it has.
+    std::vector<pa_stream*> closing_;
     std::uint32_t stream_source_ = PA_INVALID_INDEX;
     unsigned channels_ = 1;
     pa_usec_t fragment_usec_ = default_fragment_usec;
@@ -382,6 +479,8 @@ private:
 
     std::string default_source_;
     std::vector<Source> listing_;
+    // Whether sources_ is the server's list (not yet, or no more, while it is away).
+    bool listed_ = false;
     mutable std::mutex sources_mutex_;
     std::vector<Source> sources_;
 };

@@ -167,7 +167,7 @@ private:
         HRESULT hr = source_id.empty() ? enumerator_->GetDefaultAudioEndpoint(eCapture, eConsole, &device)
                                        : enumerator_->GetDevice(widen(source_id).c_str(), &device);
         if (FAILED(hr)) {
-            listener_.capture_ended(capture, source_id.empty() ? CaptureEnd::failed : CaptureEnd::not_found,
+            listener_.capture_ended(capture, source_id.empty() ? CaptureEnd::no_input : CaptureEnd::not_found,
                                     "no such input");
             CoUninitialize();
             return;
@@ -193,7 +193,8 @@ private:
         if (SUCCEEDED(hr))
             hr = client->Start();
         if (FAILED(hr)) {
-            listener_.capture_ended(capture, CaptureEnd::failed, "the input could not be opened");
+            listener_.capture_ended(capture, hr == E_ACCESSDENIED ? CaptureEnd::denied : CaptureEnd::failed,
+                                    "the input could not be opened");
         } else {
             listener_.capture_opened(capture, CaptureFormat{static_cast<int>(kRate), 1});
             while (!stop_) {

@@ -13,6 +13,7 @@ void LevelPump::capture_opened(std::uint64_t capture, const CaptureFormat& forma
 void LevelPump::capture_samples(std::uint64_t capture, const float* interleaved, std::size_t frames) {
     if (!reader_)
         return;
+    ++fragments_;
     const bool paused = paused_;
     if (paused != reader_->paused()) {
         batch_.clear();

@@ -38,6 +38,10 @@ public:
     // Paused, the samples still fill the analyser but no level is made (the smoothing keeps its state).
     void set_paused(bool paused) { paused_ = paused; }
 
+    // How many fragments of samples have come so far, from any thread: a count that stands still while a
+    // capture is open means the source stopped sending (suspended, a stalled server, a dropped link).
+    std::uint64_t fragments() const { return fragments_; }
+
     void capture_opened(std::uint64_t capture, const CaptureFormat& format) override;
     void capture_samples(std::uint64_t capture, const float* interleaved, std::size_t frames) override;
     void capture_ended(std::uint64_t capture, CaptureEnd why, const std::string& detail) override;
@@ -49,6 +53,7 @@ private:
     Handlers handlers_;
     std::atomic<bool> batched_{false};
     std::atomic<bool> paused_{false};
+    std::atomic<std::uint64_t> fragments_{0};
     // Touched on the back end's thread only.
     std::optional<LevelReader> reader_;
     std::vector<LevelRead> batch_;

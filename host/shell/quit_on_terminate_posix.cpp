@@ -19,15 +19,15 @@ void on_signal(int) {
 }
 } // namespace
 
-void quit_on_terminate(QObject* parent) {
+void quit_on_terminate(QObject* parent, std::function<void()> quit) {
     if (::pipe(pipe_fds) != 0)
         return;
     ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
     auto* notifier = new QSocketNotifier(pipe_fds[0], QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [quit = std::move(quit)] {
         char byte;
         [[maybe_unused]] ssize_t ignored = ::read(pipe_fds[0], &byte, 1);
-        QCoreApplication::exit(0);
+        quit();
     });
     struct sigaction action {};
     action.sa_handler = on_signal;

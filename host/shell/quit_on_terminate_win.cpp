@@ -3,6 +3,6 @@
 
 namespace shell {
 
-void quit_on_terminate(QObject*) {}
+void quit_on_terminate(QObject*, std::function<void()>) {}
 
 } // namespace shell

@@ -167,7 +167,31 @@ void ShellApp::restart(const std::function<bool()>& launch) {
 }
 
 void ShellApp::exit(int status) {
-    QCoreApplication::exit(status);
+    if (quitting_)
+        return;
+    quitting_ = true;
+    std::vector<QWebEnginePage*> pages;
+    for (auto& [label, window] : windows_)
+        if (window->view() && window->view()->page())
+            pages.push_back(window->view()->page());
+    if (quit_script_.isEmpty() || pages.empty())
+        return QCoreApplication::exit(status);
+    // A document that hangs (or whose renderer died) must not keep the application from ending.
+    constexpr int kQuitWaitMs = 2000;
+    auto waiting = std::make_shared<std::size_t>(pages.size());
+    auto done = std::make_shared<bool>(false);
+    auto finish = [status, done] {
+        if (*done)
+            return;
+        *done = true;
+        QCoreApplication::exit(status);
+    };
+    QTimer::singleShot(kQuitWaitMs, QCoreApplication::instance(), finish);
+    for (QWebEnginePage* page : pages)
+        page->runJavaScript(quit_script_, [waiting, finish](const QVariant&) {
+            if (--*waiting == 0)
+                finish();
+        });
 }
 
 int Builder::run(AppContext context, int argc, char** argv) {
@@ -192,7 +216,12 @@ int Builder::run(AppContext context, int argc, char** argv) {
         }) == SingleInstance::Outcome::HandedOver)
         return 0;
 
-    quit_on_terminate(&qapp);
+    quit_on_terminate(&qapp, [&app_ptr] {
+        if (app_ptr)
+            app_ptr->exit(0);
+        else
+            QCoreApplication::exit(0);
+    });
     ShellApp app(std::move(context), instance);
     app_ptr = &app;
     for (auto& [name, handler] : commands_)

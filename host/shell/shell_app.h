@@ -96,7 +96,11 @@ public:
     // Ends the application and starts the executable again once this process has let go of the profile;
     // `launch`, when given, may start the next process itself (it answers whether it did).
     void restart(const std::function<bool()>& launch = {});
+    // Ends the application once every document has run the quit script (or after a short wait for one
+    // that does not answer), so a document can keep what it holds; a second call changes nothing.
     void exit(int status);
+    // Run in each document before the application ends, in the document's main world.
+    void set_quit_script(const QString& source) { quit_script_ = source; }
 
     // Creates the windows of the context and loads the document into them.
     void create_windows();
@@ -122,6 +126,8 @@ private:
     // Taken at start: after an update swapped the installed folder, the running process's own path
     // names the old copy, and a restart must start the new one.
     QString executable_;
+    QString quit_script_;
+    bool quitting_ = false;
 };
 
 } // namespace shell

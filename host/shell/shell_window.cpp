@@ -2,6 +2,7 @@
 #include "shell_window.h"
 
 #include "desktop_pixels.h"
+#include "page_size.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -60,6 +61,7 @@ ShellWindow::ShellWindow(const WindowSpec& spec) : label_(spec.label), view_(new
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
+    new PageSizeKeeper(view_);
     setWindowFlag(Qt::WindowStaysOnTopHint, spec.always_on_top);
     setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
     min_ = spec.min_size;

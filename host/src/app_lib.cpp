@@ -114,6 +114,10 @@ int run(int argc_in, char** argv_in) {
                                   // new version and undoes the update when it does not start.
                                   app.restart(start_watched_restart);
                               });
+        })
+        .facility([](shell::ShellApp& app) {
+            // A session still metering when the app ends is kept as Stop would keep it.
+            app.set_quit_script("window.__murmeloBeforeQuit && window.__murmeloBeforeQuit()");
         });
     commands::register_commands(builder);
     meter::register_commands(builder);

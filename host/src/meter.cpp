@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineView>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,11 @@ using shell::CallContext;
 using shell::Respond;
 
 namespace {
+
+// Why a capture ended, as the page reads it: the reason it shows a text for, and the service's own words.
+json end_json(audio::CaptureEnd why, const std::string& detail) {
+    return json{{"reason", audio::capture_end_name(why)}, {"detail", detail}};
+}
 
 json sources_json(const std::vector<audio::Source>& sources) {
     json list = json::array();
@@ -61,8 +67,9 @@ public:
         backend_->close();
         current_ = 0;
         channel_.reset();
+        watchdog_.stop();
         if (pending_) {
-            (*pending_)(false, "stopped before the microphone opened");
+            (*pending_)(false, end_json(audio::CaptureEnd::stopped, "stopped before the microphone opened"));
             pending_.reset();
         }
     }
@@ -79,6 +86,32 @@ private:
         const char* file = std::getenv("MURMELO_TEST_CAPTURE_FILE");
         backend_ = file && *file ? audio::make_file_capture(file, pump_) : audio::make_system_capture(pump_);
         sources_ = backend_->sources();
+        watchdog_.setInterval(kStallCheckMs);
+        connect(&watchdog_, &QTimer::timeout, this, [this] { check_flow(); });
+    }
+
+    // A source can stop sending without going away (suspended, a stalled server, a headset's dropped
+    // link): a level that froze at the last voice would count those seconds in a zone nobody spoke in.
+    // No fragment in two checks, about half a second (even the longest fragments come in less), is silence.
+    static constexpr int kStallCheckMs = 250;
+
+    void check_flow() {
+        const std::uint64_t seen = pump_.fragments();
+        if (seen != fragments_at_check_) {
+            fragments_at_check_ = seen;
+            still_checks_ = 0;
+            return;
+        }
+        if (++still_checks_ == 2 && channel_)
+            set_stalled(true);
+    }
+
+    void set_stalled(bool stalled) {
+        if (stalled == stalled_)
+            return;
+        stalled_ = stalled;
+        if (channel_)
+            channel_->send(json{{"stalled", stalled}});
     }
 
     ~Meter() override { backend_->close(); }
@@ -94,8 +127,10 @@ private:
             for (const audio::LevelRead& r : reads)
                 batch.push_back(json::array({r.raw, r.smoothed}));
             post([this, capture, batch = std::move(batch)] {
-                if (capture == current_ && channel_ && !pending_)
+                if (capture == current_ && channel_ && !pending_) {
+                    set_stalled(false);
                     channel_->send(json{{"levels", batch}});
+                }
             });
         };
         h.ended = [this](std::uint64_t capture, audio::CaptureEnd why, const std::string& detail) {
@@ -118,6 +153,10 @@ private:
     void opened(std::uint64_t capture, const audio::CaptureFormat& format) {
         if (capture != current_ || !pending_)
             return;
+        stalled_ = false;
+        fragments_at_check_ = pump_.fragments();
+        still_checks_ = 0;
+        watchdog_.start();
         (*pending_)(
             true, nlohmann::ordered_json{{"sample_rate", format.sample_rate}, {"channels", format.channels}});
         pending_.reset();
@@ -127,13 +166,12 @@ private:
         if (capture != current_)
             return;
         current_ = 0;
-        const std::string reason = audio::capture_end_name(why);
+        watchdog_.stop();
         if (pending_) {
-            // The page tells a missing source from other failures by the reason before the colon.
-            (*pending_)(false, reason + ": " + detail);
+            (*pending_)(false, end_json(why, detail));
             pending_.reset();
         } else if (channel_) {
-            channel_->send(json{{"ended", reason}});
+            channel_->send(json{{"ended", audio::capture_end_name(why)}, {"detail", detail}});
         }
         channel_.reset();
     }
@@ -161,6 +199,10 @@ private:
     std::optional<Respond> pending_;
     std::optional<shell::Channel> sources_channel_;
     std::vector<audio::Source> sources_;
+    QTimer watchdog_;
+    std::uint64_t fragments_at_check_ = 0;
+    int still_checks_ = 0;
+    bool stalled_ = false;
 };
 
 std::optional<shell::Channel> channel_arg(const CallContext& call, const json& args) {

@@ -202,20 +202,28 @@ describe('long links', () => {
 });
 
 describe('the terminal', () => {
-  it("keeps the web engine's set-up lines off unless the user sets logging rules, and shows warnings", async () => {
+  it("shows only the page's warnings by default and what the user's own logging rules ask for", async () => {
+    // Lines that come from the tests' own set-up (DevTools on, no sandbox as root), never from a user's start.
+    const setUp =
+      /^(DevTools listening on |Remote debugging server started|Added \{--remote-allow-origins|Sandboxing disabled)/;
     const quiet = await launch(freshHome(), { QT_LOGGING_RULES: null });
-    // A page error is a warning of the web engine's own, which must still show.
-    await quiet.page.evaluate(() => console.error('page failure for the terminal'));
-    await waitFor('the warning', async () =>
-      quiet.output.includes('page failure for the terminal') ? true : undefined,
+    await quiet.page.evaluate(() => {
+      console.error('page failure for the terminal');
+      console.warn('page warning for the terminal');
+      console.log('page note for the terminal');
+    });
+    await waitFor('the warnings', async () =>
+      quiet.output.includes('page warning for the terminal') ? true : undefined,
     );
-    expect(quiet.output).not.toContain('qt.webenginecontext');
-    expect(quiet.output).not.toContain('Init Parameters');
-    expect(quiet.output).not.toContain('QSG RHI Backend');
+    // Nothing of Qt's or the web engine's own (Qt 6.4 prints its set-up unless told not to; 6.8 does not).
+    const shown = quiet.output.split('\n').filter((l) => l.trim() !== '' && !setUp.test(l));
+    expect(shown).toEqual(['js: page failure for the terminal', 'js: page warning for the terminal']);
     await quiet.kill();
 
-    const asked = await launch(freshHome(), { QT_LOGGING_RULES: 'qt.webenginecontext.info=true' });
-    await waitFor('the set-up lines', async () => (asked.output.includes('Init Parameters') ? true : undefined));
+    // Rules of the user's own are left as they are: here the page's notes, which are off by default.
+    const asked = await launch(freshHome(), { QT_LOGGING_RULES: 'js.info=true' });
+    await asked.page.evaluate(() => console.log('page note for the terminal'));
+    await waitFor('the note', async () => (asked.output.includes('js: page note for the terminal') ? true : undefined));
   });
 });
 

@@ -129,9 +129,14 @@ describe('the main view', () => {
     });
     await page.reload();
     await leaveWizard(app, 30_000);
-    /** The scroll bar an element draws: its width (0 when it does not scroll) and its thumb's colour. */
-    const bar = (selector: string) =>
-      page.$eval(selector, (el) => {
+    /**
+     * The scroll bar an element draws: its width (0 when it does not scroll) and its thumb's colour at rest. The
+     * newer engine gives the thumb its hover colour while the pointer is anywhere over the element, so the
+     * pointer goes to the window's corner first.
+     */
+    const bar = async (selector: string) => {
+      await page.mouse.move(1, 1);
+      return page.$eval(selector, (el) => {
         const style = getComputedStyle(el);
         const borders = parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
         return {
@@ -140,6 +145,7 @@ describe('the main view', () => {
           thumb: getComputedStyle(el, '::-webkit-scrollbar-thumb').backgroundColor,
         };
       });
+    };
     const thin = { scrolls: true, width: 6, thumb: 'rgba(255, 255, 255, 0.15)' };
 
     await page.click('::-p-text(Show All)');

@@ -5,8 +5,8 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { readScreen, writePng } from './framebuffer';
-import { App, Display, Home, leaveWizard, micFrom, useAppFixtures, type WindowGeometry } from './harness';
+import { pixels, readScreen, writePng } from './framebuffer';
+import { App, Display, Home, leaveWizard, micFrom, useAppFixtures, waitFor, type WindowGeometry } from './harness';
 
 const SHOTS = resolve(__dirname, '../../test-output/scaled');
 const BAR = '[class*="_zoneBadge_"]';
@@ -110,6 +110,38 @@ describe.each(SCREENS)('on a $width × $height screen at $scale by $by', (screen
     await toggle(app);
     await app.page.waitForSelector('.app');
     await app.windowWhere('the centred window', (g) => isNormal(g) && g.x === centred[0] && g.y === centred[1]);
+  });
+
+  it('keeps the page at 420 × 620 with its last column and row drawn wherever the window is moved', async () => {
+    const app = await launch();
+    const first = await app.windowWhere('the placed window', isNormal);
+    // One logical pixel in the page's bottom-right corner: drawn in the window's last physical pixel only
+    // when the page is exactly the window's size.
+    await app.page.evaluate(() => {
+      const dot = document.body.appendChild(document.createElement('div'));
+      dot.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;background:#ff00ff;z-index:99999';
+    });
+    // Every remainder of the inside's physical corner against the scale, across and down.
+    for (const [dx, dy] of [
+      [0, 0],
+      [1, 2],
+      [2, 1],
+      [3, 3],
+    ]) {
+      const [x, y] = [20 * s + dx, 20 * s + dy];
+      await app.display.x('xdotool', 'windowmove', '--sync', first.id, String(x), String(y));
+      const g = await app.windowWhere(`the window at (${x}, ${y})`, (w) => isNormal(w) && w.x === x && w.y === y);
+      const [right, bottom] = [g.x + g.frame[0] + g.width - 1, g.y + g.frame[2] + g.height - 1];
+      await waitFor(`the page's corner in the window's last pixel at (${x}, ${y})`, async () => {
+        const [p] = pixels(readScreen(fx.display.framebuffer!, right, bottom, 1, 1));
+        return p!.r > 200 && p!.g < 60 && p!.b > 200 ? true : undefined;
+      });
+      expect(await app.page.evaluate(() => [window.devicePixelRatio, window.innerWidth, window.innerHeight])).toEqual([
+        s,
+        420,
+        620,
+      ]);
+    }
   });
 
   it('opens at a remembered place; the bar sits in the top-left corner', async () => {

@@ -9,25 +9,35 @@ import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   APP,
-  App,
   BUILD_DIR,
   Display,
-  Home,
   leaveWizard,
   levelMessages,
   pressUntilShown,
   recordLevelMessages,
   waitFor,
 } from './harness';
-import { SERVER_KINDS, SoundServer, type ServerKind } from './soundServer';
+import { SERVER_KINDS, SoundServer } from './soundServer';
+import {
+  chooseMicrophone,
+  clock,
+  clockReaches,
+  closeSummary,
+  selectorLabels,
+  Setup,
+  startSession,
+  stopSession,
+  WAIT,
+} from './soundSession';
 import { closeWindow } from './trayHost';
 import { makeSpeechFixtures, STEP_GAINS, STEP_SECONDS, type SpeechFixtures } from './speechFixtures';
 
-const WAIT = { timeout: 60_000 } as const;
 const SHOTS = resolve(__dirname, '../../test-output/sound');
 // Another build may be measured the same way (its medians are printed): MURMELO_APP=path/to/murmelo.
 const EXE = process.env.MURMELO_APP ?? APP;
 const DISCONNECTED = 'The microphone was disconnected, so the session has ended.';
+const SERVER_STOPPED =
+  'The sound server stopped, so the session has ended. Murmelo will connect again as soon as it is back.';
 
 let workDir: string;
 let speech: SpeechFixtures;
@@ -44,44 +54,6 @@ afterAll(async () => {
   await display?.stop();
   if (workDir) rmSync(workDir, { recursive: true, force: true });
 });
-
-/** A fresh home with its own sound server, and the app started against it; `stop` ends all three. */
-class Setup {
-  readonly home = new Home();
-  server!: SoundServer;
-  app!: App;
-
-  constructor(readonly kind: ServerKind) {}
-
-  async start(): Promise<this> {
-    this.server = await SoundServer.start(this.home, this.kind);
-    return this;
-  }
-
-  async launch(): Promise<App> {
-    this.app = await App.start(display, this.home, this.server.appEnv, EXE);
-    await installLevelRecorder(this.app.page);
-    return this.app;
-  }
-
-  async stop(): Promise<void> {
-    await this.app?.kill();
-    await this.server?.stop();
-    this.home.remove();
-  }
-}
-
-/** Records the gauge's level 60 times a second with the wall-clock time, from inside the document. */
-async function installLevelRecorder(page: Page): Promise<void> {
-  await page.evaluate(() => {
-    const w = window as unknown as { __levels: [number, number][] };
-    w.__levels = [];
-    setInterval(() => {
-      const text = document.querySelector('.app [class*="_levelText_"]')?.textContent;
-      if (document.querySelector('.btn-stop') && text) w.__levels.push([Date.now(), Number(text)]);
-    }, 1000 / 60);
-  });
-}
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? NaN;
 
@@ -102,43 +74,6 @@ function referenceLevels(wav: string): number[] {
     .map((line) => Number(line.split(' ')[1]));
 }
 
-/** Start, skip the warm-up, and wait until the capture runs. */
-async function startSession(page: Page): Promise<void> {
-  await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
-  const skip = await page.waitForSelector('.warmup-section ::-p-text(Skip)');
-  await skip!.click();
-  await page.waitForSelector('.btn-stop', WAIT);
-}
-
-async function closeSummary(page: Page): Promise<void> {
-  if (await page.$('#summary-title')) await (await page.waitForSelector('::-p-text(Done)', WAIT))!.click();
-  await page.waitForFunction(() => !document.querySelector('#summary-title'), WAIT);
-}
-
-async function stopSession(page: Page): Promise<void> {
-  await page.click('.btn-stop');
-  await page.waitForSelector('.btn-start', WAIT);
-  await closeSummary(page);
-}
-
-/** The session clock's seconds as the header shows them. */
-const clock = (page: Page) =>
-  page.$eval('.timer', (e) => {
-    const [m, s] = (e.textContent ?? '0:0').split(':').map(Number);
-    return m * 60 + s;
-  });
-
-/** Waits until the session clock reads `seconds`; sessions go on counting from where the last one stopped. */
-const clockReaches = (page: Page, seconds: number) =>
-  page.waitForFunction(
-    (n: number) => {
-      const [m, s] = (document.querySelector('.timer')?.textContent ?? '0:0').split(':').map(Number);
-      return m * 60 + s >= n;
-    },
-    WAIT,
-    seconds,
-  );
-
 /** The median level of a session metering whatever is being played, over `seconds` after its first second. */
 async function meterFor(page: Page, seconds: number): Promise<number> {
   await startSession(page);
@@ -154,19 +89,6 @@ async function meterFor(page: Page, seconds: number): Promise<number> {
 async function press(page: Page, step: string, label: string): Promise<void> {
   const button = await page.waitForSelector(`[data-step="${step}"] ::-p-text(${label})`, WAIT);
   await button!.click();
-}
-
-const selectorLabels = (page: Page) =>
-  page.$$eval('#mic-select option', (os) => os.map((o) => [o.value, o.textContent ?? ''] as [string, string]));
-
-async function chooseMicrophone(page: Page, description: string): Promise<string> {
-  const options = await waitFor(`"${description}" in the selector`, async () => {
-    const list = await selectorLabels(page);
-    return list.some(([, label]) => label === description) ? list : undefined;
-  });
-  const id = options.find(([, label]) => label === description)![0];
-  await page.select('#mic-select', id);
-  return id;
 }
 
 /** A picture of the selector with its whole list shown, as it opens. */
@@ -188,7 +110,7 @@ async function recordingClients(server: SoundServer): Promise<string[]> {
 
 describe.each(SERVER_KINDS)('through %s', (kind) => {
   describe('a voice at four gains, 10 dB apart', () => {
-    const setup = new Setup(kind);
+    const setup = new Setup(kind, () => display, EXE);
     beforeAll(async () => {
       await setup.start();
       await setup.server.addMicrophone('desk', 'Desk Microphone');
@@ -282,7 +204,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
   });
 
   describe('microphones by name', () => {
-    const setup = new Setup(kind);
+    const setup = new Setup(kind, () => display, EXE);
     let headsetId: string;
     beforeAll(async () => {
       await setup.start();
@@ -369,7 +291,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
   });
 
   describe('a session whose microphone goes away', () => {
-    const setup = new Setup(kind);
+    const setup = new Setup(kind, () => display, EXE);
     beforeAll(async () => {
       await setup.start();
       await setup.server.addMicrophone('desk', 'Desk Microphone');
@@ -382,9 +304,9 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
     afterAll(() => setup.stop());
 
     /** Waits for the end of a session that metered three seconds, and checks its summary and record. */
-    async function expectEndedCleanly(page: Page, records: number, shot: string): Promise<void> {
+    async function expectEndedCleanly(page: Page, records: number, shot: string, why = DISCONNECTED): Promise<void> {
       const line = await page.waitForSelector('.app .error', WAIT);
-      expect(await line!.evaluate((e) => e.textContent)).toBe(DISCONNECTED);
+      expect(await line!.evaluate((e) => e.textContent)).toBe(why);
       await page.waitForSelector('#summary-title', WAIT);
       expect(await page.$('.btn-stop')).toBeNull();
       await page.screenshot({ path: join(SHOTS, shot) });
@@ -417,8 +339,11 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       await startSession(page);
       await metered(page, 3);
       await setup.server.stop();
-      await expectEndedCleanly(page, 2, `${kind}-server-gone-summary.png`);
-      await page.waitForFunction(() => !document.querySelector('#mic-select'), WAIT);
+      await expectEndedCleanly(page, 2, `${kind}-server-gone-summary.png`, SERVER_STOPPED);
+      // The inputs leave the list; the drop-down stays, for the choice to be made once the server is back.
+      await waitFor('the inputs gone from the list', async () =>
+        (await selectorLabels(page)).some(([, l]) => l === 'Desk Microphone') ? undefined : true,
+      );
       setup.server = await SoundServer.start(setup.home, kind);
       await setup.server.addMicrophone('desk', 'Desk Microphone');
       await setup.server.addMicrophone('laptop', 'Laptop Microphone');
@@ -427,7 +352,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
   });
 
   describe('sources at 44.1, 48 and 96 kHz', () => {
-    const setup = new Setup(kind);
+    const setup = new Setup(kind, () => display, EXE);
     const RATES = [44100, 48000, 96000];
     beforeAll(async () => {
       await setup.start();

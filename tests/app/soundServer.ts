@@ -202,6 +202,15 @@ export class SoundServer {
     return [...text.matchAll(/Description: (.*)/g)].map((m) => m[1]).filter((d) => !d.startsWith('Monitor of'));
   }
 
+  /** Stops the server's processes where they are, as a stalled server is, until `thaw`. */
+  freeze(): void {
+    for (const d of this.daemons) signal(d, 'SIGSTOP');
+  }
+
+  thaw(): void {
+    for (const d of this.daemons) signal(d, 'SIGCONT');
+  }
+
   kill(): void {
     this.closed = true;
     live.delete(this);
@@ -220,11 +229,13 @@ export class SoundServer {
   }
 }
 
-function kill(child: ChildProcess): void {
+function signal(child: ChildProcess, name: NodeJS.Signals): void {
   if (child.pid === undefined || child.exitCode !== null || child.signalCode !== null) return;
   try {
-    process.kill(-child.pid, 'SIGKILL');
+    process.kill(-child.pid, name);
   } catch {
     /* already gone */
   }
 }
+
+const kill = (child: ChildProcess) => signal(child, 'SIGKILL');

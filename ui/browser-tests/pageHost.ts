@@ -58,7 +58,7 @@ export async function installPageHost(page: Page, options: PageHostOptions): Pro
             stop();
             const id = String(args.device_id);
             if (id !== 'default' && !sources.some((s) => s.id === id))
-              return Promise.reject(`not_found: no source ${id}`);
+              return Promise.reject({ reason: 'not_found', detail: `no source ${id}` });
             const channel = args.channel as Channel;
             let next = 0;
             paused = false;

@@ -136,7 +136,7 @@ describe('calibration wizard with speech on the microphone', () => {
     await press(page, 'breathe', 'Skip');
     await page.waitForSelector('[data-step="how"] [role="alert"]', WAIT);
     expect(await page.$eval('[role="alert"]', (el) => el.textContent)).toBe(
-      'Microphone access denied. Please allow mic permissions.',
+      'The chosen microphone was not found. Plug it in or choose another one.',
     );
 
     // "Set Manually" leaves with the stored limit.

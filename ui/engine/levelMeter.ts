@@ -1,7 +1,13 @@
 // The live meter: the host captures the microphone and makes the levels (60 a second of the microphone's
 // own time, smoothed); this hands each to the store in order and ticks the session clock once a second.
 import type { StoreApi } from 'zustand/vanilla';
-import { openHostCapture, type CaptureEndReason, type HostCapture, type LevelRead } from '../host/capture';
+import {
+  openHostCapture,
+  type CaptureEndReason,
+  type CaptureEvents,
+  type HostCapture,
+  type LevelRead,
+} from '../host/capture';
 import { microphones } from '../host/microphones';
 import { now } from './clock';
 import { hostMicId } from './micChoice';
@@ -12,10 +18,7 @@ export const TICK_MS = 1000;
 export const MAX_CATCH_UP_TICKS = 60;
 
 /** Opens the host's capture of the saved choice `deviceId` ("default" or "" for the system default). */
-export async function openCapture(
-  deviceId: string,
-  events: { levels(reads: readonly LevelRead[]): void; ended(reason: CaptureEndReason): void },
-): Promise<HostCapture> {
+export async function openCapture(deviceId: string, events: CaptureEvents): Promise<HostCapture> {
   const id = !deviceId || deviceId === 'default' ? 'default' : hostMicId(deviceId, await microphones());
   return openHostCapture(id, events);
 }
@@ -32,7 +35,8 @@ export class LevelMeter {
   private ticksCounted = 0;
   // Bumped by stop so a start still waiting for the microphone knows it was called off.
   private generation = 0;
-  private onCaptureLost: (() => void) | undefined;
+  private onCaptureLost: ((reason: CaptureEndReason) => void) | undefined;
+  private onStall: ((stalled: boolean) => void) | undefined;
 
   constructor(private readonly store: StoreApi<SessionStore> = sessionStore) {}
 
@@ -40,17 +44,28 @@ export class LevelMeter {
    * Opens the device ("default" or "" for the system default) and starts metering. Rejects with the
    * capture error and leaves everything as it was when the microphone cannot be opened. When the
    * microphone goes away later (unplugged, the sound server stopped), `onCaptureLost` is called, or
-   * without it the meter stops: metering on would count silence as a quiet voice.
+   * without it the meter stops: metering on would count silence as a quiet voice. When the microphone
+   * stops sending for a while, the level falls to 0 and `onStall` hears of it, and again when it goes on.
    */
-  async start(deviceId: string, onCaptureLost?: () => void): Promise<void> {
+  async start(
+    deviceId: string,
+    onCaptureLost?: (reason: CaptureEndReason) => void,
+    onStall?: (stalled: boolean) => void,
+  ): Promise<void> {
     const generation = ++this.generation;
     let capture: HostCapture | null = null;
     capture = await openCapture(deviceId, {
       levels: (reads) => {
         if (this.capture === capture) this.take(reads);
       },
-      ended: () => {
-        if (this.capture === capture) this.captureLost();
+      ended: (reason) => {
+        if (this.capture === capture) this.captureLost(reason);
+      },
+      stalled: (stalled) => {
+        if (this.capture !== capture) return;
+        // A level frozen at the last voice would count the silent seconds in that voice's zone.
+        if (stalled && this.running) this.store.getState().setLevel(0);
+        this.onStall?.(stalled);
       },
     });
     if (generation !== this.generation) {
@@ -63,6 +78,7 @@ export class LevelMeter {
     this.held = false;
     this.capture = capture;
     this.onCaptureLost = onCaptureLost;
+    this.onStall = onStall;
     // The host's smoother starts afresh with each capture: the first level is the first read's own.
     this.store.getState().setActive(true);
     this.startLoop();
@@ -151,15 +167,16 @@ export class LevelMeter {
     this.scheduleTick();
   };
 
-  private captureLost(): void {
+  private captureLost(reason: CaptureEndReason): void {
     const lost = this.onCaptureLost;
     this.capture = null;
-    if (lost) lost();
+    if (lost) lost(reason);
     else this.stop();
   }
 
   private release(): void {
     this.onCaptureLost = undefined;
+    this.onStall = undefined;
     this.capture?.close();
     this.capture = null;
   }

@@ -24,12 +24,14 @@ function savedLabel(deviceId: string): string | undefined {
 
 /**
  * The input a saved choice means now: "default" for none; a web-engine id as the input listed under the
- * name it was saved with, else "default"; any other id as it is (when that input is gone, capture says
- * it was not found).
+ * name it was saved with, or the web-engine id itself while no input has that name (it is not found, and
+ * found once that input is plugged in), or "default" when no name was saved with it; any other id as it
+ * is (when that input is gone, capture says it was not found).
  */
 export function hostMicId(savedId: string, inputs: readonly { id: string; label: string }[]): string {
   if (!savedId || savedId === 'default') return 'default';
   if (!isWebEngineId(savedId) || inputs.some((d) => d.id === savedId)) return savedId;
   const label = savedLabel(savedId);
-  return (label !== undefined && inputs.find((d) => d.label === label)?.id) || 'default';
+  if (label === undefined) return 'default';
+  return inputs.find((d) => d.label === label)?.id ?? savedId;
 }

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { displayScale, sessionStore, useSession } from '../engine';
 import s from '../styles/CalibrationWizard.module.css';
 import { ZONE_PALETTE } from '../styles/palette';
-import { useText, type TextKey } from '../text';
+import { captureEndText, useText, type TextKey } from '../text';
 import { MicSelector } from '../views/MicSelector';
 import { BreathingExercise } from './BreathingExercise';
 import { createListener, FALLBACK_LIMIT, LISTEN_SECONDS, type CalibrationResult } from './calibrationListener';
@@ -41,7 +41,8 @@ export function CalibrationWizard({ onComplete }: CalibrationWizardProps) {
   const [secondsLeft, setSecondsLeft] = useState(LISTEN_SECONDS);
   const [liveLevel, setLiveLevel] = useState(0);
   const [result, setResult] = useState<CalibrationResult>({ averageLevel: 0, suggestedLimit: FALLBACK_LIMIT });
-  const [micError, setMicError] = useState(false);
+  // The line for why the microphone could not be opened, if it could not.
+  const [micError, setMicError] = useState<TextKey | null>(null);
 
   const listener = useMemo(
     () =>
@@ -52,8 +53,8 @@ export function CalibrationWizard({ onComplete }: CalibrationWizardProps) {
           setResult(r);
           setStep('result');
         },
-        fail() {
-          setMicError(true);
+        fail(reason) {
+          setMicError(captureEndText(reason));
           setStep('how');
         },
       }),
@@ -65,7 +66,7 @@ export function CalibrationWizard({ onComplete }: CalibrationWizardProps) {
       setStep('listening');
       setSecondsLeft(LISTEN_SECONDS);
       setLiveLevel(0);
-      setMicError(false);
+      setMicError(null);
       listener.start();
     },
     [],
@@ -121,16 +122,20 @@ export function CalibrationWizard({ onComplete }: CalibrationWizardProps) {
           <p class={s.text}>{richText('calibration.howText2')}</p>
           <div class={s.instruction}>{t('calibration.howInstruction')}</div>
           <div class={s.micWrap}>
-            <MicSelector selectedId={selectedMic} onSelect={(id) => sessionStore.getState().setSelectedMic(id)} />
+            <MicSelector
+              selectedId={selectedMic}
+              onSelect={(id) => sessionStore.getState().setSelectedMic(id)}
+              failed={micError !== null}
+            />
           </div>
           {micError && (
             <p class="error" role="alert">
-              {t('app.micError')}
+              {t(micError)}
             </p>
           )}
           <div class={s.actions}>
             {primary(t('calibration.next'), () => {
-              setMicError(false);
+              setMicError(null);
               setStep('breathe');
             })}
             {secondary(t('calibration.setManually'), () => leave())}

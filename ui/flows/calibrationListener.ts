@@ -1,7 +1,7 @@
 // The wizard's listening run: ten seconds on a capture of its own, sampling levels at the meter's pace, and
 // the limit the kept samples suggest.
 import { openCapture, roundHalfUp, sessionStore, suggestThreshold } from '../engine';
-import type { HostCapture } from '../host/capture';
+import { CaptureError, type CaptureEndReason, type HostCapture } from '../host/capture';
 
 export const LISTEN_SECONDS = 10;
 const SAMPLE_FLOOR = 5;
@@ -29,7 +29,8 @@ interface ListenerEvents {
   setLevel(level: number): void;
   setSecondsLeft(seconds: number): void;
   finish(result: CalibrationResult): void;
-  fail(): void;
+  /** The microphone could not be opened, or went away while listening. */
+  fail(reason: CaptureEndReason): void;
 }
 
 /**
@@ -64,14 +65,14 @@ export function createListener(events: ListenerEvents): Listener {
             if (level > SAMPLE_FLOOR) samples.push(level);
           }
         },
-        ended() {
+        ended(reason) {
           if (mine !== run) return;
           release();
-          events.fail();
+          events.fail(reason);
         },
       });
-    } catch {
-      if (mine === run) events.fail();
+    } catch (error) {
+      if (mine === run) events.fail(error instanceof CaptureError ? error.reason : 'failed');
       return;
     }
     if (mine !== run) return opened.close();

@@ -5,12 +5,27 @@
 /** One read: the raw level (what calibration samples) and the smoothed one (what the meter shows). */
 export type LevelRead = readonly [raw: number, smoothed: number];
 
-/** Why a capture ended or never opened, as the host says it. */
-export type CaptureEndReason = 'not_found' | 'failed' | 'source_gone' | 'server_gone';
+/**
+ * Why a capture ended or never opened, as the host says it: no source with the chosen id, no microphone at
+ * all, access refused by the system, another failure, the source removed, the sound server not running or
+ * gone, and closed before it opened (by a stop or a newer start, no failure).
+ */
+export const CAPTURE_END_REASONS = [
+  'not_found',
+  'no_input',
+  'denied',
+  'failed',
+  'source_gone',
+  'server_gone',
+  'stopped',
+] as const;
+export type CaptureEndReason = (typeof CAPTURE_END_REASONS)[number];
 
 interface CaptureMessage {
   levels?: LevelRead[];
   ended?: CaptureEndReason;
+  /** The source stopped sending samples (true), or sends again (false). */
+  stalled?: boolean;
 }
 
 /** The host could not open the microphone; `reason` tells a missing source from other failures. */
@@ -38,16 +53,24 @@ export interface CaptureEvents {
   levels(reads: readonly LevelRead[]): void;
   /** The microphone went away (unplugged, the sound server stopped). */
   ended(reason: CaptureEndReason): void;
+  /** No samples come from the microphone for about half a second (true), or they come again (false). */
+  stalled?(stalled: boolean): void;
 }
 
 // The host runs one capture at a time: a newer one replaces the older, which then must not stop it.
 let current = 0;
 
+const known = (reason: unknown): reason is CaptureEndReason =>
+  (CAPTURE_END_REASONS as readonly unknown[]).includes(reason);
+
+/** The host answers a capture that did not open with its reason and the sound service's own words. */
 function captureError(error: unknown): CaptureError {
+  if (typeof error === 'object' && error !== null && 'reason' in error) {
+    const { reason, detail } = error as { reason: unknown; detail?: unknown };
+    return new CaptureError(known(reason) ? reason : 'failed', String(detail ?? reason));
+  }
   const text = typeof error === 'string' ? error : String((error as Error | undefined)?.message ?? error);
-  const reason = text.split(':', 1)[0] as CaptureEndReason;
-  const known: CaptureEndReason[] = ['not_found', 'failed', 'source_gone', 'server_gone'];
-  return new CaptureError(known.includes(reason) ? reason : 'failed', text);
+  return new CaptureError('failed', text);
 }
 
 /**
@@ -61,11 +84,12 @@ export async function openHostCapture(deviceId: string, events: CaptureEvents): 
   let open = true;
   const channel = new Channel<CaptureMessage>((message) => {
     if (!open) return;
+    if (message.stalled !== undefined) events.stalled?.(message.stalled);
     if (message.levels) events.levels(message.levels);
     if (message.ended) {
       open = false;
       channel.close();
-      events.ended(message.ended);
+      events.ended(known(message.ended) ? message.ended : 'failed');
     }
   });
   let answer: { sample_rate?: number } | null;

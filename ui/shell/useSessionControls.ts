@@ -2,20 +2,34 @@
 // the state they drive (warm-up shown, summary open, error line).
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { LevelMeter, sessionStore, type SessionStore } from '../engine';
-import { logStoppedSession, newSummaryKey } from '../flows/sessionLog';
-import { CaptureError } from '../host/capture';
+import { keepRunningSession, logStoppedSession, newSummaryKey, recoverRunningSession } from '../flows/sessionLog';
+import { CaptureError, type CaptureEndReason } from '../host/capture';
 import { invokeCommand } from '../host/invokeCommand';
-import { useText } from '../text';
+import { captureEndText, useText } from '../text';
 
 /** What the shell needs of a level meter; tests hand in their own. */
 export interface MeterControl {
-  start(deviceId: string, onCaptureLost?: () => void): Promise<void>;
+  start(
+    deviceId: string,
+    onCaptureLost?: (reason: CaptureEndReason) => void,
+    onStall?: (stalled: boolean) => void,
+  ): Promise<void>;
   stop(): void;
   pause(): void;
   resume(): void;
 }
 
 const store = (): SessionStore => sessionStore.getState();
+
+/** How long the microphone may take to open before the view says that it is opening. */
+export const OPENING_NOTICE_MS = 300;
+
+declare global {
+  interface Window {
+    /** Run by the host before the app ends: a running session is kept as Stop would keep it. */
+    __murmeloBeforeQuit?: () => void;
+  }
+}
 
 export interface SessionControls {
   beginWarmUp(): void;
@@ -32,7 +46,12 @@ export interface SessionControls {
   summaryOpen: boolean;
   /** Which stop the summary is for: each stop shows a summary of its own. */
   summaryKey: number;
+  /** Why the microphone could not be opened or went away; stays until the next start. */
   errorText: string | null;
+  /** The microphone has been opening for a while. */
+  opening: boolean;
+  /** The running session's microphone sends no sound. */
+  stalled: boolean;
 }
 
 export function useSessionControls(givenMeter?: MeterControl): SessionControls {
@@ -40,6 +59,8 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
   const [summaryOpen, setSummaryOpen] = useState(false);
   const [warmingUp, setWarmingUp] = useState(false);
   const [errorText, setErrorText] = useState<string | null>(null);
+  const [opening, setOpening] = useState(false);
+  const [stalled, setStalled] = useState(false);
   const text = useText();
   const starting = useRef(false);
   const summaryKey = useRef(0);
@@ -58,14 +79,17 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
       if (busy()) return;
       setErrorText(null);
       setWarmingUp(false);
+      setStalled(false);
       starting.current = true;
+      const slow = setTimeout(() => setOpening(true), OPENING_NOTICE_MS);
       try {
-        await meter.start(store().selectedMic, captureLost);
+        await meter.start(store().selectedMic, captureLost, setStalled);
       } catch (error) {
-        setErrorText(
-          text.t(error instanceof CaptureError && error.reason === 'not_found' ? 'app.micNotFound' : 'app.micError'),
-        );
+        const key = captureEndText(error instanceof CaptureError ? error.reason : 'failed');
+        if (key) setErrorText(text.t(key));
       } finally {
+        clearTimeout(slow);
+        setOpening(false);
         starting.current = false;
         // A running capture never leaves a warm-up armed for the idle view after it.
         if (store().isActive) setWarmingUp(false);
@@ -77,6 +101,7 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
       const running = store().isActive;
       const counted = store().sessionSeconds > 0;
       meter.stop();
+      setStalled(false);
       if (running && counted) {
         logStoppedSession();
         summaryKey.current = newSummaryKey();
@@ -84,9 +109,16 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
       }
     };
     // An unplugged microphone ends the session as Stop would, so nothing counts silence as a quiet voice.
-    const captureLost = () => {
+    const captureLost = (reason: CaptureEndReason) => {
       stopSession();
-      setErrorText(text.t('app.micDisconnected'));
+      setErrorText(text.t(captureEndText(reason, true) ?? 'app.micDisconnected'));
+    };
+    // Quitting keeps a running session's record as Stop would, without a summary nobody would see.
+    const keepBeforeQuit = () => {
+      if (!store().isActive) return;
+      const counted = store().sessionSeconds > 0;
+      meter.stop();
+      if (counted) logStoppedSession();
     };
     const pause = () => meter.pause();
     const resume = () => meter.resume();
@@ -116,6 +148,26 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
       resetSession,
       toggleSession,
       closeSummary,
+      keepBeforeQuit,
+    };
+  }, []);
+
+  // Each second of a running session is kept, so an end of the app the page never hears of loses nothing;
+  // what the last run left is put in the history first.
+  useEffect(() => {
+    recoverRunningSession();
+    let kept = { active: false, seconds: 0 };
+    return sessionStore.subscribe((st) => {
+      if (st.isActive === kept.active && st.sessionSeconds === kept.seconds) return;
+      kept = { active: st.isActive, seconds: st.sessionSeconds };
+      keepRunningSession();
+    });
+  }, []);
+
+  useEffect(() => {
+    window.__murmeloBeforeQuit = ops.keepBeforeQuit;
+    return () => {
+      if (window.__murmeloBeforeQuit === ops.keepBeforeQuit) delete window.__murmeloBeforeQuit;
     };
   }, []);
 
@@ -127,5 +179,5 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
     [],
   );
 
-  return { ...ops, warmingUp, summaryOpen, summaryKey: summaryKey.current, errorText };
+  return { ...ops, warmingUp, summaryOpen, summaryKey: summaryKey.current, errorText, opening, stalled };
 }

@@ -43,7 +43,7 @@ describe('start', () => {
 
   it.each([
     ['found again by the name saved with it', 'Desk mic', 'desk'],
-    ['the default input when no input has that name', 'USB mic', 'default'],
+    ['itself, so that it is not found, while no input has that name', 'USB mic', WEB_ENGINE_ID],
   ])('takes a choice saved by the web engine as %s', async (_, label, asked) => {
     host.sources = [source('headset', 'Headset'), source('desk', 'Desk mic')];
     localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: WEB_ENGINE_ID, label }));
@@ -52,14 +52,16 @@ describe('start', () => {
   });
 
   it('fails with the capture error, telling a missing source apart, and leaves the store untouched', async () => {
-    host.failStart = 'not_found: No such entity';
+    host.failStart = { reason: 'not_found', detail: 'No such entity' };
     const before = state();
     const listener = vi.fn();
     store.subscribe(listener);
     const error = await meter.start('gone').catch((e: unknown) => e);
     expect(error).toBeInstanceOf(CaptureError);
     expect((error as CaptureError).reason).toBe('not_found');
-    host.failStart = 'failed: Access denied';
+    host.failStart = { reason: 'server_gone', detail: 'no sound server is running' };
+    await expect(meter.start('default')).rejects.toMatchObject({ reason: 'server_gone' });
+    host.failStart = { reason: 'something new' };
     await expect(meter.start('default')).rejects.toMatchObject({ reason: 'failed' });
     expect(listener).not.toHaveBeenCalled();
     expect(state()).toBe(before);
@@ -102,6 +104,19 @@ describe('levels', () => {
     expect(lost).toHaveBeenCalledTimes(1);
     host.levels([90, 90]);
     expect(state().level).toBe(0);
+  });
+
+  it('drops the level to 0 when the microphone sends nothing, and goes on when it sends again', async () => {
+    meter.stop();
+    const stalled = vi.fn();
+    await meter.start('desk', undefined, stalled);
+    host.levels([60, 60]);
+    host.stall(true);
+    expect([state().level, state().isActive]).toEqual([0, true]);
+    host.stall(false);
+    host.levels([60, 55]);
+    expect(state().level).toBe(55);
+    expect(stalled.mock.calls).toEqual([[true], [false]]);
   });
 
   it('stops metering by itself when nobody asked to hear of it', () => {

@@ -18,7 +18,8 @@ describe('hostMicId', () => {
     ['a listed id as it is', 'alsa_input.desk', null, 'alsa_input.desk'],
     ['an unlisted host id as it is, for capture to report it missing', 'alsa_input.usb', null, 'alsa_input.usb'],
     ['a web-engine id by its saved name', OLD, [OLD, 'Desk mic'], 'alsa_input.desk'],
-    ['a web-engine id whose name is not listed as the default', OLD, [OLD, 'USB mic'], 'default'],
+    // Its device unplugged at this start: kept (and not found) until that device is seen again.
+    ['a web-engine id whose name is not listed as itself', OLD, [OLD, 'USB mic'], OLD],
     ['a web-engine id saved with another device as the default', OLD, ['1a'.repeat(32), 'Desk mic'], 'default'],
     ['a web-engine id with nothing saved as the default', OLD, null, 'default'],
   ] as const)('takes %s', (_, saved, remembered, expected) => {

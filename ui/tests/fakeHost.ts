@@ -12,8 +12,8 @@ export interface HostSource {
 export class FakeHost {
   readonly calls: [string, Record<string, unknown>][] = [];
   sources: HostSource[] = [];
-  /** When set, the next capture_start fails with this text (the host's "reason: detail"). */
-  failStart: string | undefined;
+  /** When set, the next capture_start fails with this answer (the host's reason and detail). */
+  failStart: { reason: string; detail?: string } | undefined;
   /** When set, capture_start waits for `openPending()` before it answers. */
   holdStart = false;
   private capture: Channel<unknown> | undefined;
@@ -61,6 +61,11 @@ export class FakeHost {
   /** Reads as the host streams them: [raw, smoothed] each. */
   levels(...reads: [number, number][]): void {
     this.capture?.onmessage({ levels: reads });
+  }
+
+  /** The host's word that samples stopped coming (true), or come again (false). */
+  stall(stalled: boolean): void {
+    this.capture?.onmessage({ stalled });
   }
 
   end(reason = 'source_gone'): void {

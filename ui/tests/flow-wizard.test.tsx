@@ -241,14 +241,32 @@ describe('CalibrationWizard listening', () => {
   });
 
   it.each([
-    { name: 'the microphone cannot be opened', lose: false },
-    { name: 'the microphone goes away while listening', lose: true },
-  ])('goes back to the how page with the error and holds nothing open when $name', async ({ lose }) => {
-    if (!lose) host.failStart = 'failed: Access denied';
+    {
+      name: 'the chosen microphone is not found',
+      fail: 'not_found',
+      line: 'The chosen microphone was not found. Plug it in or choose another one.',
+    },
+    {
+      name: 'no sound server runs',
+      fail: 'server_gone',
+      line: 'The sound server is not running. Murmelo will connect to it as soon as it is back.',
+    },
+    {
+      name: 'the system refuses access',
+      fail: 'denied',
+      line: 'Microphone access denied. Please allow mic permissions.',
+    },
+    {
+      name: 'the microphone goes away while listening',
+      lose: true,
+      line: 'The microphone was disconnected, so the session has ended.',
+    },
+  ])('goes back to the how page with its line and holds nothing open when $name', async ({ fail, lose, line }) => {
+    if (fail) host.failStart = { reason: fail };
     await toListening();
     if (lose) act(() => host.end('source_gone'));
     expect(step()).toBe('how');
-    expect(text('[role="alert"]')).toBe('Microphone access denied. Please allow mic permissions.');
+    expect(text('[role="alert"]')).toBe(line);
     expectAllReleased();
     expect(store().isCalibrated).toBe(false);
 

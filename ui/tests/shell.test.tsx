@@ -12,6 +12,7 @@ import {
   tooLoudAverage,
   type SessionStore,
 } from '../engine';
+import { CaptureError, type CaptureEndReason } from '../host/capture';
 import { resetMicrophones } from '../host/microphones';
 import { initText } from '../text';
 import { type MeterControl } from '../shell/useSessionControls';
@@ -62,10 +63,16 @@ const callsOf = (name: string) => host.calls.filter((c) => c.name === name).map(
 /** A meter that moves the store the way the real one does, without a microphone. */
 function fakeMeter(failStart = false) {
   return {
-    start: vi.fn(async (_deviceId: string, _onCaptureLost?: () => void) => {
-      if (failStart) throw new DOMException('Permission denied', 'NotAllowedError');
-      store().setActive(true);
-    }),
+    start: vi.fn(
+      async (
+        _deviceId: string,
+        _onCaptureLost?: (reason: CaptureEndReason) => void,
+        _onStall?: (stalled: boolean) => void,
+      ) => {
+        if (failStart) throw new DOMException('Permission denied', 'NotAllowedError');
+        store().setActive(true);
+      },
+    ),
     stop: vi.fn(() => store().setActive(false)),
     pause: vi.fn(() => store().setPaused(true)),
     resume: vi.fn(() => store().setPaused(false)),
@@ -314,7 +321,7 @@ describe('main view', () => {
     press(' ');
     press(' ');
     await waitFor(() =>
-      expect(q('.error')?.textContent).toBe('Microphone access denied. Please allow mic permissions.'),
+      expect(q('.error')?.textContent).toBe('The microphone could not be opened. Try again, or choose another one.'),
     );
     expect(store().isActive).toBe(false);
     meter.start.mockImplementation(async () => store().setActive(true));
@@ -324,23 +331,107 @@ describe('main view', () => {
     await waitFor(() => expect(store().isActive).toBe(true));
   });
 
-  it('ends the session as Stop does when the microphone is unplugged, and says so until the next start', async () => {
+  it.each([
+    ['the microphone is unplugged', 'source_gone', 'The microphone was disconnected, so the session has ended.'],
+    [
+      'the sound server stops',
+      'server_gone',
+      'The sound server stopped, so the session has ended. Murmelo will connect again as soon as it is back.',
+    ],
+  ] as const)('ends the session as Stop does when %s, and says so until the next start', async (_, reason, line) => {
     renderShell({ isCalibrated: true, selectedMic: 'usb-mic' });
     press(' ');
     press(' ');
     await waitFor(() => expect(q('.btn-stop')).not.toBeNull());
     act(() => sessionStore.setState({ sessionSeconds: 42 }));
     const captureLost = meter.start.mock.calls[0][1]!;
-    act(() => captureLost());
+    act(() => captureLost(reason));
     expect(meter.stop).toHaveBeenCalledOnce();
     expect(store().isActive).toBe(false);
     expect(q(SUMMARY)).not.toBeNull();
-    expect(q('.error')?.textContent).toBe('The microphone was disconnected, so the session has ended.');
+    expect(q('.error')?.textContent).toBe(line);
     press('Escape');
     expect(q(SUMMARY)).toBeNull();
     press(' ');
     press(' ');
     expect(q('.error')).toBeNull();
+  });
+
+  it('says the microphone is opening once it takes a while, in the main view and the mini bar', async () => {
+    const m = fakeMeter();
+    let open!: () => void;
+    m.start.mockImplementation(() => new Promise<void>((resolve) => (open = resolve)));
+    renderShell({ isCalibrated: true }, m);
+    press(' ');
+    press(' ');
+    await waitFor(() => expect(q('.mic-status')?.textContent).toBe('Opening the microphone…'));
+    act(() => sessionStore.setState({ isMiniMode: true }));
+    const badge = q('[role="status"]')!;
+    expect([badge.textContent, badge.getAttribute('title')]).toEqual(['OPENING', 'Opening the microphone…']);
+    await act(async () => {
+      store().setActive(true);
+      open();
+    });
+    expect(q('[role="status"]')).toBeNull();
+  });
+
+  it('says no sound is coming while the microphone sends none, and nothing once it sends again', async () => {
+    renderShell();
+    press(' ');
+    press(' ');
+    await waitFor(() => expect(q('.btn-stop')).not.toBeNull());
+    const stalled = meter.start.mock.calls[0][2]!;
+    act(() => stalled(true));
+    expect(q('.mic-status')?.textContent).toBe('No sound is coming from the microphone.');
+    act(() => store().setPaused(true));
+    expect(q('.mic-status')).toBeNull();
+    act(() => store().setPaused(false));
+    act(() => sessionStore.setState({ isMiniMode: true }));
+    expect(q('[role="status"]')?.textContent).toBe('NO SOUND');
+    act(() => stalled(false));
+    expect(q('[role="status"]')).toBeNull();
+  });
+
+  it('shows in the mini bar why starting failed: a short word, and the whole line as its tooltip', async () => {
+    const m = fakeMeter();
+    m.start.mockRejectedValue(new CaptureError('not_found', 'no source usb-mic'));
+    renderShell({ isCalibrated: true, isMiniMode: true }, m);
+    fireEvent.click(q('button[aria-label="Start"]')!);
+    await waitFor(() => expect(q('[role="status"]')?.textContent).toBe('NO MIC'));
+    expect(q('[role="status"]')!.getAttribute('title')).toBe(
+      'The chosen microphone was not found. Plug it in or choose another one.',
+    );
+    expect(q('button[aria-label="Start"]')).not.toBeNull();
+  });
+
+  it('keeps a running session when the app quits, once, and shows no summary', async () => {
+    renderShell();
+    press(' ');
+    press(' ');
+    await waitFor(() => expect(q('.btn-stop')).not.toBeNull());
+    act(() => sessionStore.setState({ sessionSeconds: 5 }));
+    act(() => window.__murmeloBeforeQuit!());
+    act(() => window.__murmeloBeforeQuit!());
+    expect(loadSessionHistory().map((r) => r.durationSeconds)).toEqual([5]);
+    expect(meter.stop).toHaveBeenCalledOnce();
+    expect(q(SUMMARY)).toBeNull();
+  });
+
+  it('keeps each second of a running session, and puts what a cut-short run kept in the history once', async () => {
+    const cut = { date: '2026-03-01T18:00:00.000Z', score: 80, durationSeconds: 7, bestStreak: 4, threshold: 70 };
+    localStorage.setItem('murmelo_running_session', JSON.stringify(cut));
+    renderShell();
+    expect(loadSessionHistory()).toEqual([cut]);
+    expect(localStorage.getItem('murmelo_running_session')).toBeNull();
+    press(' ');
+    press(' ');
+    await waitFor(() => expect(q('.btn-stop')).not.toBeNull());
+    act(() => store().incrementSessionTime());
+    act(() => store().incrementSessionTime());
+    expect(JSON.parse(localStorage.getItem('murmelo_running_session')!)).toMatchObject({ durationSeconds: 2 });
+    fireEvent.click(q('.btn-stop')!);
+    expect(localStorage.getItem('murmelo_running_session')).toBeNull();
+    expect(loadSessionHistory().map((r) => r.durationSeconds)).toEqual([7, 2]);
   });
 
   it('shows an offered update as text and installs or hides it on request', async () => {
@@ -455,7 +546,7 @@ describe('keys', () => {
     press(' ');
     expect(meter.start).not.toHaveBeenCalled();
     press(' ');
-    expect(meter.start).toHaveBeenCalledWith('usb-mic', expect.any(Function));
+    expect(meter.start).toHaveBeenCalledWith('usb-mic', expect.any(Function), expect.any(Function));
     await waitFor(() => expect(q('.btn-stop')).not.toBeNull());
   });
 

@@ -65,7 +65,7 @@ describe('catalogues', () => {
   it.each(Object.entries(CATALOGUES))('%s holds exactly the English keys and its plural forms', (code, catalogue) => {
     const extra = (EXTRA_PLURALS[code as Code] ?? []).flatMap((form) => pluralKeys.map((k) => `${k}_${form}`));
     expect([...flatten(catalogue).keys()].sort()).toEqual([...english.keys(), ...extra].sort());
-    expect(english.size).toBe(163);
+    expect(english.size).toBe(173);
   });
 
   it.each(Object.entries(CATALOGUES))('%s keeps every named value and emphasised run', (_, catalogue) => {
@@ -120,7 +120,15 @@ describe('catalogues', () => {
     const listed = /[(（]([^)）]*)[)）]/.exec(catalogue.calibration.featureZonesDesc)?.[1] ?? '';
     const words = listed.split(/[,、・]\s*/);
     expect(words.map((w) => w.toLocaleUpperCase(code))).toEqual(Object.values(catalogue.zones));
-    for (const upper of [...Object.values(catalogue.zones), catalogue.app.paused, catalogue.wave.limit])
+    const { paused, badgeNoMic, badgeNoSound, badgeOpening } = catalogue.app;
+    for (const upper of [
+      ...Object.values(catalogue.zones),
+      paused,
+      badgeNoMic,
+      badgeNoSound,
+      badgeOpening,
+      catalogue.wave.limit,
+    ])
       expect(upper.toLocaleUpperCase(code)).toBe(upper);
     // The tips name a zone in capitals as the gauge shows it ("TOO LOUD" before the "LOUD" inside it).
     const byLength = Object.entries(en.zones).sort(([, a], [, b]) => b.length - a.length);

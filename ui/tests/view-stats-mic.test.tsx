@@ -125,17 +125,44 @@ describe('MicSelector', () => {
     expect(onSelect).toHaveBeenCalledWith('alsa.headset');
   });
 
-  it.each([
-    ['its saved name', 'Desk mic', 'alsa.desk'],
-    ['nothing: the default input', 'USB mic', 'default'],
-  ])('takes a choice saved by the web engine once, found again by %s', async (_, label, expected) => {
+  it('takes a choice saved by the web engine once, found again by its saved name', async () => {
     const old = 'c3'.repeat(32);
-    localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: old, label }));
+    localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: old, label: 'Desk mic' }));
     host.sources = twoInputs();
     const onSelect = vi.fn();
     render(<MicSelector selectedId={old} onSelect={onSelect} />);
-    await waitFor(() => expect(onSelect).toHaveBeenCalledWith(expected));
+    await waitFor(() => expect(onSelect).toHaveBeenCalledWith('alsa.desk'));
     expect(onSelect).toHaveBeenCalledOnce();
+  });
+
+  it('keeps a choice saved by the web engine as not found until its device is plugged in', async () => {
+    const old = 'c3'.repeat(32);
+    localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: old, label: 'USB mic' }));
+    host.sources = twoInputs();
+    const onSelect = vi.fn();
+    const view = render(<MicSelector selectedId={old} onSelect={onSelect} />);
+    await waitFor(() => expect(options(view.container).at(-1)).toEqual([old, 'Chosen microphone (not found)']));
+    expect(onSelect).not.toHaveBeenCalled();
+    await act(async () => host.setSources([...twoInputs(), source('alsa.usb', 'USB mic')]));
+    await waitFor(() => expect(onSelect).toHaveBeenCalledWith('alsa.usb'));
+    expect(onSelect).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    ['the chosen input is missing', 'alsa.usb', false, [['alsa.usb', 'Chosen microphone (not found)']]],
+    ['the microphone failed', 'default', true, []],
+  ] as const)('shows with one input, or none, when %s', async (_, chosen, failed, extra) => {
+    host.sources = [source('alsa.desk', 'Desk mic', true)];
+    const view = render(<MicSelector selectedId={chosen} onSelect={() => {}} failed={failed} />);
+    await waitFor(() =>
+      expect(options(view.container)).toEqual([
+        ['default', 'System default (Desk mic)'],
+        ['alsa.desk', 'Desk mic'],
+        ...extra,
+      ]),
+    );
+    await act(async () => host.setSources([]));
+    expect(options(view.container)).toEqual([['default', 'System default (no microphone)'], ...extra]);
   });
 
   it('saves the choice with the complete settings in the main view', async () => {

@@ -26,5 +26,6 @@ export {
   type LanguageChoice,
   type LanguageCode,
 } from './i18n';
+export { captureEndText } from './captureTexts';
 export { richText, splitStrong, type TextRun } from './rich';
 export { useText, type TextApi } from './useText';

@@ -81,7 +81,7 @@ export function AppShell({ meter }: AppShellProps) {
   const text = useText();
   const appRef = useRef<HTMLDivElement>(null);
   const errorRef = useRef<HTMLParagraphElement>(null);
-  const { warmingUp, summaryOpen, errorText } = ops;
+  const { warmingUp, summaryOpen, errorText, opening, stalled } = ops;
 
   // The zone's background follows the level many times a minute; written straight to the window's root,
   // it does not redraw the whole main view each time.
@@ -127,12 +127,29 @@ export function AppShell({ meter }: AppShellProps) {
 
   // Started in the tray, the wizard waits for the window's first showing to greet.
   if (!view.isCalibrated) return shown ? <CalibrationWizard onComplete={() => undefined} /> : null;
-  if (view.isMiniMode) {
-    return <MiniBar onStart={ops.startCapture} onStop={ops.stopSession} onPause={ops.pause} onResume={ops.resume} />;
-  }
-
   const { t } = text;
   const active = view.isActive;
+  // What the microphone is doing when it is not simply metering: opening, sending nothing, or failed.
+  const micStatus =
+    opening && !active
+      ? { badge: t('app.badgeOpening'), text: t('app.micOpening') }
+      : stalled && active && !view.isPaused
+        ? { badge: t('app.badgeNoSound'), text: t('app.micSilent') }
+        : errorText !== null && !active
+          ? { badge: t('app.badgeNoMic'), text: errorText, alert: true }
+          : null;
+  if (view.isMiniMode) {
+    return (
+      <MiniBar
+        onStart={ops.startCapture}
+        onStop={ops.stopSession}
+        onPause={ops.pause}
+        onResume={ops.resume}
+        notice={micStatus}
+      />
+    );
+  }
+
   const idle = !active;
   const appClass = ['app', active ? alertClass(view.effectiveTier) : ''].filter(Boolean).join(' ');
 
@@ -160,7 +177,14 @@ export function AppShell({ meter }: AppShellProps) {
         {BAR}
         {WAVEFORM}
         {SLIDER}
-        {idle && <MicSelector selectedId={view.selectedMic} onSelect={saveMicrophoneChoice} disabled={active} />}
+        {idle && (
+          <MicSelector
+            selectedId={view.selectedMic}
+            onSelect={saveMicrophoneChoice}
+            disabled={active}
+            failed={errorText !== null}
+          />
+        )}
         {active && view.isCoolingDown && <BreathingExercise />}
         {active && view.showMicroRest && <MicroRestBanner onDismiss={store().dismissMicroRest} />}
         {idle && !warmingUp && <SessionHistoryPanel />}
@@ -171,6 +195,11 @@ export function AppShell({ meter }: AppShellProps) {
             <p class="warmup-text">{t('app.warmupText')}</p>
             <BreathingExercise cycles={3} onComplete={ops.startCapture} onSkip={ops.startCapture} />
           </section>
+        )}
+        {micStatus && micStatus.text !== errorText && (
+          <p class="mic-status" role="status">
+            {micStatus.text}
+          </p>
         )}
         <div class="controls">
           {active ? (

@@ -1,5 +1,5 @@
 // Drop-down of the host's audio inputs, kept current by the sound service's events; absent while there is
-// nothing to choose between.
+// nothing to choose between and nothing has gone wrong.
 
 import { useEffect, useState } from 'preact/hooks';
 import { hostMicId, isWebEngineId } from '../engine';
@@ -14,6 +14,8 @@ export interface MicSelectorProps {
   onSelect: (deviceId: string) => void;
   /** Greys the drop-down out and blocks it. */
   disabled?: boolean;
+  /** The microphone could not be opened or went away: the drop-down shows even with one input or none. */
+  failed?: boolean;
 }
 
 export function MicSelector(props: MicSelectorProps) {
@@ -24,22 +26,28 @@ export function MicSelector(props: MicSelectorProps) {
   useEffect(() => watchMicrophones(setInputs), []);
 
   const pick = props.onSelect;
-  // A choice saved by the web engine of an earlier version, found again by its name (else the default
-  // input) and chosen as the user would, once: the new id is saved and never looked up again.
-  const migrated = inputs && isWebEngineId(selectedId) ? hostMicId(selectedId, inputs) : undefined;
+  // A choice saved by the web engine of an earlier version, found again by its name and chosen as the user
+  // would, once: the new id is saved and never looked up again. Until its device is seen it stays as it
+  // is, shown as not found.
+  const found = inputs && isWebEngineId(selectedId) ? hostMicId(selectedId, inputs) : undefined;
+  const migrated = found !== selectedId ? found : undefined;
   useEffect(() => {
     if (migrated !== undefined) pick(migrated);
   }, [migrated]);
 
-  if (!inputs || inputs.length < 2) return null;
-  const fallback = inputs.find((m) => m.isDefault)?.label || inputs[0].label;
+  if (!inputs) return null;
+  const chosen = migrated ?? (selectedId || 'default');
+  const missing = chosen !== 'default' && !inputs.some((m) => m.id === chosen);
+  // Nothing to choose between, unless the chosen one is missing or the microphone failed: then the user
+  // must be able to pick what is left.
+  if (inputs.length < 2 && !missing && !props.failed) return null;
+  const fallback = inputs.find((m) => m.isDefault)?.label || inputs[0]?.label;
   const entries = [
-    { id: 'default', label: t('mic.systemDefault', { name: fallback }) },
+    { id: 'default', label: fallback ? t('mic.systemDefault', { name: fallback }) : t('mic.systemDefaultNone') },
     ...inputs.map((m, i) => ({ id: m.id, label: m.label || `${t('mic.device')} ${i + 1}` })),
   ];
-  const chosen = migrated ?? (selectedId || 'default');
   // A saved input that is not plugged in now keeps a line of its own, so the choice is not silently lost.
-  if (!entries.some((e) => e.id === chosen)) entries.push({ id: chosen, label: t('mic.missing') });
+  if (missing) entries.push({ id: chosen, label: t('mic.missing') });
   return (
     <div class={s.container}>
       <label class={s.label} for="mic-select">

@@ -13,6 +13,8 @@ export interface MiniBarProps {
   onStop: () => void;
   onPause: () => void;
   onResume: () => void;
+  /** What the microphone is doing when it is not metering (opening, silent, failed): a word and its line. */
+  notice?: { badge: string; text: string; alert?: boolean } | null;
 }
 
 export const SPONSOR_INTERVAL_MS = 300_000;
@@ -193,7 +195,7 @@ function useSponsorRow() {
   return { sponsor: visible ? rotation.current : null, hide };
 }
 
-export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
+export function MiniBar({ onStart, onStop, onPause, onResume, notice }: MiniBarProps) {
   const view = useSession(pickBarFields, shallowEqual);
   const { t } = useText();
   const { sponsor, hide } = useSponsorRow();
@@ -244,9 +246,19 @@ export function MiniBar({ onStart, onStop, onPause, onResume }: MiniBarProps) {
         )}
         <MiniMeter />
         <div class={styles.info}>
-          <span class={styles.zoneBadge} style={{ color: zone.color }}>
-            {isPaused ? t('app.paused') : t(`zones.${zone.name}`)}
-          </span>
+          {notice ? (
+            <span
+              class={`${styles.zoneBadge} ${notice.alert ? styles.noticeAlert : styles.notice}`}
+              title={notice.text}
+              role="status"
+            >
+              {notice.badge}
+            </span>
+          ) : (
+            <span class={styles.zoneBadge} style={{ color: zone.color }}>
+              {isPaused ? t('app.paused') : t(`zones.${zone.name}`)}
+            </span>
+          )}
           {view.sessionSeconds > 0 && <span class={styles.timer}>{formatMiniClock(view.sessionSeconds)}</span>}
         </div>
       </div>

@@ -1,0 +1,100 @@
+// What the tests of the real app against a real sound server share: a home with its own server, the app
+// started against it, and the steps of a session as a user takes them.
+import type { Page } from 'puppeteer-core';
+import { APP, App, Display, Home, pressUntilShown, waitFor } from './harness';
+import { SoundServer, type ServerKind } from './soundServer';
+
+export const WAIT = { timeout: 60_000 } as const;
+
+/** A fresh home with its own sound server, and the app started against it; `stop` ends all three. */
+export class Setup {
+  readonly home = new Home();
+  server!: SoundServer;
+  app!: App;
+
+  /** `display` answers the display the file started (after its first hook has run). */
+  constructor(
+    readonly kind: ServerKind,
+    private readonly display: () => Display,
+    private readonly exe = APP,
+  ) {}
+
+  async start(): Promise<this> {
+    this.server = await SoundServer.start(this.home, this.kind);
+    return this;
+  }
+
+  async launch(): Promise<App> {
+    this.app = await App.start(this.display(), this.home, this.server.appEnv, this.exe);
+    await installLevelRecorder(this.app.page);
+    return this.app;
+  }
+
+  async stop(): Promise<void> {
+    await this.app?.kill();
+    await this.server?.stop();
+    this.home.remove();
+  }
+}
+
+/** Records the gauge's level 60 times a second with the wall-clock time, from inside the document. */
+export async function installLevelRecorder(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __levels: [number, number][] };
+    w.__levels = [];
+    setInterval(() => {
+      const text = document.querySelector('.app [class*="_levelText_"]')?.textContent;
+      if (document.querySelector('.btn-stop') && text) w.__levels.push([Date.now(), Number(text)]);
+    }, 1000 / 60);
+  });
+}
+
+/** Start, skip the warm-up, and wait until the capture runs. */
+export async function startSession(page: Page): Promise<void> {
+  await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
+  const skip = await page.waitForSelector('.warmup-section ::-p-text(Skip)');
+  await skip!.click();
+  await page.waitForSelector('.btn-stop', WAIT);
+}
+
+export async function closeSummary(page: Page): Promise<void> {
+  if (await page.$('#summary-title')) await (await page.waitForSelector('::-p-text(Done)', WAIT))!.click();
+  await page.waitForFunction(() => !document.querySelector('#summary-title'), WAIT);
+}
+
+export async function stopSession(page: Page): Promise<void> {
+  await page.click('.btn-stop');
+  await page.waitForSelector('.btn-start', WAIT);
+  await closeSummary(page);
+}
+
+/** The session clock's seconds as the header shows them. */
+export const clock = (page: Page) =>
+  page.$eval('.timer', (e) => {
+    const [m, s] = (e.textContent ?? '0:0').split(':').map(Number);
+    return m * 60 + s;
+  });
+
+/** Waits until the session clock reads `seconds`; sessions go on counting from where the last one stopped. */
+export const clockReaches = (page: Page, seconds: number) =>
+  page.waitForFunction(
+    (n: number) => {
+      const [m, s] = (document.querySelector('.timer')?.textContent ?? '0:0').split(':').map(Number);
+      return m * 60 + s >= n;
+    },
+    WAIT,
+    seconds,
+  );
+
+export const selectorLabels = (page: Page) =>
+  page.$$eval('#mic-select option', (os) => os.map((o) => [o.value, o.textContent ?? ''] as [string, string]));
+
+export async function chooseMicrophone(page: Page, description: string): Promise<string> {
+  const options = await waitFor(`"${description}" in the selector`, async () => {
+    const list = await selectorLabels(page);
+    return list.some(([, label]) => label === description) ? list : undefined;
+  });
+  const id = options.find(([, label]) => label === description)![0];
+  await page.select('#mic-select', id);
+  return id;
+}
