@@ -82,7 +82,7 @@ export const tr: Catalogue = {
     welcomeText:
       'Murmelo, konuşurken sesinin ne kadar yüksek olduğunu gerçek zamanlı ölçer; ses düzeyinin farkına varmana ve onu kontrol etmene yardım eder — konuşma terapisi ve davranış bilimi araştırmalarına dayanır.',
     featureCalibration: 'Kişisel kalibrasyon',
-    featureCalibrationDesc: 'doğal sesinden örnek alır, genel bir sayı yerine sana özel bir sınır belirleriz',
+    featureCalibrationDesc: 'doğal sesinden örnek alıp genel bir sayı yerine sana özel bir sınır belirleriz',
     featureZones: 'Uyarlanan bölgeler',
     featureZonesDesc:
       'renklerle ayrılmış beş bölge (Sessiz, Kısık, İyi, Yüksek, Çok yüksek) sınırına göre ölçeklenir, böylece geri bildirim hep anlamlı olur',

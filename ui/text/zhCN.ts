@@ -202,7 +202,7 @@ export const zhCN: Catalogue = {
     version: '版本',
     shortcutsWayland: '当前桌面会话无法使用全局快捷键：Wayland 不允许应用在其他窗口位于前台时监听按键。',
     shortcutsXwayland: '当前桌面会话无法使用全局快捷键：这个 Wayland 桌面只在 Murmelo 的窗口位于前台时才把按键传给它。',
-    shortcutsNoX11: '当前桌面会话无法使用全局快捷键：它们需要 X11 桌面，而 Murmelo 没能连接到。',
+    shortcutsNoX11: '当前桌面会话无法使用全局快捷键：它们需要 X11 桌面，而 Murmelo 没能连接到 X11 桌面。',
     startupTitle: '开机启动',
     startAtLogin: '登录时启动 Murmelo',
     startAtLoginDesc: '登录后，Murmelo 会在托盘中待命，直到你打开它。',
