@@ -173,6 +173,10 @@ Result<SetHostTextsArgs> decode_set_host_texts(const json& args) {
         if (markers != 1 || w.find("%1") == std::string::npos || w.find("%1") != w.rfind("%1"))
             throw ArgError{invalid_args("window_stopped", command, "expected one \"%1\" for the name")};
         out.reload = line("reload");
+        out.language = text(required(args, command, "language"), command, "language");
+        static const std::regex tag("[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8}){0,4}");
+        if (!std::regex_match(out.language, tag))
+            throw ArgError{invalid_args("language", command, "expected a language tag such as zh-CN")};
         return out;
     } catch (const ArgError& e) {
         return Result<SetHostTextsArgs>::fail(e.text);

@@ -50,6 +50,8 @@ struct SetHostTextsArgs {
     std::string quit;
     std::string window_stopped;
     std::string reload;
+    // The language the texts are in (BCP 47, "zh-CN"), for the fonts that draw them.
+    std::string language;
 };
 
 // Longest host text accepted, in UTF-16 code units: a menu item or a one-sentence message.

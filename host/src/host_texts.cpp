@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QString>
 #include <QTranslator>
 #include <vector>
 
@@ -42,6 +43,17 @@ public:
 };
 
 } // namespace
+
+std::vector<std::string> ideograph_families(const std::string& language) {
+    const std::string part = QString::fromStdString(language).section('-', 0, 0).toLower().toStdString();
+    if (part == "zh")
+        return {"Noto Sans CJK SC", "Source Han Sans SC", "PingFang SC", "Microsoft YaHei"};
+    if (part == "ja")
+        return {"Noto Sans CJK JP", "Source Han Sans JP", "Hiragino Sans", "Yu Gothic UI", "Meiryo"};
+    if (part == "ko")
+        return {"Noto Sans CJK KR", "Source Han Sans KR", "Apple SD Gothic Neo", "Malgun Gothic"};
+    return {};
+}
 
 const commands::SetHostTextsArgs& current() {
     return texts;

@@ -5,6 +5,8 @@
 #include "commands_args.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace murmelo::host_texts {
 
@@ -16,6 +18,10 @@ void set(const commands::SetHostTextsArgs& texts);
 
 // Calls `changed` after every `set`, for as long as the application runs.
 void on_changed(std::function<void()> changed);
+
+// The fonts that draw ideographs in the forms of the language's own region (Chinese, Japanese, Korean),
+// by the names Debian, macOS and Windows give them, best first; none for other languages.
+std::vector<std::string> ideograph_families(const std::string& language);
 
 // Installs, once, the translator through which the shell's own texts (its tr() calls) read the page's.
 void install_translator();

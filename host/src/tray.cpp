@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
@@ -178,6 +179,20 @@ void label_menu(QMenu& menu) {
             action->setText(QString::fromStdString(*text).replace('&', "&&"));
 }
 
+// Qt's widgets (this menu, the shell's message) take ideographs from whatever font the system's locale
+// prefers, often in another region's forms (Japanese ones for a Chinese text on an English desktop): the
+// texts' own region's fonts come first after the application's font.
+void apply_ideograph_fonts(const std::string& language) {
+    static const QFont base = QApplication::font();
+    QStringList families = base.families().isEmpty() ? QStringList{base.family()} : base.families();
+    for (const std::string& family : host_texts::ideograph_families(language))
+        families << QString::fromStdString(family);
+    QFont font = base;
+    font.setFamilies(families);
+    if (QApplication::font().families() != families)
+        QApplication::setFont(font);
+}
+
 // Coalesces the moves of a drag into one write of the final position. The window's first placement
 // reports the position the next start would use anyway, so writing it would only create the file.
 class MoveRecorder : public QObject {
@@ -268,6 +283,7 @@ Status setup_tray(shell::ShellApp& app) {
     // The page's language, at once: the menu is relabelled whenever the page sends its texts.
     QPointer<QMenu> labelled(menu);
     host_texts::on_changed([labelled] {
+        apply_ideograph_fonts(host_texts::current().language);
         if (labelled)
             label_menu(*labelled);
     });

@@ -17,7 +17,8 @@ json german() {
             {"mini_mode", "Mini-Modus"},
             {"quit", "Beenden"},
             {"window_stopped", "Das Fenster von %1 ist zweimal kurz hintereinander abgestürzt."},
-            {"reload", "Neu laden"}};
+            {"reload", "Neu laden"},
+            {"language", "de-AT"}};
 }
 
 } // namespace
@@ -50,6 +51,11 @@ TEST(HostTexts, DecodesOneLineTextsWithOneNameMarker) {
          "`window_stopped` for command `set_host_texts`: expected one \"%1\" for the name"},
         {"window_stopped", "%1 stopped %2 times.",
          "`window_stopped` for command `set_host_texts`: expected one \"%1\" for the name"},
+        {"language", nullptr,
+         "`language` for command `set_host_texts`: command set_host_texts missing required key language"},
+        {"language", "de AT",
+         "`language` for command `set_host_texts`: expected a language tag such as zh-CN"},
+        {"language", "", "`language` for command `set_host_texts`: expected a language tag such as zh-CN"},
     };
     for (const auto& c : cases) {
         json args = german();
@@ -91,4 +97,19 @@ TEST(HostTexts, TheShellsMessageReadsEnglishUntilThePageSpeaksThenThePages) {
     EXPECT_EQ(shell_text(shell::RenderRecovery::kReloadText), "Neu laden");
     // Texts the page has no word for stay as the shell wrote them.
     EXPECT_EQ(shell_text("Something else"), "Something else");
+}
+
+TEST(HostTexts, IdeographsInTheFormsOfTheTextsOwnRegion) {
+    struct Case {
+        const char* language;
+        const char* first;
+    };
+    for (const Case& c : {Case{"zh-CN", "Noto Sans CJK SC"}, Case{"zh-SG", "Noto Sans CJK SC"},
+                          Case{"ja", "Noto Sans CJK JP"}, Case{"ko-KR", "Noto Sans CJK KR"}}) {
+        const auto families = host_texts::ideograph_families(c.language);
+        ASSERT_FALSE(families.empty()) << c.language;
+        EXPECT_EQ(families.front(), c.first) << c.language;
+    }
+    for (const char* other : {"en", "de-AT", "tr", "ru"})
+        EXPECT_TRUE(host_texts::ideograph_families(other).empty()) << other;
 }

@@ -1,7 +1,7 @@
 // Hands the host the texts it shows itself (the tray menu's items, its message when the window's document
 // failed twice) in the language in use, at start and whenever the language changes. The host shows its own
 // English ones until then.
-import { onLanguageChanged, t } from '../text';
+import { onLanguageChanged, t, textsLanguage } from '../text';
 import { invokeCommand } from './invokeCommand';
 
 export interface HostTexts {
@@ -11,6 +11,8 @@ export interface HostTexts {
   /** "%1" is where the host puts the application's name. */
   window_stopped: string;
   reload: string;
+  /** The language the texts are in, for the fonts that draw them ("zh-CN"). */
+  language: string;
 }
 
 /** The host's texts in the language in use. */
@@ -21,6 +23,7 @@ export function hostTexts(): HostTexts {
     quit: t('host.quit'),
     window_stopped: t('host.windowStopped', { name: '%1' }),
     reload: t('host.reload'),
+    language: textsLanguage(),
   };
 }
 

@@ -77,6 +77,7 @@ describe('host texts', () => {
         quit: 'Quit',
         window_stopped: "%1's window stopped working twice in a short time.",
         reload: 'Reload',
+        language: 'en',
       },
       {
         open: '開く',
@@ -84,6 +85,7 @@ describe('host texts', () => {
         quit: '終了',
         window_stopped: '%1 のウィンドウが短時間に 2 回停止しました。',
         reload: '再読み込み',
+        language: 'ja',
       },
       {
         open: 'Öffnen',
@@ -91,6 +93,7 @@ describe('host texts', () => {
         quit: 'Beenden',
         window_stopped: 'Das Fenster von %1 ist zweimal kurz hintereinander abgestürzt.',
         reload: 'Neu laden',
+        language: 'de',
       },
     ]);
   });

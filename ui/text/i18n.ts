@@ -71,7 +71,7 @@ const CHAINS = {
 };
 
 /** The language the texts shown for `language` are written in, as specific as the language in use allows. */
-function textsLanguage(layer: I18n, language: string): string {
+function writtenIn(layer: I18n, language: string): string {
   const shown = layer.languages.find((code) => layer.hasResourceBundle(code, 'translation')) ?? 'en';
   const part = (code: string) => code.split('-')[0]!.toLowerCase();
   return part(shown) === part(language) ? language : shown;
@@ -103,7 +103,7 @@ export function initText(): I18n {
     // Screen readers, hyphenation, quotes, case mapping and the ideographs' fonts follow the texts'
     // language: the one in use where the texts are in it (es-MX), else the one they fall back to (English
     // texts on a zh-TW system are read as English, not as Chinese).
-    if (typeof document !== 'undefined' && language) document.documentElement.lang = textsLanguage(next, language);
+    if (typeof document !== 'undefined' && language) document.documentElement.lang = writtenIn(next, language);
     listeners.forEach((listener) => listener(language));
   });
   next.use(detector).init({
@@ -150,6 +150,12 @@ export function t(key: TextKey, values?: TextValues): string {
   const text = textLayer().t(key, { replace: values ?? {}, count: values?.count }) as string;
   if (values === undefined) plainTexts.set(key, text);
   return text;
+}
+
+/** The language the texts shown are written in: the one in use (es-MX), or the one it falls back to (en). */
+export function textsLanguage(): string {
+  const layer = textLayer();
+  return writtenIn(layer, layer.language ?? 'en');
 }
 
 /** The language code in use as detected (for example "es-MX"), for locale-aware formatting. */

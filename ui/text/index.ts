@@ -23,6 +23,7 @@ export {
   onLanguageChanged,
   t,
   textLayer,
+  textsLanguage,
   type LanguageChoice,
   type LanguageCode,
 } from './i18n';
