@@ -11,6 +11,7 @@ import { Display, leaveWizard, pressUntilShown, waitFor } from './harness';
 import { SERVER_KINDS, SoundServer } from './soundServer';
 import {
   chooseMicrophone,
+  clickWhenSettled,
   clock,
   clockReaches,
   closeSummary,
@@ -48,7 +49,7 @@ afterAll(async () => {
 /** Presses Start, skips the warm-up, and answers the line that the failed start shows. */
 async function failedStart(page: Page): Promise<string> {
   await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
-  await (await page.waitForSelector('.warmup-section ::-p-text(Skip)'))!.click();
+  await clickWhenSettled(page, '.warmup-section ::-p-text(Skip)');
   const line = await page.waitForSelector('.app .error', WAIT);
   expect(await page.$('.btn-stop')).toBeNull();
   return line!.evaluate((e) => e.textContent ?? '');
@@ -137,7 +138,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
       setup.server.freeze();
       try {
-        await (await page.waitForSelector('.warmup-section ::-p-text(Skip)'))!.click();
+        await clickWhenSettled(page, '.warmup-section ::-p-text(Skip)');
         expect(await statusLine(page)).toBe('Opening the microphone…');
         await page.screenshot({ path: join(SHOTS, `${kind}-opening.png`) });
       } finally {

@@ -52,9 +52,25 @@ export async function installLevelRecorder(page: Page): Promise<void> {
 /** Start, skip the warm-up, and wait until the capture runs. */
 export async function startSession(page: Page): Promise<void> {
   await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
-  const skip = await page.waitForSelector('.warmup-section ::-p-text(Skip)');
-  await skip!.click();
+  await clickWhenSettled(page, '.warmup-section ::-p-text(Skip)');
   await page.waitForSelector('.btn-stop', WAIT);
+}
+
+/**
+ * Clicks `selector` once it stands still: the idle view's rows leave as the warm-up comes, and a click
+ * aimed while they go lands on whatever moved under it (the Mini Mode button, say).
+ */
+export async function clickWhenSettled(page: Page, selector: string): Promise<void> {
+  const element = await page.waitForSelector(selector, WAIT);
+  await element!.scrollIntoView();
+  let last = '';
+  await waitFor(`${selector} to stand still`, async () => {
+    const box = JSON.stringify(await element!.boundingBox());
+    const still = box === last;
+    last = box;
+    return still ? true : undefined;
+  });
+  await element!.click();
 }
 
 export async function closeSummary(page: Page): Promise<void> {

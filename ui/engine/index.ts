@@ -16,6 +16,16 @@ export {
 } from './zones';
 export { computeLevel, DEFAULT_SAMPLE_RATE } from './level';
 export { LevelMeter, openCapture } from './levelMeter';
+export {
+  AUTO_SESSION_KEY,
+  autoSessionOn,
+  autoSessionUnavailable,
+  autoStartedWith,
+  onAutoSessionChanged,
+  setAutoSessionOn,
+  setAutoSessionUnavailable,
+  setAutoStartedWith,
+} from './autoSession';
 export { hostMicId, isWebEngineId, MIC_CHOICE_KEY } from './micChoice';
 export { MovingAverage } from './movingAverage';
 export {

@@ -2,7 +2,15 @@
 // the start at login (kept by the system, not in the record), the language (kept in local storage, applied
 // at once), a line when global shortcuts cannot work in this session, and the version.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { sessionStore, useSession, type MiniPosition } from '../engine';
+import {
+  autoSessionOn,
+  autoSessionUnavailable,
+  onAutoSessionChanged,
+  sessionStore,
+  setAutoSessionOn,
+  useSession,
+  type MiniPosition,
+} from '../engine';
 import s from '../styles/SettingsDialog.module.css';
 import { LANGUAGES, chooseLanguage, languageChoice, useText, type LanguageChoice } from '../text';
 import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../host/globalShortcuts';
@@ -100,6 +108,14 @@ function useLoginStart(): { on: boolean | null; busy: boolean; failed: boolean; 
   return { on, busy, failed, toggle };
 }
 
+/** Whether sessions start with other apps' use of the microphone, and why the server cannot tell, if so. */
+function useAutoSessionSetting(): { on: boolean; unavailable: string | null } {
+  const read = () => ({ on: autoSessionOn(), unavailable: autoSessionUnavailable() });
+  const [state, setState] = useState(read);
+  useEffect(() => onAutoSessionChanged(() => setState(read())), []);
+  return state;
+}
+
 /** The language drop-down: the system's languages or one of the catalogues, named in its own language. */
 function LanguageRow() {
   const { t, language } = useText();
@@ -133,6 +149,7 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
   const miniPosition = useSession((st) => st.miniPosition);
   const shortcutsUnavailable = useShortcutsUnavailable();
   const loginStart = useLoginStart();
+  const autoSession = useAutoSessionSetting();
   const backdrop = useBackdropClose(onClose);
   return (
     <div class={s.overlay} {...backdrop}>
@@ -200,6 +217,26 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
 
         <section class={s.section}>
           <LanguageRow />
+        </section>
+
+        <section class={s.section}>
+          <h3 class={s.heading}>{t('settings.autoSessionTitle')}</h3>
+          <p class={s.infoText}>{t('settings.autoSessionDesc')}</p>
+          <div class={s.toggleRow}>
+            <label class={s.toggleLabel} for="settings-auto-session">
+              {t('settings.autoSession')}
+            </label>
+            <OnOffButton
+              id="settings-auto-session"
+              on={autoSession.on}
+              onClick={() => setAutoSessionOn(!autoSession.on)}
+            />
+          </div>
+          {autoSession.on && autoSession.unavailable !== null && (
+            <p class={s.shortcutsNote} role="note" title={autoSession.unavailable}>
+              {t('settings.autoSessionUnavailable')}
+            </p>
+          )}
         </section>
 
         <section class={s.section}>

@@ -1,7 +1,7 @@
 // Keeps the tray icon in step with the session: its look (idle, paused, or the zone's colour while metering)
 // and its tooltip ("GOOD · 12:34 · limit 55"). The store changes sixty times a second; the host hears only
 // of a new look or a new tooltip, so at most about once a second plus each zone change.
-import { sessionStore, type SessionStore } from '../engine';
+import { autoStartedWith, onAutoSessionChanged, sessionStore, type SessionStore } from '../engine';
 import { onLanguageChanged, t } from '../text';
 import { formatClock } from '../text/clockText';
 import { invokeCommand } from './invokeCommand';
@@ -17,12 +17,16 @@ export interface TrayState {
 export function trayState(st: SessionStore): TrayState {
   if (!st.isActive) return { look: 'idle', tooltip: t('app.title') };
   const clock = formatClock(st.sessionSeconds);
-  if (st.isPaused) return { look: 'paused', tooltip: t('tray.pausedTooltip', { time: clock, limit: st.threshold }) };
+  // A session an app started says so first: the user in a game never saw it start.
+  const app = autoStartedWith();
+  const why = app === null ? '' : `${t('app.autoStarted', { name: app || t('app.anotherApp') })} · `;
+  if (st.isPaused)
+    return { look: 'paused', tooltip: why + t('tray.pausedTooltip', { time: clock, limit: st.threshold }) };
   return {
     look: 'metering',
     zone: st.zone.name,
     color: st.zone.color,
-    tooltip: t('tray.tooltip', { zone: t(`zones.${st.zone.name}`), time: clock, limit: st.threshold }),
+    tooltip: why + t('tray.tooltip', { zone: t(`zones.${st.zone.name}`), time: clock, limit: st.threshold }),
   };
 }
 
@@ -56,8 +60,10 @@ export function startTrayNotifier(
   update(sessionStore.getState(), true);
   const stopStore = sessionStore.subscribe((st) => update(st));
   const stopLanguage = onLanguageChanged(() => update(sessionStore.getState(), true));
+  const stopAuto = onAutoSessionChanged(() => update(sessionStore.getState(), true));
   return () => {
     stopStore();
     stopLanguage();
+    stopAuto();
   };
 }

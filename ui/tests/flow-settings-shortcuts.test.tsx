@@ -63,6 +63,7 @@ describe('SettingsDialog on a session without global shortcuts', () => {
       'Sound Alerts',
       'Mini Overlay',
       'Startup',
+      'Automatic sessions',
       'About',
     ]);
   });

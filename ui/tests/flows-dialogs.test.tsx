@@ -32,6 +32,7 @@ describe('SettingsDialog', () => {
       'Sound Alerts',
       'Mini Overlay',
       'Startup',
+      'Automatic sessions',
       'About',
     ]);
     expect([sound.textContent, sound.className, position.textContent, position.className]).toEqual([
@@ -147,6 +148,7 @@ describe('SettingsDialog', () => {
       ['Bar position', position.id],
       ['Start Murmelo when I log in', 'settings-start-at-login'],
       ['Language', 'settings-language'],
+      ['Start a session when another app uses the microphone', 'settings-auto-session'],
     ]);
     fireEvent.click(labels[0]);
     expect(sessionStore.getState().soundAlerts).toBe(true);

@@ -30,6 +30,8 @@ export const fr: Catalogue = {
     badgeNoMic: 'PAS DE MICRO',
     badgeNoSound: 'PAS DE SON',
     badgeOpening: 'OUVERTURE',
+    autoStarted: 'Démarrée avec {{name}}',
+    anotherApp: 'une autre app',
     expandTooltip: 'Clique pour agrandir (Échap)',
     updateAvailable: 'Mise à jour v{{version}} disponible',
     updateNow: 'Installer',
@@ -233,6 +235,11 @@ export const fr: Catalogue = {
     startAtLoginDesc:
       'Lancé à l’ouverture de session, Murmelo attend dans la zone de notification jusqu’à ce que tu l’ouvres.',
     startAtLoginError: 'Impossible de modifier le lancement à l’ouverture de session.',
+    autoSessionTitle: 'Sessions automatiques',
+    autoSession: 'Démarrer une session quand une autre app utilise le micro',
+    autoSessionDesc:
+      'Murmelo repère les apps qui ouvrent un micro (un appel, un chat vocal, un stream) et mesure tant qu’elles l’utilisent, jusqu’à dix secondes après l’arrêt de la dernière. Il voit seulement qu’une app enregistre, jamais quoi : rien n’est enregistré.',
+    autoSessionUnavailable: 'Indisponible ici : le serveur de son ne dit pas quelles apps utilisent le micro.',
     language: 'Langue',
     languageSystem: 'Système',
   },

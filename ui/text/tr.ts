@@ -30,6 +30,8 @@ export const tr: Catalogue = {
     badgeNoMic: 'MİKROFON YOK',
     badgeNoSound: 'SES YOK',
     badgeOpening: 'AÇILIYOR',
+    autoStarted: '{{name}} ile başladı',
+    anotherApp: 'başka bir uygulama',
     expandTooltip: 'Büyütmek için tıkla (Esc)',
     updateAvailable: 'v{{version}} güncellemesi hazır',
     updateNow: 'Güncelle',
@@ -231,6 +233,12 @@ export const tr: Catalogue = {
     startAtLogin: "Oturum açınca Murmelo'yu başlat",
     startAtLoginDesc: 'Oturum açılınca başlayan Murmelo, sen açana kadar sistem tepsisinde bekler.',
     startAtLoginError: 'Oturum açılışında başlatma ayarı değiştirilemedi.',
+    autoSessionTitle: 'Otomatik oturumlar',
+    autoSession: 'Başka bir uygulama mikrofonu kullanınca oturum başlat',
+    autoSessionDesc:
+      'Murmelo hangi uygulamaların mikrofon açtığını (bir arama, sesli sohbet, yayın) görür ve onlar kullandığı sürece ölçer; sonuncusu durduktan on saniye sonrasına kadar. Yalnızca bir uygulamanın kayıt yaptığını görür, ne kaydettiğini asla: hiçbir şey kaydedilmez.',
+    autoSessionUnavailable:
+      'Burada kullanılamıyor: ses sunucusu hangi uygulamaların mikrofonu kullandığını bildirmiyor.',
     language: 'Dil',
     languageSystem: 'Sistem',
   },

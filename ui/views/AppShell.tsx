@@ -1,7 +1,14 @@
 // The root view: picks the window's face and lays out the main view, its overlays and controls; the session
 // operations, the window's keys and the start-up work are the shell hooks'.
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
-import { sessionStore, shallowEqual, useSession, type SessionStore } from '../engine';
+import {
+  autoStartedWith,
+  onAutoSessionChanged,
+  sessionStore,
+  shallowEqual,
+  useSession,
+  type SessionStore,
+} from '../engine';
 import { BreathingExercise } from '../flows/BreathingExercise';
 import { CalibrationWizard } from '../flows/CalibrationWizard';
 import { ExportButton } from '../flows/ExportButton';
@@ -14,6 +21,7 @@ import { SponsorCard } from '../flows/SponsorCard';
 import { SponsorRotation } from '../flows/sponsors';
 import { saveMicrophoneChoice } from '../host/settings';
 import { shownOverlay } from '../shell/shellKeys';
+import { useAutoSession } from '../shell/useAutoSession';
 import { useSessionControls, type MeterControl } from '../shell/useSessionControls';
 import { useShellKeys } from '../shell/useShellKeys';
 import { useShownOnce } from '../shell/useShownOnce';
@@ -61,6 +69,13 @@ const SLIDER = <LimitSlider />;
 function SessionClock({ paused }: { paused: boolean }) {
   const seconds = useSession((st) => st.sessionSeconds);
   return <span class={paused ? 'timer timer-paused' : 'timer'}>{formatClock(seconds)}</span>;
+}
+
+/** The app whose use of the microphone started the running session, if one did. */
+function useStartedWith(): string | null {
+  const [name, setName] = useState(autoStartedWith);
+  useEffect(() => onAutoSessionChanged(() => setName(autoStartedWith())), []);
+  return name;
 }
 
 function alertClass(tier: number): string {
@@ -117,6 +132,8 @@ export function AppShell({ meter }: AppShellProps) {
     },
   );
   const notices = useStartup(ops, view.isCalibrated);
+  useAutoSession(ops, view.isCalibrated);
+  const startedWith = useStartedWith();
   useEffect(() => rotation.subscribe(() => redraw(0)), []);
 
   // The line sits under the footer, below the fold of the window's usual height: bring it into sight, and
@@ -195,6 +212,11 @@ export function AppShell({ meter }: AppShellProps) {
             <p class="warmup-text">{t('app.warmupText')}</p>
             <BreathingExercise cycles={3} onComplete={ops.startCapture} onSkip={ops.startCapture} />
           </section>
+        )}
+        {active && startedWith !== null && (
+          <p class="mic-status auto-status" role="status">
+            {t('app.autoStarted', { name: startedWith || t('app.anotherApp') })}
+          </p>
         )}
         {micStatus && micStatus.text !== errorText && (
           <p class="mic-status" role="status">
