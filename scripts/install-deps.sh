@@ -23,6 +23,8 @@ APT_PACKAGES=(
   libpulse-dev
   # tests: the update tests' TLS certificate
   openssl
+  # tests: the Windows files that need no Qt, compiled by the cross compiler so a slip there fails here
+  g++-mingw-w64-x86-64-posix
   # tests: GLib's desktop-entry launcher, which starts the login entry as a desktop would
   libglib2.0-bin
   # tests: a panel that shows tray icons through StatusNotifierItem on a session bus of the tests' own
@@ -31,6 +33,8 @@ APT_PACKAGES=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # tests: a headless Wayland desktop with Xwayland, and Qt's Wayland plugin that Qt would choose there
   weston xwayland qt6-wayland
+  # tests: the desktop portal, run on a session bus of the tests' own with a global-shortcuts backend of ours
+  xdg-desktop-portal
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo
   dpkg-dev file desktop-file-utils appstream
 )

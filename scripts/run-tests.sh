@@ -85,6 +85,21 @@ if wanted format; then
 fi
 wanted typecheck && check typecheck npm run --silent typecheck
 
+# The Windows files that need no Qt (the audio back ends among them), through the cross compiler: they
+# are built nowhere else here, and a typo or a missing header must not wait for a Windows machine.
+if wanted ctest; then
+  mingw=x86_64-w64-mingw32-g++-posix
+  win_sources=()
+  while IFS= read -r f; do
+    grep -q '^#include <Q' "$f" || win_sources+=("$f")
+  done < <(git ls-files 'host/*_win.cpp' 'host/*_wasapi.cpp')
+  if ! command -v "$mingw" >/dev/null; then
+    cannot_run windows-compile "no $mingw on PATH (scripts/install-deps.sh installs it)"
+  elif [ "${#win_sources[@]}" -gt 0 ]; then
+    check windows-compile sh -c 'for f; do '"$mingw"' -std=c++20 -fsyntax-only -Wall -Ihost/audio -Ihost/base -Ihost/shell -Ihost/src "$f" || exit 1; done' sh "${win_sources[@]}"
+  fi
+fi
+
 if ! wanted ctest; then
   :
 elif [ ! -f "$build_dir/CTestTestfile.cmake" ]; then

@@ -170,4 +170,37 @@ std::string to_string(const Accelerator& a) {
     return out + key_name(a.key);
 }
 
+namespace {
+
+// Keysym names, as xkbcommon spells them; letters by their lower-case keysym, as a key reports them.
+std::string keysym_name(Key key) {
+    const int k = static_cast<int>(key);
+    if (key <= Key::Z)
+        return std::string(1, static_cast<char>('a' + k));
+    if (key <= Key::Digit9)
+        return std::string(1, static_cast<char>('0' + (k - static_cast<int>(Key::Digit0))));
+    if (key <= Key::F24)
+        return "F" + std::to_string(k - static_cast<int>(Key::F1) + 1);
+    static const std::array<const char*, 26> rest = {
+        "space",      "Tab",   "Return", "Escape",      "BackSpace",    "Delete",    "Insert",
+        "Home",       "End",   "Prior",  "Next",        "Up",           "Down",      "Left",
+        "Right",      "minus", "equal",  "bracketleft", "bracketright", "backslash", "semicolon",
+        "apostrophe", "grave", "comma",  "period",      "slash"};
+    return rest.at(static_cast<std::size_t>(k - static_cast<int>(Key::Space)));
+}
+
+} // namespace
+
+std::string to_shortcuts_trigger(const Accelerator& a) {
+    std::string out;
+    const std::pair<Modifier, const char*> order[] = {
+        {ModControl, "CTRL"}, {ModAlt, "ALT"}, {ModShift, "SHIFT"}, {ModSuper, "LOGO"}};
+    for (const auto& [m, name] : order)
+        if (a.modifiers & m) {
+            out += name;
+            out += '+';
+        }
+    return out + keysym_name(a.key);
+}
+
 } // namespace base

@@ -45,4 +45,8 @@ Result<Accelerator> parse_accelerator(std::string_view text, Modifier command_or
 // A canonical spelling ("Control+Shift+V"), for messages and for telling equal shortcuts apart.
 std::string to_string(const Accelerator& accelerator);
 
+// The form of the XDG shortcuts specification that desktop portals take as a preferred trigger:
+// "CTRL", "ALT", "SHIFT" and "LOGO", then the key's keysym name ("CTRL+SHIFT+m", "ALT+Page_Up").
+std::string to_shortcuts_trigger(const Accelerator& accelerator);
+
 } // namespace base

@@ -10,6 +10,7 @@
 #include "shell_window.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -28,6 +29,16 @@ std::string invalid_register(std::string_view reason) {
     return base::error_text::invalid_call("register", reason);
 }
 
+// The window a desktop's own dialog (a portal's) belongs to, in the portal's window-identifier form.
+std::string parent_window(ShellWindow* window) {
+    if (!window || QGuiApplication::platformName() != "xcb")
+        return {};
+    return "x11:" + QString::number(window->winId(), 16).toStdString();
+}
+
+constexpr std::string_view kItems =
+    "`shortcuts` must be a non-empty list of texts, or of {\"accelerator\", \"id\", \"description\"}";
+
 class GlobalShortcuts {
 public:
     void add_operations(ShellApp& app) {
@@ -35,19 +46,35 @@ public:
                           [this](const CallContext& call, const json& args, Respond respond) {
                               register_shortcuts(call, args, respond);
                           });
-        // Whether shortcuts can work in this session at all, so the document can say so: {"available"} and,
-        // when they cannot, {"reason"}.
-        app.add_operation("plugin:global-shortcut|availability",
-                          [](const CallContext&, const json&, Respond respond) {
-                              const std::optional<std::string> reason = hotkeys_unavailable_reason();
-                              nlohmann::ordered_json answer = {{"available", !reason}};
-                              if (reason)
-                                  answer["reason"] = *reason;
-                              respond(true, answer);
+        // Whether shortcuts can work in this session at all, so the document can say so, and what they are
+        // bound to: {"available", "reason" when they cannot, "service", "configurable", "shortcuts": [{"id",
+        // "accelerator", "trigger"}]}, "trigger" being what the desktop says (null where it says nothing).
+        // With a `handler` channel the same record follows there on every change.
+        app.add_operation("plugin:global-shortcut|availability", [this](const CallContext& call,
+                                                                        const json& args, Respond respond) {
+            if (auto handler = args.find("handler"); handler != args.end()) {
+                std::optional<Channel> channel = Channel::from_arg(*handler, call.bridge);
+                if (!channel)
+                    return respond(
+                        false, base::error_text::invalid_call("availability", "`handler` must be a channel"));
+                watch_document(call.window, call.bridge);
+                watchers_.push_back({call.bridge, *channel});
+            }
+            backend().state([this, respond](HotKeyBackend::State state) { respond(true, describe(state)); });
+        });
+        // Opens the desktop's own dialog to change the shortcuts, where it has one ("configurable").
+        app.add_operation("plugin:global-shortcut|configure",
+                          [this](const CallContext& call, const json&, Respond respond) {
+                              backend().configure(parent_window(call.window), [respond](base::Status s) {
+                                  if (!s.is_ok())
+                                      return respond(false, s.error());
+                                  respond(true, nullptr);
+                              });
                           });
         app.add_operation("plugin:global-shortcut|unregister_all",
                           [this](const CallContext&, const json&, Respond respond) {
                               unregister_if([](const Registration&) { return true; });
+                              push_state();
                               respond(true, nullptr);
                           });
         // The grabs go while the connection to the display is still open.
@@ -61,6 +88,7 @@ private:
     struct Registration {
         Accelerator accelerator;
         std::string text;
+        std::string name; // the id a desktop keeps the user's binding under
         Channel channel;
         QString window_label;
         const Bridge* owner; // the registering document's bridge
@@ -70,7 +98,7 @@ private:
     void register_shortcuts(const CallContext& call, const json& args, const Respond& respond) {
         auto shortcuts = args.find("shortcuts");
         if (shortcuts == args.end() || !shortcuts->is_array() || shortcuts->empty())
-            return respond(false, invalid_register("`shortcuts` must be a non-empty list of texts"));
+            return respond(false, invalid_register(kItems));
         auto handler = args.find("handler");
         std::optional<Channel> channel =
             handler == args.end() ? std::nullopt : Channel::from_arg(*handler, call.bridge);
@@ -83,39 +111,117 @@ private:
         const Bridge* owner = call.bridge;
         unregister_if([&](const Registration& r) { return r.window_label == label && r.owner != owner; });
 
-        std::vector<std::pair<Accelerator, std::string>> wanted;
-        for (const json& item : *shortcuts) {
-            if (!item.is_string())
-                return respond(false, invalid_register("`shortcuts` must be a non-empty list of texts"));
-            const std::string text = item.get<std::string>();
-            auto parsed = base::parse_accelerator(text, command_or_control_modifier());
+        // By default all or nothing: a refused shortcut leaves none of the call's taken. With `keep_taken`
+        // those before the refused one stay, as if each had been registered on its own.
+        auto keep = args.find("keep_taken");
+        const bool keep_taken = keep != args.end() && keep->is_boolean() && keep->get<bool>();
+
+        struct Wanted {
+            Accelerator accelerator;
+            std::string text, name, description;
+        };
+        std::vector<Wanted> wanted;
+        const auto read = [&](const json& item) -> std::optional<std::string> {
+            const json* accelerator = &item;
+            Wanted w;
+            if (item.is_object()) {
+                auto a = item.find("accelerator"), id = item.find("id"), desc = item.find("description");
+                if (a == item.end() || (id != item.end() && !id->is_string()) ||
+                    (desc != item.end() && !desc->is_string()))
+                    return invalid_register(kItems);
+                accelerator = &*a;
+                if (id != item.end())
+                    w.name = id->get<std::string>();
+                if (desc != item.end())
+                    w.description = desc->get<std::string>();
+            }
+            if (!accelerator->is_string())
+                return invalid_register(kItems);
+            w.text = accelerator->get<std::string>();
+            auto parsed = base::parse_accelerator(w.text, command_or_control_modifier());
             if (!parsed.is_ok())
-                return respond(false, parsed.error());
-            for (const auto& [id, r] : registrations_)
-                if (r.accelerator == parsed.value())
-                    return respond(false, "the shortcut `" + text + "` is already registered");
-            for (const auto& [acc, earlier] : wanted)
-                if (acc == parsed.value())
-                    return respond(false, "the shortcut `" + text + "` is listed twice");
-            wanted.emplace_back(parsed.value(), text);
-        }
+                return parsed.error();
+            w.accelerator = parsed.value();
+            if (w.name.empty())
+                w.name = base::to_string(w.accelerator);
+            if (w.description.empty())
+                w.description = w.text;
+            for (const auto& [id, r] : registrations_) {
+                if (r.accelerator == w.accelerator)
+                    return "the shortcut `" + w.text + "` is already registered";
+                if (r.name == w.name)
+                    return "a shortcut with the id `" + w.name + "` is already registered";
+            }
+            for (const Wanted& earlier : wanted)
+                if (earlier.accelerator == w.accelerator || earlier.name == w.name)
+                    return "the shortcut `" + w.text + "` is listed twice";
+            wanted.push_back(std::move(w));
+            return std::nullopt;
+        };
+        std::optional<std::string> refused;
+        for (const json& item : *shortcuts)
+            if ((refused = read(item)))
+                break;
+        if (refused && (!keep_taken || wanted.empty()))
+            return respond(false, *refused);
 
         watch_document(call.window, call.bridge);
-        // All or nothing: a refused grab releases the ones this call already took.
-        std::vector<int> taken;
-        for (const auto& [acc, text] : wanted) {
+        // Entered at once, so that a second call while the desktop still asks is refused as a duplicate.
+        std::vector<HotKeyBackend::Request> set;
+        for (const Wanted& w : wanted) {
             const int id = next_id_++;
-            if (base::Status s = backend().grab(id, acc); !s.is_ok()) {
-                for (int done : taken) {
-                    backend().release(done);
-                    registrations_.erase(done);
-                }
-                return respond(false, s.error());
-            }
-            registrations_[id] = Registration{acc, text, *channel, label, owner};
-            taken.push_back(id);
+            registrations_[id] = Registration{w.accelerator, w.text, w.name, *channel, label, owner};
+            set.push_back({id, w.accelerator, w.name, w.description});
         }
-        respond(true, nullptr);
+        backend().grab_set(
+            set, parent_window(call.window),
+            [this, set, keep_taken, refused, respond](std::size_t taken, base::Status refusal) {
+                for (std::size_t i = 0; i < set.size(); ++i) {
+                    // Unregistered while the desktop was still asking: let it go.
+                    const bool gone = !registrations_.count(set[i].id);
+                    if (i < taken && (refusal.is_ok() || keep_taken) && !gone)
+                        continue;
+                    if (i < taken)
+                        backend().release(set[i].id);
+                    registrations_.erase(set[i].id);
+                }
+                push_state();
+                if (!refusal.is_ok())
+                    return respond(false, refusal.error());
+                if (refused)
+                    return respond(false, *refused);
+                respond(true, nullptr);
+            });
+    }
+
+    nlohmann::ordered_json describe(const HotKeyBackend::State& state) const {
+        nlohmann::ordered_json answer = {{"available", !state.unavailable}};
+        if (state.unavailable)
+            answer["reason"] = *state.unavailable;
+        answer["service"] = state.service;
+        answer["configurable"] = state.configurable;
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& [id, r] : registrations_) {
+            auto trigger = state.triggers.find(id);
+            list.push_back(
+                {{"id", r.name},
+                 {"accelerator", r.text},
+                 {"trigger", trigger == state.triggers.end() ? nlohmann::ordered_json(nullptr)
+                                                             : nlohmann::ordered_json(trigger->second)}});
+        }
+        answer["shortcuts"] = std::move(list);
+        return answer;
+    }
+
+    // Tells every watching document what the shortcuts are now.
+    void push_state() {
+        if (watchers_.empty() || !backend_)
+            return;
+        backend_->state([this](HotKeyBackend::State state) {
+            const nlohmann::ordered_json record = describe(state);
+            for (const Watcher& w : watchers_)
+                w.channel.send(json::parse(record.dump()));
+        });
     }
 
     template <class Pred> void unregister_if(Pred pred) {
@@ -138,17 +244,25 @@ private:
             return;
         const Bridge* owner = bridge;
         QObject::connect(window->view()->page(), &QWebEnginePage::loadStarted, bridge, [this, owner] {
+            forget_watchers(owner);
             unregister_if([owner](const Registration& r) { return r.owner == owner; });
         });
         QObject::connect(bridge, &QObject::destroyed, [this, owner] {
+            forget_watchers(owner);
             unregister_if([owner](const Registration& r) { return r.owner == owner; });
             watched_bridges_.erase(owner);
         });
     }
 
+    void forget_watchers(const Bridge* owner) {
+        std::erase_if(watchers_, [owner](const Watcher& w) { return w.owner == owner; });
+    }
+
     HotKeyBackend& backend() {
-        if (!backend_)
+        if (!backend_) {
             backend_ = make_hotkey_backend([this](int id, bool pressed) { on_key(id, pressed); });
+            backend_->watch([this] { push_state(); });
+        }
         return *backend_;
     }
 
@@ -161,12 +275,20 @@ private:
         if (r.down == pressed)
             return;
         r.down = pressed;
-        r.channel.send({{"id", id}, {"shortcut", r.text}, {"state", pressed ? "Pressed" : "Released"}});
+        r.channel.send({{"id", id},
+                        {"shortcut", r.text},
+                        {"name", r.name},
+                        {"state", pressed ? "Pressed" : "Released"}});
     }
 
     std::unique_ptr<HotKeyBackend> backend_;
     std::map<int, Registration> registrations_;
     std::set<const Bridge*> watched_bridges_;
+    struct Watcher {
+        const Bridge* owner;
+        Channel channel;
+    };
+    std::vector<Watcher> watchers_;
     int next_id_ = 1;
 };
 

@@ -187,6 +187,10 @@ std::optional<std::string> hotkeys_unavailable_reason() {
     return std::nullopt;
 }
 
+std::string hotkey_service_name() {
+    return "carbon";
+}
+
 base::Modifier command_or_control_modifier() {
     return base::ModSuper;
 }

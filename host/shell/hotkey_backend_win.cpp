@@ -181,6 +181,10 @@ std::optional<std::string> hotkeys_unavailable_reason() {
     return std::nullopt;
 }
 
+std::string hotkey_service_name() {
+    return "windows";
+}
+
 base::Modifier command_or_control_modifier() {
     return base::ModControl;
 }

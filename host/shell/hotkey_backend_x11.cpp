@@ -1,6 +1,7 @@
 // System-wide key combinations on X11: passive key grabs on the root window through Qt's own xcb
 // connection, read back by a native event filter. Other Linux display platforms refuse every grab.
 #include "hotkey_backend.h"
+#include "hotkey_backend_portal.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -284,7 +285,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<HotKeyBackend> make_hotkey_backend(HotKeyBackend::Listener listener) {
+namespace {
+
+std::unique_ptr<HotKeyBackend> make_platform_backend(HotKeyBackend::Listener listener) {
     const QString platform = QGuiApplication::platformName();
     if (platform == "xcb") {
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -298,6 +301,27 @@ std::unique_ptr<HotKeyBackend> make_hotkey_backend(HotKeyBackend::Listener liste
             "global shortcuts are not available on Wayland; they need an X11 session (or XWayland)");
     return std::make_unique<RefusingBackend>("global shortcuts are not available on the display platform `" +
                                              platform.toStdString() + "`; they need X11");
+}
+
+// A Wayland desktop, whether the app runs on it directly or through Xwayland.
+bool wayland_session() {
+    const std::optional<std::string> reason = hotkeys_unavailable_reason();
+    return (reason && (*reason == "wayland" || *reason == "xwayland")) ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == "wayland";
+}
+
+} // namespace
+
+// On a Wayland desktop the portal's shortcuts when it offers them, the platform's own otherwise.
+std::unique_ptr<HotKeyBackend> make_hotkey_backend(HotKeyBackend::Listener listener) {
+    std::unique_ptr<HotKeyBackend> platform = make_platform_backend(listener);
+    if (wayland_session())
+        return make_portal_hotkey_backend(std::move(listener), std::move(platform));
+    return platform;
+}
+
+std::string hotkey_service_name() {
+    return "x11";
 }
 
 std::optional<std::string> hotkeys_unavailable_reason() {

@@ -102,7 +102,7 @@ const std::vector<std::string>& granted_operations() {
                        "title"});
         add("window",
             {"close", "hide", "show", "set_focus", "set_size", "set_always_on_top", "set_decorations"});
-        add("global-shortcut", {"register", "unregister_all", "availability"});
+        add("global-shortcut", {"register", "unregister_all", "availability", "configure"});
         add("updater", {"check", "download_and_install", "rolled_back"});
         add("process", {"restart"});
         std::sort(out.begin(), out.end());

@@ -80,4 +80,26 @@ TEST(Accelerator, EqualShortcutsCompareEqualWhateverTheirSpelling) {
                  parse_accelerator("Ctrl+Shift+M", ModControl).value());
 }
 
+// What a desktop portal is asked for: the shortcuts specification's modifiers and xkb keysym names, which
+// differ from our own key names exactly where a portal would otherwise bind nothing.
+TEST(Accelerator, SpellsThePortalsPreferredTrigger) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CommandOrControl+Shift+V", "CTRL+SHIFT+v"},
+        {"CommandOrControl+Shift+M", "CTRL+SHIFT+m"},
+        {"Super+Alt+Control+Shift+F12", "CTRL+ALT+SHIFT+LOGO+F12"},
+        {"Alt+PageUp", "ALT+Prior"},
+        {"Ctrl+Enter", "CTRL+Return"},
+        {"Ctrl+Backspace", "CTRL+BackSpace"},
+        {"Ctrl+Space", "CTRL+space"},
+        {"Ctrl+7", "CTRL+7"},
+        {"Shift+ArrowLeft", "SHIFT+Left"},
+        {"Ctrl+Quote", "CTRL+apostrophe"},
+        {"Ctrl+Backquote", "CTRL+grave"},
+        {"Ctrl+Slash", "CTRL+slash"},
+        {"F24", "F24"},
+    };
+    for (const auto& [text, trigger] : cases)
+        EXPECT_EQ(to_shortcuts_trigger(parse_accelerator(text, ModControl).value()), trigger) << text;
+}
+
 } // namespace

@@ -27,11 +27,12 @@ TEST(Manifest, MainWindowDefinition) {
 }
 
 TEST(Manifest, PermissionTable) {
-    for (const char* granted : {"plugin:shell|open", "plugin:resources|close", "plugin:process|restart",
-                                "plugin:global-shortcut|register", "plugin:global-shortcut|unregister_all",
-                                "plugin:global-shortcut|availability", "plugin:updater|check",
-                                "plugin:updater|download_and_install", "plugin:updater|rolled_back",
-                                "plugin:window|set_decorations", "plugin:menu|set_as_help_menu_for_nsapp"})
+    for (const char* granted :
+         {"plugin:shell|open", "plugin:resources|close", "plugin:process|restart",
+          "plugin:global-shortcut|register", "plugin:global-shortcut|unregister_all",
+          "plugin:global-shortcut|availability", "plugin:global-shortcut|configure", "plugin:updater|check",
+          "plugin:updater|download_and_install", "plugin:updater|rolled_back",
+          "plugin:window|set_decorations", "plugin:menu|set_as_help_menu_for_nsapp"})
         EXPECT_TRUE(manifest::is_granted(granted)) << granted;
     for (const char* refused :
          {"plugin:window|start_dragging", "plugin:window|set_position", "plugin:fs|read_file",

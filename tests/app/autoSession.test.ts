@@ -11,6 +11,7 @@ import { BUILD_DIR, Display, leaveWizard, waitFor } from './harness';
 import { SERVER_KINDS, type SoundServer } from './soundServer';
 import { clock, clockReaches, closeSummary, Setup, startSession, stopSession, WAIT } from './soundSession';
 import { makeSpeechFixtures, type SpeechFixtures } from './speechFixtures';
+import { closeWindow } from './trayHost';
 
 const SHOTS = resolve(__dirname, '../../test-output/auto-session');
 const RECORD_STREAM = join(BUILD_DIR, 'murmelo_record_stream');
@@ -186,5 +187,21 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
     end(again);
     await page.waitForSelector('#summary-title', WAIT);
     await closeSummary(page);
+  });
+
+  it('starts one while the window is hidden in the tray, where a user in a game never sees it', async () => {
+    const { page } = setup.app;
+    await switchSetting(page, true);
+    const before = await records(page);
+    await closeWindow(setup.app);
+    expect(await page.evaluate(() => document.hidden)).toBe(true);
+    const app = await recordDesk();
+    await page.waitForSelector('.btn-stop', WAIT);
+    expect(await startedLine(page)).toBe(`Started with ${recorder}`);
+    // The hidden page draws no frames: its clock is read, not waited for frame by frame.
+    const from = await clock(page);
+    await waitFor('two seconds metered', async () => ((await clock(page)) >= from + 2 ? true : undefined), 60_000);
+    end(app);
+    await waitFor('the session kept', async () => ((await records(page)) === before + 1 ? true : undefined), 60_000);
   });
 });

@@ -310,6 +310,11 @@ export class Home {
       QTWEBENGINE_DISABLE_SANDBOX: '1',
       QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --disable-gpu-compositing',
       QT_LOGGING_RULES: 'qt.webenginecontext.info=false',
+      // Not the desktop the tests run in: its session bus (with its portal) and its Wayland session would
+      // decide how the app takes its shortcuts. Tests that want a desktop give their own.
+      DBUS_SESSION_BUS_ADDRESS: null,
+      XDG_SESSION_TYPE: null,
+      WAYLAND_DISPLAY: null,
       ...extra,
     };
     for (const [name, value] of Object.entries(env)) if (value === null) delete env[name];

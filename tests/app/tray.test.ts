@@ -318,6 +318,46 @@ describe('the global-shortcut facility', () => {
     await sleep(500);
     expect((await events()).length).toBe(8);
     expect(await register('Shift+Alt+K')).toBe('ok');
+
+    // Several at once under ids, as the page registers its two: with keep_taken a refused one keeps
+    // those before it, which then show in the availability answer and report their id.
+    const answer = await app.page.evaluate(() => {
+      const b = window.__murmeloBridge!;
+      const w = window as unknown as { __named: unknown[] };
+      w.__named = [];
+      return b
+        .invoke('plugin:global-shortcut|register', {
+          shortcuts: [
+            { accelerator: 'Shift+Alt+J', id: 'first', description: 'The first' },
+            { accelerator: 'Ctrl+Banana', id: 'second' },
+          ],
+          handler: new b.Channel((e) => w.__named.push(e)),
+          keep_taken: true,
+        })
+        .then(
+          () => 'ok',
+          (e: unknown) => String(e),
+        );
+    });
+    expect(answer).toBe('the accelerator `Ctrl+Banana` names an unknown key `Banana`');
+    const state = await app.invoke('plugin:global-shortcut|availability');
+    expect(state.value).toMatchObject({ available: true, service: 'x11', configurable: false });
+    expect((state.value as { shortcuts: unknown[] }).shortcuts).toContainEqual({
+      id: 'first',
+      accelerator: 'Shift+Alt+J',
+      trigger: null,
+    });
+    await display.x('xdotool', 'key', 'shift+alt+j');
+    await waitFor('the named press', async () =>
+      (await app.page.evaluate(() => (window as unknown as { __named: unknown[] }).__named.length)) >= 1
+        ? true
+        : undefined,
+    );
+    expect(await app.page.evaluate(() => (window as unknown as { __named: unknown[] }).__named[0])).toMatchObject({
+      name: 'first',
+      shortcut: 'Shift+Alt+J',
+      state: 'Pressed',
+    });
   });
 
   it('refuses every shortcut where the display is not X11', async () => {

@@ -1,12 +1,13 @@
 // On a Wayland desktop (weston headless with Xwayland, Qt's Wayland plugin installed) the app runs through
-// Xwayland unless the user chose Qt's platform: an X11 window, the bar asking for its corner, and the
-// settings dialog saying why global shortcuts cannot work there. Weston's window manager keeps X11 windows
-// where it put them (GNOME's and KDE's move them as asked), so the corner shows in the position the bar
-// gives the window manager, not in where weston leaves it.
+// Xwayland unless the user chose Qt's platform: an X11 window, the bar asking for its corner, the settings
+// dialog saying why global shortcuts cannot work there without a portal, and the portal taking them on
+// Wayland itself. Weston's window manager keeps X11 windows where it put them (GNOME's and KDE's move them as
+// asked), so the corner shows in the position the bar gives the window manager, not in where weston leaves it.
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { App, Display, Home, leaveWizard, pressUntilShown, waitFor } from './harness';
+import { PortalDesktop } from './portal';
 import { WaylandSession } from './waylandSession';
 import { en } from '../../ui/text/en';
 
@@ -39,6 +40,14 @@ async function launch(extra: Record<string, string> = {}): Promise<App> {
   return app;
 }
 
+/** The settings dialog with its shortcuts section scrolled into view. */
+async function shootShortcuts(app: App, name: string): Promise<void> {
+  await app.page.$eval('[role="dialog"] section[aria-labelledby="settings-shortcuts"]', (el) =>
+    el.scrollIntoView({ block: 'end' }),
+  );
+  await (await app.page.$('[role="dialog"]'))!.screenshot({ path: join(SHOTS, name) });
+}
+
 async function settingsNote(app: App): Promise<string> {
   await pressUntilShown(app.page, '.footer-actions ::-p-text(Settings)', '[role="dialog"]');
   return waitFor('the shortcuts note', () =>
@@ -54,8 +63,7 @@ describe('a Wayland session', () => {
     expect(normal.id).toMatch(/^\d+$/);
 
     expect(await settingsNote(app)).toBe(en.settings.shortcutsXwayland);
-    const dialog = await app.page.$('[role="dialog"]');
-    await dialog!.screenshot({ path: join(SHOTS, 'settings-shortcuts-unavailable.png') });
+    await shootShortcuts(app, 'settings-shortcuts-unavailable.png');
     await app.page.click('[role="dialog"] button[aria-label="Close"]');
     await app.page.waitForSelector('[role="dialog"]', { hidden: true });
 
@@ -75,13 +83,38 @@ describe('a Wayland session', () => {
   it('keeps the platform the user chose: on Wayland itself there is no X11 window, and shortcuts say why', async () => {
     const app = await launch({ QT_QPA_PLATFORM: 'wayland' });
     // Weston's headless seat gives a Wayland client no pointer to click with: ask the host directly.
-    expect(await app.invoke('plugin:global-shortcut|availability')).toEqual({
+    expect(await app.invoke('plugin:global-shortcut|availability')).toMatchObject({
       ok: true,
       value: { available: false, reason: 'wayland' },
     });
     const x11 = (await session.x.x('xdotool', 'search', '--name', '^Murmelo$').catch(() => '')).trim();
     expect(x11).toBe('');
     expect(app.process.exitCode).toBe(null);
+  });
+
+  it('on Wayland itself takes the shortcuts through the desktop portal, with no window to name', async () => {
+    const desktop = await PortalDesktop.start('bind');
+    try {
+      const app = await launch({ QT_QPA_PLATFORM: 'wayland', ...desktop.env() });
+      const bind = await waitFor('BindShortcuts', async () => desktop.calls.find((c) => c.method === 'BindShortcuts'));
+      expect(bind.shortcuts?.map((s) => s.id)).toEqual(['toggle', 'mini']);
+      // A Wayland window has no identifier a portal takes without xdg-foreign.
+      expect(bind.parentWindow).toBe('');
+      expect(await app.invoke('plugin:global-shortcut|availability')).toMatchObject({
+        ok: true,
+        value: { available: true, service: 'portal' },
+      });
+      // The keys reach the page, which no X11 grab could do here.
+      await waitFor('both bound', async () => (desktop.openSession()?.ids.length === 2 ? true : undefined));
+      // Without a pointer on weston's headless seat, the wizard is left through the page itself.
+      const skip = await app.page.waitForSelector('[data-step="intro"] ::-p-text(Skip Setup)', { timeout: 20_000 });
+      await skip!.evaluate((el) => (el as HTMLElement).click());
+      await app.page.waitForSelector('.app');
+      desktop.press('mini');
+      await app.page.waitForSelector('[class*="_zoneBadge_"]');
+    } finally {
+      await desktop.stop();
+    }
   });
 });
 
@@ -92,13 +125,21 @@ describe('an X11 session', () => {
     try {
       const app = await App.start(display, x11Home);
       apps.push(app);
-      expect(await app.invoke('plugin:global-shortcut|availability')).toEqual({ ok: true, value: { available: true } });
+      expect(await app.invoke('plugin:global-shortcut|availability')).toMatchObject({
+        ok: true,
+        value: { available: true, service: 'x11' },
+      });
       await leaveWizard(app);
       await pressUntilShown(app.page, '.footer-actions ::-p-text(Settings)', '[role="dialog"]');
       // One more round trip, answered after the dialog's own question.
       await app.invoke('plugin:global-shortcut|availability');
       await app.page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
       expect(await app.page.$('[role="dialog"] [role="note"]')).toBeNull();
+      // The X server says nothing of bindings: the keys shown are the accelerators taken.
+      const keys = await app.page.$$eval('[role="dialog"] [data-shortcut] kbd', (els) => els.map((e) => e.textContent));
+      expect(keys).toEqual(['Ctrl+Shift+V', 'Ctrl+Shift+M']);
+      expect(await app.page.$('#settings-shortcuts-change')).toBeNull();
+      await shootShortcuts(app, 'settings-shortcuts-x11.png');
     } finally {
       for (const app of apps.splice(0)) await app.kill();
       await display.stop();

@@ -1,6 +1,7 @@
 // The settings dialog: sound alerts and the mini bar's corner, each saved with the whole record at once,
 // the start at login (kept by the system, not in the record), the language (kept in local storage, applied
-// at once), a line when global shortcuts cannot work in this session, and the version.
+// at once), the global shortcuts as the desktop has bound them (with its own dialog to change them where it
+// has one) and a line when they cannot work in this session, and the version.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import {
   autoSessionOn,
@@ -13,7 +14,14 @@ import {
 } from '../engine';
 import s from '../styles/SettingsDialog.module.css';
 import { LANGUAGES, chooseLanguage, languageChoice, useText, type LanguageChoice } from '../text';
-import { shortcutsUnavailableReason, type ShortcutsUnavailableReason } from '../host/globalShortcuts';
+import {
+  acceleratorLabel,
+  configureShortcuts,
+  followShortcuts,
+  readShortcutBindings,
+  type ShortcutsState,
+  type ShortcutsUnavailableReason,
+} from '../host/globalShortcuts';
 import { changeLoginStart, readLoginStart } from '../host/loginStart';
 import { saveSettings } from '../host/settings';
 import { useBackdropClose } from './backdrop';
@@ -60,19 +68,69 @@ const SHORTCUTS_TEXT = {
   wayland: 'settings.shortcutsWayland',
   xwayland: 'settings.shortcutsXwayland',
   no_x11: 'settings.shortcutsNoX11',
+  portal_refused: 'settings.shortcutsPortalRefused',
+  portal_cancelled: 'settings.shortcutsPortalCancelled',
+  portal_closed: 'settings.shortcutsPortalClosed',
 } as const satisfies Record<ShortcutsUnavailableReason, string>;
 
-/** The reason global shortcuts cannot work here, once the host has answered; null while they can. */
-function useShortcutsUnavailable(): ShortcutsUnavailableReason | null {
-  const [reason, setReason] = useState<ShortcutsUnavailableReason | null>(null);
-  useEffect(() => {
-    let open = true;
-    void shortcutsUnavailableReason().then((r) => open && setReason(r));
-    return () => {
-      open = false;
-    };
-  }, []);
-  return reason;
+/** What the host says of the global shortcuts, following its changes; null until it has answered. */
+function useShortcutsState(): ShortcutsState | null {
+  const [state, setState] = useState<ShortcutsState | null>(null);
+  useEffect(() => followShortcuts(setState), []);
+  return state;
+}
+
+/**
+ * The two shortcuts, each with what the desktop says it is bound to, or else its own accelerator; a button
+ * to the desktop's own dialog where it has one; the line saying why they cannot work, when they cannot.
+ */
+function ShortcutsSection() {
+  const { t } = useText();
+  const state = useShortcutsState();
+  const [failed, setFailed] = useState(false);
+  const bindings = readShortcutBindings();
+  const keys = (id: 'toggle' | 'mini') => {
+    const bound = state?.shortcuts.find((b) => b.id === id);
+    if (bound?.trigger === '') return t('settings.shortcutUnset');
+    if (bound?.trigger) return bound.trigger;
+    const accelerator = bound?.accelerator ?? bindings[id];
+    return typeof accelerator === 'string' ? acceleratorLabel(accelerator) : t('settings.shortcutUnset');
+  };
+  const change = () => {
+    setFailed(false);
+    void configureShortcuts().then((done) => setFailed(!done));
+  };
+  return (
+    <section class={s.section} aria-labelledby="settings-shortcuts">
+      <h3 class={s.heading} id="settings-shortcuts">
+        {t('settings.shortcutsTitle')}
+      </h3>
+      {(['toggle', 'mini'] as const).map((id) => (
+        <div class={s.toggleRow} key={id} data-shortcut={id}>
+          <span class={s.toggleLabel}>{t(id === 'toggle' ? 'settings.shortcutToggle' : 'settings.shortcutMini')}</span>
+          <kbd class={s.shortcutKeys}>{keys(id)}</kbd>
+        </div>
+      ))}
+      {state?.configurable && (
+        <div class={s.toggleRow}>
+          <span />
+          <button type="button" id="settings-shortcuts-change" class={s.toggleOff} onClick={change}>
+            {t('settings.shortcutsChange')}
+          </button>
+        </div>
+      )}
+      {failed && (
+        <p class={s.shortcutsNote} role="alert">
+          {t('settings.shortcutsChangeError')}
+        </p>
+      )}
+      {state?.reason && (
+        <p class={s.shortcutsNote} role="note">
+          {t(SHORTCUTS_TEXT[state.reason])}
+        </p>
+      )}
+    </section>
+  );
 }
 
 /**
@@ -147,7 +205,6 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
   const { t } = useText();
   const soundAlerts = useSession((st) => st.soundAlerts);
   const miniPosition = useSession((st) => st.miniPosition);
-  const shortcutsUnavailable = useShortcutsUnavailable();
   const loginStart = useLoginStart();
   const autoSession = useAutoSessionSetting();
   const backdrop = useBackdropClose(onClose);
@@ -207,13 +264,7 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
           )}
         </section>
 
-        {shortcutsUnavailable && (
-          <section class={s.section}>
-            <p class={s.shortcutsNote} role="note">
-              {t(SHORTCUTS_TEXT[shortcutsUnavailable])}
-            </p>
-          </section>
-        )}
+        <ShortcutsSection />
 
         <section class={s.section}>
           <LanguageRow />

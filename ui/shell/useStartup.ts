@@ -8,6 +8,7 @@ import { decodeConfigRecord } from '../host/settings';
 import { startHostTexts } from '../host/hostTexts';
 import { startTrayNotifier } from '../host/trayNotifier';
 import { checkForUpdate, checkRolledBack } from '../host/updates';
+import { t } from '../text';
 
 declare global {
   interface Window {
@@ -68,7 +69,11 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
     void checkRolledBack().then((version) => {
       if (alive && version) setRolledBackVersion(version);
     });
-    void registerGlobalShortcuts(actions.toggleSession, actions.switchMiniMode).then((remove) => {
+    // Described in the language of the start: a desktop that lists them shows these.
+    void registerGlobalShortcuts(actions.toggleSession, actions.switchMiniMode, {
+      toggle: t('settings.shortcutToggle'),
+      mini: t('settings.shortcutMini'),
+    }).then((remove) => {
       if (alive) teardown = remove;
       else remove();
     });

@@ -32,6 +32,7 @@ describe('SettingsDialog', () => {
       'Sound Alerts',
       'Mini Overlay',
       'Startup',
+      'Global Shortcuts',
       'Automatic sessions',
       'About',
     ]);

@@ -65,7 +65,7 @@ describe('catalogues', () => {
   it.each(Object.entries(CATALOGUES))('%s holds exactly the English keys and its plural forms', (code, catalogue) => {
     const extra = (EXTRA_PLURALS[code as Code] ?? []).flatMap((form) => pluralKeys.map((k) => `${k}_${form}`));
     expect([...flatten(catalogue).keys()].sort()).toEqual([...english.keys(), ...extra].sort());
-    expect(english.size).toBe(179);
+    expect(english.size).toBe(188);
   });
 
   it.each(Object.entries(CATALOGUES))('%s keeps every named value and emphasised run', (_, catalogue) => {

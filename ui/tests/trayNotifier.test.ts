@@ -1,7 +1,7 @@
 // The tray notifier: what it tells the host for each session state, and that a second of metering at sixty
 // levels a second reaches the host once, not sixty times.
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { sessionStore } from '../engine';
+import { sessionStore, setAutoStartedWith } from '../engine';
 import { initText, textLayer } from '../text';
 import { startHostTexts, type HostTexts } from '../host/hostTexts';
 import { startTrayNotifier, type TrayState } from '../host/trayNotifier';
@@ -51,6 +51,18 @@ describe('tray notifier', () => {
     for (let frame = 0; frame < 60; frame++) st().setLevel(95);
     expect(sent.at(-1)).toMatchObject({ look: 'metering', zone: 'TOO_LOUD', tooltip: 'TOO LOUD · 00:01 · limit 55' });
     expect(sent.length - before).toBe(3);
+  });
+
+  it('says first which app started the session, from the moment it is known until the session ends', () => {
+    st().setThreshold(55);
+    st().setActive(true);
+    st().setLevel(40);
+    setAutoStartedWith('Discord');
+    expect(sent.at(-1)).toMatchObject({ tooltip: 'Started with Discord · GOOD · 00:00 · limit 55' });
+    setAutoStartedWith('');
+    expect(sent.at(-1)).toMatchObject({ tooltip: 'Started with another app · GOOD · 00:00 · limit 55' });
+    setAutoStartedWith(null);
+    expect(sent.at(-1)).toMatchObject({ tooltip: 'GOOD · 00:00 · limit 55' });
   });
 
   it('follows the language', async () => {

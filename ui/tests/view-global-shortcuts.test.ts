@@ -1,9 +1,15 @@
-// Global shortcuts: the bindings and their stored override, the registration chain and its stop at a
-// refusal, presses reaching the actions once, and the teardown.
+// Global shortcuts: the bindings and their stored override, the one registration and a refusal in it,
+// presses reaching the actions once, the teardown, and accelerators as the keys read.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { readShortcutBindings, registerGlobalShortcuts, SHORTCUTS_KEY } from '../host/globalShortcuts';
+import {
+  acceleratorLabel,
+  readShortcutBindings,
+  registerGlobalShortcuts,
+  SHORTCUTS_KEY,
+} from '../host/globalShortcuts';
 
-// A host that records calls and refuses the accelerators listed in `refuse`.
+// A host that records calls and takes the listed shortcuts in order, stopping at the first it refuses
+// (those in `refuse`), as the host does with `keep_taken`.
 const host = vi.hoisted(() => ({
   calls: [] as { name: string; args: Record<string, unknown> }[],
   refuse: new Set<string>(),
@@ -23,17 +29,17 @@ vi.mock('../host/bridge', () => {
     Channel,
     invoke: async (name: string, args: Record<string, unknown> = {}) => {
       host.calls.push({ name, args });
-      const text = (args['shortcuts'] as string[] | undefined)?.[0];
-      if (text !== undefined && host.refuse.has(text)) throw `the accelerator \`${text}\` names an unknown key`;
+      const items = (args['shortcuts'] as { accelerator: string }[] | undefined) ?? [];
+      const refused = items.find((i) => host.refuse.has(i.accelerator));
+      if (refused) throw `the accelerator \`${refused.accelerator}\` names an unknown key`;
       return null;
     },
   };
 });
 
+const registerCalls = () => host.calls.filter((c) => c.name === 'plugin:global-shortcut|register');
 const registered = () =>
-  host.calls
-    .filter((c) => c.name === 'plugin:global-shortcut|register')
-    .map((c) => (c.args['shortcuts'] as string[])[0]);
+  registerCalls().flatMap((c) => (c.args['shortcuts'] as { accelerator: string }[]).map((i) => i.accelerator));
 const unregisterCalls = () => host.calls.filter((c) => c.name === 'plugin:global-shortcut|unregister_all').length;
 
 beforeEach(() => {
@@ -73,20 +79,29 @@ describe('readShortcutBindings', () => {
 });
 
 describe('registerGlobalShortcuts', () => {
-  it('registers toggle then mini and runs each action once per press', async () => {
+  it('registers toggle then mini in one call, described, and runs each action once per press', async () => {
     const toggle = vi.fn();
     const mini = vi.fn();
-    const teardown = await registerGlobalShortcuts(toggle, mini);
-    expect(registered()).toEqual(['CommandOrControl+Shift+V', 'CommandOrControl+Shift+M']);
+    const teardown = await registerGlobalShortcuts(toggle, mini, { toggle: 'Start or stop', mini: 'Mini' });
+    expect(registerCalls()).toHaveLength(1);
+    expect(registerCalls()[0]!.args).toMatchObject({
+      shortcuts: [
+        { accelerator: 'CommandOrControl+Shift+V', id: 'toggle', description: 'Start or stop' },
+        { accelerator: 'CommandOrControl+Shift+M', id: 'mini', description: 'Mini' },
+      ],
+      keep_taken: true,
+    });
 
-    const [toggleChannel, miniChannel] = host.channels;
-    toggleChannel!.onmessage({ id: 1, shortcut: 'CommandOrControl+Shift+V', state: 'Pressed' });
-    toggleChannel!.onmessage({ id: 1, shortcut: 'CommandOrControl+Shift+V', state: 'Released' });
-    miniChannel!.onmessage({ id: 2, shortcut: 'CommandOrControl+Shift+M', state: 'Pressed' });
-    miniChannel!.onmessage({ id: 2, shortcut: 'CommandOrControl+Shift+M', state: 'Released' });
-    expect([toggle.mock.calls.length, mini.mock.calls.length]).toEqual([1, 1]);
+    const [channel] = host.channels;
+    for (const name of ['toggle', 'mini', 'toggle'])
+      for (const state of ['Pressed', 'Released']) channel!.onmessage({ id: 1, name, state });
+    // Events of another or no shortcut are not ours to act on.
+    channel!.onmessage({ id: 3, name: 'other', state: 'Pressed' });
+    channel!.onmessage({ id: 3, state: 'Pressed' });
+    expect([toggle.mock.calls.length, mini.mock.calls.length]).toEqual([2, 1]);
 
     teardown();
+    expect(channel!.closed).toBe(true);
     await vi.waitFor(() => expect(unregisterCalls()).toBe(1));
   });
 
@@ -96,25 +111,35 @@ describe('registerGlobalShortcuts', () => {
     expect(registered()).toEqual(['Alt+F9', 'CommandOrControl+Shift+M']);
   });
 
-  it.each([
-    { refused: 'Ctrl+Banana', override: '{"toggle":"Ctrl+Banana"}', tried: ['Ctrl+Banana'] },
-    { refused: 'Ctrl+Banana', override: '{"mini":"Ctrl+Banana"}', tried: ['CommandOrControl+Shift+V', 'Ctrl+Banana'] },
-  ])('stops at a refused $override and yields a teardown that does nothing', async ({ refused, override, tried }) => {
-    localStorage.setItem(SHORTCUTS_KEY, override);
-    host.refuse.add(refused);
-    const teardown = await registerGlobalShortcuts(vi.fn(), vi.fn());
-    expect(registered()).toEqual(tried);
-    teardown();
-    await new Promise((r) => setTimeout(r, 0));
-    expect(unregisterCalls()).toBe(0);
-  });
+  it.each([{ override: '{"toggle":"Ctrl+Banana"}' }, { override: '{"mini":"Ctrl+Banana"}' }])(
+    'a refused $override yields a teardown that does nothing',
+    async ({ override }) => {
+      localStorage.setItem(SHORTCUTS_KEY, override);
+      host.refuse.add('Ctrl+Banana');
+      const teardown = await registerGlobalShortcuts(vi.fn(), vi.fn());
+      teardown();
+      await new Promise((r) => setTimeout(r, 0));
+      expect(unregisterCalls()).toBe(0);
+    },
+  );
 
-  it('keeps a toggle registered before a refused mini working', async () => {
+  it('keeps a toggle taken before a refused mini working', async () => {
     host.refuse.add('CommandOrControl+Shift+M');
     const toggle = vi.fn();
     await registerGlobalShortcuts(toggle, vi.fn());
-    host.channels[0]!.onmessage({ state: 'Pressed' });
+    host.channels[0]!.onmessage({ name: 'toggle', state: 'Pressed' });
     expect(toggle).toHaveBeenCalledTimes(1);
-    expect(host.channels.map((c) => c.closed)).toEqual([false, true]);
+    expect(host.channels.map((c) => c.closed)).toEqual([false]);
+  });
+});
+
+describe('acceleratorLabel', () => {
+  it.each([
+    ['CommandOrControl+Shift+V', false, 'Ctrl+Shift+V'],
+    ['CommandOrControl+Shift+M', true, 'Cmd+Shift+M'],
+    ['alt+f9', false, 'Alt+F9'],
+    ['Super+Space', false, 'Super+Space'],
+  ])('%s (mac %s) reads %s', (accelerator, mac, label) => {
+    expect(acceleratorLabel(accelerator, mac)).toBe(label);
   });
 });

@@ -224,11 +224,23 @@ export const de: Catalogue = {
     aboutTitle: 'Über Murmelo',
     version: 'Version',
     shortcutsWayland:
-      'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Wayland lässt eine App nicht auf Tasten hören, während ein anderes Fenster im Vordergrund ist.',
+      'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Dieser Wayland-Desktop bietet kein Portal für globale Tastenkürzel, und Wayland lässt eine App nicht auf Tasten hören, während ein anderes Fenster im Vordergrund ist.',
     shortcutsXwayland:
-      'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Dieser Wayland-Desktop gibt Tasten nur an Murmelo weiter, solange sein Fenster im Vordergrund ist.',
+      'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Dieser Wayland-Desktop bietet kein Portal für globale Tastenkürzel und gibt Tasten nur an Murmelo weiter, solange sein Fenster im Vordergrund ist.',
     shortcutsNoX11:
       'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Sie brauchen einen X11-Desktop, und Murmelo konnte keinen erreichen.',
+    shortcutsPortalRefused:
+      'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Der Desktop hat sie abgelehnt.',
+    shortcutsPortalCancelled:
+      'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Sie wurden im Dialog des Desktops nicht bestätigt. Starte Murmelo neu, um erneut gefragt zu werden.',
+    shortcutsPortalClosed:
+      'Globale Tastenkürzel sind in dieser Sitzung nicht verfügbar: Der Desktop hat sie beendet. Starte Murmelo neu, um sie wiederzubekommen.',
+    shortcutsTitle: 'Globale Tastenkürzel',
+    shortcutToggle: 'Sitzung starten oder beenden',
+    shortcutMini: 'Mini-Modus umschalten',
+    shortcutUnset: 'Nicht belegt',
+    shortcutsChange: 'Ändern…',
+    shortcutsChangeError: 'Der Desktop konnte seine Tastenkürzel-Einstellungen nicht öffnen.',
     startupTitle: 'Autostart',
     startAtLogin: 'Murmelo bei der Anmeldung starten',
     startAtLoginDesc: 'Nach der Anmeldung wartet Murmelo in der Systemleiste, bis du es öffnest.',

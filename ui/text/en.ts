@@ -215,11 +215,22 @@ export const en = {
     aboutTitle: 'About',
     version: 'Version',
     shortcutsWayland:
-      'Global shortcuts are unavailable in this session: Wayland does not let an app listen for keys while another window is in front.',
+      'Global shortcuts are unavailable in this session: this Wayland desktop offers no global-shortcuts portal, and Wayland does not let an app listen for keys while another window is in front.',
     shortcutsXwayland:
-      'Global shortcuts are unavailable in this session: this Wayland desktop passes keys to Murmelo only while its window is in front.',
+      'Global shortcuts are unavailable in this session: this Wayland desktop offers no global-shortcuts portal, and it passes keys to Murmelo only while its window is in front.',
     shortcutsNoX11:
       'Global shortcuts are unavailable in this session: they need an X11 desktop, and Murmelo could not reach one.',
+    shortcutsPortalRefused: 'Global shortcuts are unavailable in this session: the desktop refused them.',
+    shortcutsPortalCancelled:
+      'Global shortcuts are unavailable in this session: they were not confirmed in the desktop’s dialog. Start Murmelo again to be asked again.',
+    shortcutsPortalClosed:
+      'Global shortcuts are unavailable in this session: the desktop ended them. Start Murmelo again to take them back.',
+    shortcutsTitle: 'Global Shortcuts',
+    shortcutToggle: 'Start or stop a session',
+    shortcutMini: 'Switch mini mode',
+    shortcutUnset: 'Not set',
+    shortcutsChange: 'Change…',
+    shortcutsChangeError: 'The desktop could not open its shortcut settings.',
     startupTitle: 'Startup',
     startAtLogin: 'Start Murmelo when I log in',
     startAtLoginDesc: 'Started at login, Murmelo waits in the tray until you open it.',

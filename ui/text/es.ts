@@ -221,11 +221,22 @@ export const es: Catalogue = {
     aboutTitle: 'Acerca de',
     version: 'Versión',
     shortcutsWayland:
-      'Los atajos globales no están disponibles en esta sesión: Wayland no deja que una app escuche el teclado mientras otra ventana está delante.',
+      'Los atajos globales no están disponibles en esta sesión: este escritorio Wayland no ofrece un portal de atajos globales, y Wayland no deja que una app escuche el teclado mientras otra ventana está delante.',
     shortcutsXwayland:
-      'Los atajos globales no están disponibles en esta sesión: este escritorio Wayland solo pasa las teclas a Murmelo mientras su ventana está delante.',
+      'Los atajos globales no están disponibles en esta sesión: este escritorio Wayland no ofrece un portal de atajos globales y solo pasa las teclas a Murmelo mientras su ventana está delante.',
     shortcutsNoX11:
       'Los atajos globales no están disponibles en esta sesión: necesitan un escritorio X11 y Murmelo no pudo conectar con ninguno.',
+    shortcutsPortalRefused: 'Los atajos globales no están disponibles en esta sesión: el escritorio los rechazó.',
+    shortcutsPortalCancelled:
+      'Los atajos globales no están disponibles en esta sesión: no se confirmaron en el diálogo del escritorio. Vuelve a abrir Murmelo para que se pregunte de nuevo.',
+    shortcutsPortalClosed:
+      'Los atajos globales no están disponibles en esta sesión: el escritorio los terminó. Vuelve a abrir Murmelo para recuperarlos.',
+    shortcutsTitle: 'Atajos globales',
+    shortcutToggle: 'Iniciar o detener una sesión',
+    shortcutMini: 'Cambiar el modo mini',
+    shortcutUnset: 'Sin asignar',
+    shortcutsChange: 'Cambiar…',
+    shortcutsChangeError: 'El escritorio no pudo abrir su configuración de atajos.',
     startupTitle: 'Inicio',
     startAtLogin: 'Abrir Murmelo al iniciar sesión',
     startAtLoginDesc: 'Al arrancar con la sesión, Murmelo espera en la bandeja del sistema hasta que lo abras.',

@@ -225,11 +225,23 @@ export const fr: Catalogue = {
     aboutTitle: 'À propos',
     version: 'Version',
     shortcutsWayland:
-      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: Wayland ne permet pas à une application d’écouter le clavier quand une autre fenêtre est au premier plan.',
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ce bureau Wayland n’offre pas de portail de raccourcis globaux, et Wayland ne permet pas à une application d’écouter le clavier quand une autre fenêtre est au premier plan.',
     shortcutsXwayland:
-      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ce bureau Wayland ne transmet les touches à Murmelo que lorsque sa fenêtre est au premier plan.',
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ce bureau Wayland n’offre pas de portail de raccourcis globaux et ne transmet les touches à Murmelo que lorsque sa fenêtre est au premier plan.',
     shortcutsNoX11:
       'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ils ont besoin d’un bureau X11, et Murmelo n’a pu en joindre aucun.',
+    shortcutsPortalRefused:
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: le bureau les a refusés.',
+    shortcutsPortalCancelled:
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: ils n’ont pas été confirmés dans la fenêtre du bureau. Relancez Murmelo pour que la question soit reposée.',
+    shortcutsPortalClosed:
+      'Les raccourcis globaux ne sont pas disponibles dans cette session\u00a0: le bureau y a mis fin. Relancez Murmelo pour les retrouver.',
+    shortcutsTitle: 'Raccourcis globaux',
+    shortcutToggle: 'Démarrer ou arrêter une session',
+    shortcutMini: 'Basculer le mode mini',
+    shortcutUnset: 'Non défini',
+    shortcutsChange: 'Modifier…',
+    shortcutsChangeError: 'Le bureau n’a pas pu ouvrir ses réglages de raccourcis.',
     startupTitle: 'Démarrage',
     startAtLogin: 'Lancer Murmelo à l’ouverture de session',
     startAtLoginDesc:

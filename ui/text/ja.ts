@@ -218,11 +218,22 @@ export const ja: Catalogue = {
     aboutTitle: 'このアプリについて',
     version: 'バージョン',
     shortcutsWayland:
-      'この環境ではグローバルショートカットを使えません：Wayland では、ほかのウィンドウが前面にあるあいだ、アプリはキー入力を受け取れません。',
+      'この環境ではグローバルショートカットを使えません：この Wayland デスクトップにはグローバルショートカットのポータルがなく、Wayland では、ほかのウィンドウが前面にあるあいだ、アプリはキー入力を受け取れません。',
     shortcutsXwayland:
-      'この環境ではグローバルショートカットを使えません：この Wayland デスクトップは、Murmelo のウィンドウが前面にあるときだけキーを渡します。',
+      'この環境ではグローバルショートカットを使えません：この Wayland デスクトップにはグローバルショートカットのポータルがなく、Murmelo のウィンドウが前面にあるときだけキーを渡します。',
     shortcutsNoX11:
       'この環境ではグローバルショートカットを使えません：X11 デスクトップが必要ですが、Murmelo は接続できませんでした。',
+    shortcutsPortalRefused: 'この環境ではグローバルショートカットを使えません：デスクトップに拒否されました。',
+    shortcutsPortalCancelled:
+      'この環境ではグローバルショートカットを使えません：デスクトップのダイアログで確認されませんでした。もう一度確認するには、Murmelo を再起動してください。',
+    shortcutsPortalClosed:
+      'この環境ではグローバルショートカットを使えません：デスクトップによって解除されました。元に戻すには、Murmelo を再起動してください。',
+    shortcutsTitle: 'グローバルショートカット',
+    shortcutToggle: 'セッションの開始・停止',
+    shortcutMini: 'ミニモードの切り替え',
+    shortcutUnset: '未設定',
+    shortcutsChange: '変更…',
+    shortcutsChangeError: 'デスクトップのショートカット設定を開けませんでした。',
     startupTitle: '自動起動',
     startAtLogin: 'ログイン時に Murmelo を起動',
     startAtLoginDesc: 'ログイン時に起動すると、Murmelo は開くまでトレイで待機します。',

@@ -214,10 +214,21 @@ export const ko: Catalogue = {
     aboutTitle: '정보',
     version: '버전',
     shortcutsWayland:
-      '이 환경에서는 전역 단축키를 쓸 수 없어요: Wayland는 다른 창이 앞에 있을 때 앱이 키 입력을 받지 못하게 해요.',
+      '이 환경에서는 전역 단축키를 쓸 수 없어요: 이 Wayland 데스크톱에는 전역 단축키 포털이 없고, Wayland는 다른 창이 앞에 있을 때 앱이 키 입력을 받지 못하게 해요.',
     shortcutsXwayland:
-      '이 환경에서는 전역 단축키를 쓸 수 없어요: 이 Wayland 데스크톱은 Murmelo 창이 앞에 있을 때만 키를 전달해요.',
+      '이 환경에서는 전역 단축키를 쓸 수 없어요: 이 Wayland 데스크톱에는 전역 단축키 포털이 없고, Murmelo 창이 앞에 있을 때만 키를 전달해요.',
     shortcutsNoX11: '이 환경에서는 전역 단축키를 쓸 수 없어요: X11 데스크톱이 필요한데 Murmelo가 연결하지 못했어요.',
+    shortcutsPortalRefused: '이 환경에서는 전역 단축키를 쓸 수 없어요: 데스크톱이 거부했어요.',
+    shortcutsPortalCancelled:
+      '이 환경에서는 전역 단축키를 쓸 수 없어요: 데스크톱 대화 상자에서 확인하지 않았어요. 다시 물어보게 하려면 Murmelo를 다시 시작하세요.',
+    shortcutsPortalClosed:
+      '이 환경에서는 전역 단축키를 쓸 수 없어요: 데스크톱이 단축키를 해제했어요. 되찾으려면 Murmelo를 다시 시작하세요.',
+    shortcutsTitle: '전역 단축키',
+    shortcutToggle: '세션 시작 또는 중지',
+    shortcutMini: '미니 모드 전환',
+    shortcutUnset: '설정 안 됨',
+    shortcutsChange: '변경…',
+    shortcutsChangeError: '데스크톱이 단축키 설정을 열지 못했어요.',
     startupTitle: '자동 시작',
     startAtLogin: '로그인할 때 Murmelo 시작',
     startAtLoginDesc: '로그인할 때 시작하면 Murmelo는 열 때까지 트레이에서 기다려요.',

@@ -225,11 +225,22 @@ export const pl: Catalogue = {
     aboutTitle: 'O programie',
     version: 'Wersja',
     shortcutsWayland:
-      'Globalne skróty klawiszowe są niedostępne w tej sesji pulpitu: Wayland nie pozwala aplikacji nasłuchiwać klawiszy, gdy na pierwszym planie jest inne okno.',
+      'Globalne skróty klawiszowe są niedostępne w tej sesji pulpitu: ten pulpit Wayland nie oferuje portalu skrótów globalnych, a Wayland nie pozwala aplikacji nasłuchiwać klawiszy, gdy na pierwszym planie jest inne okno.',
     shortcutsXwayland:
-      'Globalne skróty klawiszowe są niedostępne w tej sesji pulpitu: ten pulpit Wayland przekazuje klawisze do Murmelo tylko wtedy, gdy jego okno jest na pierwszym planie.',
+      'Globalne skróty klawiszowe są niedostępne w tej sesji pulpitu: ten pulpit Wayland nie oferuje portalu skrótów globalnych i przekazuje klawisze do Murmelo tylko wtedy, gdy jego okno jest na pierwszym planie.',
     shortcutsNoX11:
       'Globalne skróty klawiszowe są niedostępne w tej sesji pulpitu: wymagają pulpitu X11, a Murmelo nie udało się z nim połączyć.',
+    shortcutsPortalRefused: 'Globalne skróty klawiszowe są niedostępne w tej sesji pulpitu: pulpit ich odmówił.',
+    shortcutsPortalCancelled:
+      'Globalne skróty klawiszowe są niedostępne w tej sesji pulpitu: nie zostały potwierdzone w oknie pulpitu. Uruchom Murmelo ponownie, aby znów zobaczyć pytanie.',
+    shortcutsPortalClosed:
+      'Globalne skróty klawiszowe są niedostępne w tej sesji pulpitu: pulpit je wyłączył. Uruchom Murmelo ponownie, aby je odzyskać.',
+    shortcutsTitle: 'Globalne skróty klawiszowe',
+    shortcutToggle: 'Rozpocznij lub zatrzymaj sesję',
+    shortcutMini: 'Przełącz tryb mini',
+    shortcutUnset: 'Nie ustawiono',
+    shortcutsChange: 'Zmień…',
+    shortcutsChangeError: 'Pulpit nie mógł otworzyć swoich ustawień skrótów.',
     startupTitle: 'Autostart',
     startAtLogin: 'Uruchamiaj Murmelo po zalogowaniu',
     startAtLoginDesc: 'Uruchomione po zalogowaniu Murmelo czeka w zasobniku, aż je otworzysz.',

@@ -222,11 +222,22 @@ export const ptBR: Catalogue = {
     aboutTitle: 'Sobre',
     version: 'Versão',
     shortcutsWayland:
-      'Os atalhos globais não estão disponíveis nesta sessão: o Wayland não permite que um aplicativo escute o teclado enquanto outra janela está em primeiro plano.',
+      'Os atalhos globais não estão disponíveis nesta sessão: este desktop Wayland não oferece um portal de atalhos globais, e o Wayland não permite que um aplicativo escute o teclado enquanto outra janela está em primeiro plano.',
     shortcutsXwayland:
-      'Os atalhos globais não estão disponíveis nesta sessão: este desktop Wayland só repassa as teclas ao Murmelo enquanto a janela dele está em primeiro plano.',
+      'Os atalhos globais não estão disponíveis nesta sessão: este desktop Wayland não oferece um portal de atalhos globais e só repassa as teclas ao Murmelo enquanto a janela dele está em primeiro plano.',
     shortcutsNoX11:
       'Os atalhos globais não estão disponíveis nesta sessão: eles precisam de um desktop X11, e o Murmelo não conseguiu acessar nenhum.',
+    shortcutsPortalRefused: 'Os atalhos globais não estão disponíveis nesta sessão: o desktop os recusou.',
+    shortcutsPortalCancelled:
+      'Os atalhos globais não estão disponíveis nesta sessão: eles não foram confirmados na janela do desktop. Abra o Murmelo de novo para ser perguntado outra vez.',
+    shortcutsPortalClosed:
+      'Os atalhos globais não estão disponíveis nesta sessão: o desktop os encerrou. Abra o Murmelo de novo para recuperá-los.',
+    shortcutsTitle: 'Atalhos globais',
+    shortcutToggle: 'Iniciar ou parar uma sessão',
+    shortcutMini: 'Alternar o modo mini',
+    shortcutUnset: 'Não definido',
+    shortcutsChange: 'Alterar…',
+    shortcutsChangeError: 'O desktop não conseguiu abrir as configurações de atalhos.',
     startupTitle: 'Inicialização',
     startAtLogin: 'Abrir o Murmelo ao fazer login',
     startAtLoginDesc: 'Aberto junto com o login, o Murmelo espera na bandeja do sistema até você abri-lo.',

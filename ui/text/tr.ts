@@ -224,11 +224,22 @@ export const tr: Catalogue = {
     aboutTitle: 'Hakkında',
     version: 'Sürüm',
     shortcutsWayland:
-      'Bu masaüstü oturumunda genel kısayollar kullanılamıyor: Wayland, başka bir pencere öndeyken bir uygulamanın tuşları dinlemesine izin vermez.',
+      'Bu masaüstü oturumunda genel kısayollar kullanılamıyor: bu Wayland masaüstü genel kısayol portalı sunmuyor ve Wayland, başka bir pencere öndeyken bir uygulamanın tuşları dinlemesine izin vermez.',
     shortcutsXwayland:
-      "Bu masaüstü oturumunda genel kısayollar kullanılamıyor: bu Wayland masaüstü tuşları Murmelo'ya yalnızca penceresi öndeyken iletir.",
+      "Bu masaüstü oturumunda genel kısayollar kullanılamıyor: bu Wayland masaüstü genel kısayol portalı sunmuyor ve tuşları Murmelo'ya yalnızca penceresi öndeyken iletiyor.",
     shortcutsNoX11:
       'Bu masaüstü oturumunda genel kısayollar kullanılamıyor: bunlar için bir X11 masaüstü gerekir ve Murmelo birine ulaşamadı.',
+    shortcutsPortalRefused: 'Bu masaüstü oturumunda genel kısayollar kullanılamıyor: masaüstü bunları reddetti.',
+    shortcutsPortalCancelled:
+      "Bu masaüstü oturumunda genel kısayollar kullanılamıyor: masaüstünün penceresinde onaylanmadılar. Yeniden sorulması için Murmelo'yu yeniden başlat.",
+    shortcutsPortalClosed:
+      "Bu masaüstü oturumunda genel kısayollar kullanılamıyor: masaüstü bunları sonlandırdı. Geri almak için Murmelo'yu yeniden başlat.",
+    shortcutsTitle: 'Genel kısayollar',
+    shortcutToggle: 'Oturumu başlat veya durdur',
+    shortcutMini: 'Mini modu aç/kapat',
+    shortcutUnset: 'Atanmadı',
+    shortcutsChange: 'Değiştir…',
+    shortcutsChangeError: 'Masaüstü kendi kısayol ayarlarını açamadı.',
     startupTitle: 'Başlangıç',
     startAtLogin: "Oturum açınca Murmelo'yu başlat",
     startAtLoginDesc: 'Oturum açılınca başlayan Murmelo, sen açana kadar sistem tepsisinde bekler.',

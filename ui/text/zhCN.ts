@@ -202,9 +202,21 @@ export const zhCN: Catalogue = {
     topLeft: '左上角',
     aboutTitle: '关于',
     version: '版本',
-    shortcutsWayland: '当前桌面会话无法使用全局快捷键：Wayland 不允许应用在其他窗口位于前台时监听按键。',
-    shortcutsXwayland: '当前桌面会话无法使用全局快捷键：这个 Wayland 桌面只在 Murmelo 的窗口位于前台时才把按键传给它。',
+    shortcutsWayland:
+      '当前桌面会话无法使用全局快捷键：这个 Wayland 桌面没有提供全局快捷键门户，而 Wayland 不允许应用在其他窗口位于前台时监听按键。',
+    shortcutsXwayland:
+      '当前桌面会话无法使用全局快捷键：这个 Wayland 桌面没有提供全局快捷键门户，并且只在 Murmelo 的窗口位于前台时才把按键传给它。',
     shortcutsNoX11: '当前桌面会话无法使用全局快捷键：它们需要 X11 桌面，而 Murmelo 没能连接到 X11 桌面。',
+    shortcutsPortalRefused: '当前桌面会话无法使用全局快捷键：桌面拒绝了它们。',
+    shortcutsPortalCancelled:
+      '当前桌面会话无法使用全局快捷键：你没有在桌面的对话框中确认。重新启动 Murmelo，它会再问你一次。',
+    shortcutsPortalClosed: '当前桌面会话无法使用全局快捷键：桌面已将其停用。重新启动 Murmelo 即可重新获取。',
+    shortcutsTitle: '全局快捷键',
+    shortcutToggle: '开始或停止练习',
+    shortcutMini: '切换迷你模式',
+    shortcutUnset: '未设置',
+    shortcutsChange: '更改…',
+    shortcutsChangeError: '桌面无法打开它的快捷键设置。',
     startupTitle: '开机启动',
     startAtLogin: '登录时启动 Murmelo',
     startAtLoginDesc: '登录后，Murmelo 会在托盘中待命，直到你打开它。',
