@@ -24,8 +24,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the X11/Wayland platform plugins (only recommended
 # by Qt's GUI library, and apt may skip recommendations).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# Opening sponsor and help links with the default browser; colour glyphs on the sponsor cards.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-color-emoji")
+# Opening sponsor and help links with the default browser; colour glyphs on the sponsor cards; the glyphs
+# of the Chinese, Japanese and Korean texts (Noto Sans CJK, which the font stacks name). The CJK fonts are
+# recommended, not required: they take 90 MB that a reader of the other nine languages has no use for, and
+# apt installs recommendations unless told not to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-color-emoji, fonts-noto-cjk")
 
 # A build whose updater trusts a test certificate authority must never reach users.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/refuse_test_build.cmake")

@@ -15,8 +15,8 @@ APT_PACKAGES=(
   libkissfft-dev
   # run: opening links with the default handler
   xdg-utils
-  # run: colour glyphs for the sponsor icons
-  fonts-noto-color-emoji
+  # run: colour glyphs for the sponsor icons; Chinese, Japanese and Korean glyphs (Noto Sans CJK, mono too)
+  fonts-noto-color-emoji fonts-noto-cjk
   # tests: browser, display, tray host, window manager, window inspection, audio fixtures, signatures
   chromium xvfb xauth openbox trayer x11-utils xdotool espeak-ng sox minisign fonts-dejavu-core
   # build: the host's capture (the sound server's client library; PipeWire serves the same protocol)

@@ -42,5 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         fuzz::require(tray.error().rfind(prefix, 0) == 0, "set_tray_state refusals name the argument");
     }
+
+    auto texts = commands::decode_set_host_texts(args);
+    if (texts.is_ok()) {
+        const auto& t = texts.value();
+        for (const std::string* line : {&t.open, &t.mini_mode, &t.quit, &t.window_stopped, &t.reload})
+            fuzz::require(!line->empty() && line->find('\n') == std::string::npos, "a host text is one line");
+        fuzz::require(t.window_stopped.find("%1") != std::string::npos,
+                      "the message has a place for the name");
+    } else {
+        fuzz::require(texts.error().rfind(prefix, 0) == 0, "set_host_texts refusals name the argument");
+    }
     return 0;
 }

@@ -31,10 +31,11 @@ void RenderRecovery::on_terminated(int status) {
     if (message_)
         return;
     const QString name = QGuiApplication::applicationDisplayName();
-    message_ = new QMessageBox(QMessageBox::Warning, name,
-                               tr("%1's window stopped working twice in a short time.").arg(name),
-                               QMessageBox::NoButton, window_);
-    QPushButton* reload_button = message_->addButton(tr("Reload"), QMessageBox::AcceptRole);
+    message_ = new QMessageBox(QMessageBox::Warning, name, tr(kStoppedText).arg(name), QMessageBox::NoButton,
+                               window_);
+    // A translated text is shown as it is written, never read as markup.
+    message_->setTextFormat(Qt::PlainText);
+    QPushButton* reload_button = message_->addButton(tr(kReloadText), QMessageBox::AcceptRole);
     message_->setDefaultButton(reload_button);
     message_->setEscapeButton(reload_button);
     message_->setAttribute(Qt::WA_DeleteOnClose);

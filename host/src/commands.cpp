@@ -4,6 +4,7 @@
 #include "autostart.h"
 #include "commands_args.h"
 #include "config.h"
+#include "host_texts.h"
 #include "mini_bar/bar_host.h"
 #include "mini_mode.h"
 #include "shell_app.h"
@@ -120,6 +121,14 @@ void register_commands(shell::Builder& builder) {
         if (!decoded.is_ok())
             return respond(false, decoded.error());
         tray::show_state(decoded.value());
+        respond(true, nullptr);
+    });
+
+    builder.command("set_host_texts", [](const CallContext&, const json& args, Respond respond) {
+        auto decoded = decode_set_host_texts(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        host_texts::set(decoded.value());
         respond(true, nullptr);
     });
 

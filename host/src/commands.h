@@ -11,7 +11,7 @@ class ShellWindow;
 namespace murmelo::commands {
 
 // get_config, save_config, set_always_on_top, set_mini_mode, get_autostart, set_autostart, set_tray_state,
-// get_tray_state
+// get_tray_state, set_host_texts
 void register_commands(shell::Builder& builder);
 
 // The executable a login start runs: the one running now, taken at start (after an update has swapped the

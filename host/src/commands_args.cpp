@@ -143,4 +143,44 @@ Result<SetTrayStateArgs> decode_set_tray_state(const json& args) {
     }
 }
 
+Result<SetHostTextsArgs> decode_set_host_texts(const json& args) {
+    const char* command = "set_host_texts";
+    // One line of plain text each, as a menu item or a message line shows it.
+    auto line = [&](const char* key) {
+        std::string out = text(required(args, command, key), command, key);
+        const QString t = QString::fromStdString(out);
+        if (t.trimmed().isEmpty())
+            throw ArgError{invalid_args(key, command, "empty")};
+        if (static_cast<std::size_t>(t.size()) > kHostTextMaxLength)
+            throw ArgError{invalid_args(key, command, "longer than 200 characters")};
+        for (QChar c : t)
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+                throw ArgError{invalid_args(key, command, "holds a control character")};
+        return out;
+    };
+    try {
+        SetHostTextsArgs out;
+        out.open = line("open");
+        out.mini_mode = line("mini_mode");
+        out.quit = line("quit");
+        out.window_stopped = line("window_stopped");
+        // The name goes in through QString::arg, which fills the lowest-numbered marker: exactly one "%1"
+        // and no other, or a text would lose its name or show a marker.
+        static const std::regex marker("%[0-9]");
+        const auto& w = out.window_stopped;
+        const auto markers =
+            std::distance(std::sregex_iterator(w.begin(), w.end(), marker), std::sregex_iterator());
+        if (markers != 1 || w.find("%1") == std::string::npos || w.find("%1") != w.rfind("%1"))
+            throw ArgError{invalid_args("window_stopped", command, "expected one \"%1\" for the name")};
+        out.reload = line("reload");
+        out.language = text(required(args, command, "language"), command, "language");
+        static const std::regex tag("[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8}){0,4}");
+        if (!std::regex_match(out.language, tag))
+            throw ArgError{invalid_args("language", command, "expected a language tag such as zh-CN")};
+        return out;
+    } catch (const ArgError& e) {
+        return Result<SetHostTextsArgs>::fail(e.text);
+    }
+}
+
 } // namespace murmelo::commands

@@ -42,11 +42,27 @@ struct SetTrayStateArgs {
 // Longest tooltip accepted, in UTF-16 code units (a zone name, a clock and a limit need far fewer).
 inline constexpr std::size_t kTooltipMaxLength = 120;
 
+// The texts the host shows itself, in the page's language: the tray menu's items and the message shown when
+// the window's document has failed twice, whose "%1" stands for the application's name.
+struct SetHostTextsArgs {
+    std::string open;
+    std::string mini_mode;
+    std::string quit;
+    std::string window_stopped;
+    std::string reload;
+    // The language the texts are in (BCP 47, "zh-CN"), for the fonts that draw them.
+    std::string language;
+};
+
+// Longest host text accepted, in UTF-16 code units: a menu item or a one-sentence message.
+inline constexpr std::size_t kHostTextMaxLength = 200;
+
 // Keys are decoded in the order the contract lists them; the first failure is the answer.
 Result<SaveConfigArgs> decode_save_config(const nlohmann::json& args);
 Result<SetAlwaysOnTopArgs> decode_set_always_on_top(const nlohmann::json& args);
 Result<SetMiniModeArgs> decode_set_mini_mode(const nlohmann::json& args);
 Result<SetAutostartArgs> decode_set_autostart(const nlohmann::json& args);
 Result<SetTrayStateArgs> decode_set_tray_state(const nlohmann::json& args);
+Result<SetHostTextsArgs> decode_set_host_texts(const nlohmann::json& args);
 
 } // namespace murmelo::commands

@@ -4,6 +4,7 @@
 #include "base_names.h"
 #include "commands.h"
 #include "config.h"
+#include "host_texts.h"
 #include "manifest.h"
 #include "meter.h"
 #include "shell_app.h"
@@ -33,6 +34,7 @@ Status setup(shell::ShellApp& app, bool start_hidden) {
     tray::attach_window_events(app, *main, placed);
     meter::attach(*main);
     app.on_document_restored([](shell::ShellWindow& window) { commands::leave_mini_mode_if_active(window); });
+    host_texts::install_translator();
     if (Status s = tray::setup_tray(app); !s.is_ok())
         return s;
     if (start_hidden)

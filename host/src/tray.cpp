@@ -3,12 +3,14 @@
 #include "tray.h"
 
 #include "config.h"
+#include "host_texts.h"
 #include "manifest.h"
 #include "shell_app.h"
 #include "shell_window.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
@@ -167,6 +169,30 @@ void on_menu_item(shell::ShellApp& app, const QString& id) {
     }
 }
 
+// The menu's items in the texts in use; an "&" in a text is shown, not taken for a mnemonic.
+void label_menu(QMenu& menu) {
+    const commands::SetHostTextsArgs& texts = host_texts::current();
+    const std::pair<const char*, const std::string*> labels[] = {
+        {"open", &texts.open}, {"mini_mode", &texts.mini_mode}, {"quit", &texts.quit}};
+    for (const auto& [id, text] : labels)
+        if (auto* action = menu.findChild<QAction*>(id, Qt::FindDirectChildrenOnly))
+            action->setText(QString::fromStdString(*text).replace('&', "&&"));
+}
+
+// Qt's widgets (this menu, the shell's message) take ideographs from whatever font the system's locale
+// prefers, often in another region's forms (Japanese ones for a Chinese text on an English desktop): the
+// texts' own region's fonts come first after the application's font.
+void apply_ideograph_fonts(const std::string& language) {
+    static const QFont base = QApplication::font();
+    QStringList families = base.families().isEmpty() ? QStringList{base.family()} : base.families();
+    for (const std::string& family : host_texts::ideograph_families(language))
+        families << QString::fromStdString(family);
+    QFont font = base;
+    font.setFamilies(families);
+    if (QApplication::font().families() != families)
+        QApplication::setFont(font);
+}
+
 // Coalesces the moves of a drag into one write of the final position. The window's first placement
 // reports the position the next start would use anyway, so writing it would only create the file.
 class MoveRecorder : public QObject {
@@ -247,14 +273,20 @@ Status setup_tray(shell::ShellApp& app) {
         delete menu;
         icon_cache.clear();
     });
-    const std::pair<const char*, const char*> items[] = {
-        {"open", "Open"}, {"mini_mode", "Mini Mode"}, {"quit", "Quit"}};
-    for (const auto& [id, text] : items) {
-        QAction* action = menu->addAction(QString::fromUtf8(text));
+    for (const char* id : {"open", "mini_mode", "quit"}) {
+        QAction* action = menu->addAction(QString());
         action->setObjectName(id);
         QObject::connect(action, &QAction::triggered, tray,
                          [&app, id = QString::fromUtf8(id)] { on_menu_item(app, id); });
     }
+    label_menu(*menu);
+    // The page's language, at once: the menu is relabelled whenever the page sends its texts.
+    QPointer<QMenu> labelled(menu);
+    host_texts::on_changed([labelled] {
+        apply_ideograph_fonts(host_texts::current().language);
+        if (labelled)
+            label_menu(*labelled);
+    });
     tray->setContextMenu(menu);
     QObject::connect(tray, &QSystemTrayIcon::activated, tray,
                      [&app](QSystemTrayIcon::ActivationReason reason) {

@@ -269,6 +269,37 @@ TEST(MiniBarLayout, ALongBadgeAndClockLeaveTheMeterRoom) {
     EXPECT_EQ(QColor(image.pixel(image.width() - 1 - 4 * scale(), y)).name(), QStringLiteral("#0d1117"));
 }
 
+// The badge words of every catalogue (ui/text/*.ts): each fits inside the bar and leaves the meter at
+// least a third of it (as a failed start shows them: no clock yet).
+TEST(MiniBarLayout, EveryLanguagesBadgeFitsBesideTheMeter) {
+    const char* words[] = {"BRAK MIKROFONU", "KEIN MIKRO",   "MİKROFON YOK",  "NO MIC",      "PAS DE MICRO",
+                           "SEM MIC",        "SIN MIC",      "НЕТ МИКРОФОНА", "マイクなし",  "无麦克风",
+                           "마이크 없음",    "BRAK DŹWIĘKU", "SIN SONIDO",    "ОТКРЫВАЕТСЯ", "OTWIERANIE",
+                           "DURAKLATILDI",   "TOO LOUD"};
+    for (const char* word : words) {
+        Case c = kCases[3];
+        Shown shown(c);
+        BarState s = state_of(c);
+        s.badge = word;
+        s.badge_tone = BarState::Tone::Alert;
+        s.seconds = 0;
+        shown.bar.set_state(s);
+        shown.bar.set_level(100);
+        const QImage image = shown.picture();
+        const int y = image.height() / 2;
+        int fill = 0;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == QColor::fromRgb(0x76, 0xff, 0x03).rgb())
+                ++fill;
+        EXPECT_GT(fill, 280 * scale() / 3) << word;
+        // Between the rounded corners, where the column is the card's background unless a glyph reaches it.
+        for (int row = 12 * scale(); row < image.height() - 12 * scale(); ++row)
+            EXPECT_EQ(QColor(image.pixel(image.width() - 1 - 4 * scale(), row)).name(),
+                      QStringLiteral("#0d1117"))
+                << word << " reaches the bar's right edge at row " << row;
+    }
+}
+
 TEST(MiniBarNotice, AFaultShowsItsWordInTheAlertColourItsLineOverTheBadgeAndToAScreenReader) {
     Shown shown(kCases[0]);
     BarState s = state_of(kCases[0]);

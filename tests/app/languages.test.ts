@@ -1,22 +1,31 @@
 // The interface's languages in the real app: a language chosen in the settings changes the open views and
 // the tray's tooltip at once and holds at the next start, and in every language each text fits its box in
-// every face of the 420 × 620 window and in the mini bar. Screenshots go to test-output/languages/.
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+// every face of the 420 × 620 window and in the mini bar, is drawn by fonts that hold its glyphs, and is
+// put in capitals by its own language's case mapping. Screenshots and the fonts that drew each language go
+// to test-output/languages/.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { de } from '../../ui/text/de';
 import { en } from '../../ui/text/en';
 import { es } from '../../ui/text/es';
 import { fr } from '../../ui/text/fr';
+import { ja } from '../../ui/text/ja';
+import { ko } from '../../ui/text/ko';
+import { pl } from '../../ui/text/pl';
 import { ptBR } from '../../ui/text/ptBR';
+import { ru } from '../../ui/text/ru';
+import { tr } from '../../ui/text/tr';
+import { zhCN } from '../../ui/text/zhCN';
 import { CENTER, STROKE_WIDTH, TRACK_RADIUS } from '../../ui/views/gaugeGeometry';
 import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, useAppFixtures, waitFor } from './harness';
 import { waitForBar } from './hostBar';
 
 const SHOTS = resolve(__dirname, '../../test-output/languages');
 const WAIT = { timeout: 30_000 } as const;
-const CATALOGUES = { en, es, de, fr, 'pt-BR': ptBR } as const;
+const CATALOGUES = { en, es, de, fr, 'pt-BR': ptBR, pl, tr, ru, ja, ko, 'zh-CN': zhCN } as const;
 type Code = keyof typeof CATALOGUES;
 
 const fx = useAppFixtures('languages', () => Display.start({ tray: true }));
@@ -159,6 +168,101 @@ async function overflowsIn(page: Page, face: string): Promise<Overflow[]> {
   return found;
 }
 
+/** The characters each installed font family holds, as fontconfig lists them (every style together). */
+function fontCharsets(): Map<string, Array<[number, number]>> {
+  const out = new Map<string, Array<[number, number]>>();
+  const listing = execFileSync('fc-list', ['--format', '%{family}\\t%{charset}\\n']).toString();
+  for (const line of listing.split('\n')) {
+    const [families, charset] = line.split('\t');
+    if (!families || !charset) continue;
+    const ranges = charset.split(' ').map((r): [number, number] => {
+      const [from, to] = r.split('-').map((h) => parseInt(h, 16));
+      return [from!, to ?? from!];
+    });
+    for (const family of families.split(',')) out.set(family, [...(out.get(family) ?? []), ...ranges]);
+  }
+  return out;
+}
+
+/** A text some of whose characters none of the fonts that drew it holds (they show as empty boxes). */
+interface MissingGlyphs {
+  face: string;
+  text: string;
+  fonts: string[];
+  missing: string;
+}
+
+/**
+ * Asks Chromium which platform fonts drew each element's own text (DevTools' CSS.getPlatformFontsForNode)
+ * and checks that, for every character shown, one of those fonts holds it. Adds each font's glyphs to `used`.
+ */
+async function glyphsIn(
+  page: Page,
+  face: string,
+  charsets: Map<string, Array<[number, number]>>,
+  used: Map<string, number>,
+): Promise<MissingGlyphs[]> {
+  const texts = await page.evaluate(() => {
+    const texts: string[] = [];
+    for (const el of document.querySelectorAll('body *')) {
+      const own = [...el.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent ?? '');
+      const r = el.getBoundingClientRect();
+      if (!own.join('').trim() || r.width === 0 || r.height === 0 || el.tagName === 'OPTION') continue;
+      el.setAttribute('data-glyph-probe', String(texts.length));
+      // What is drawn: capitals where the style asks for them (innerText applies text-transform).
+      texts.push(el instanceof HTMLElement && el.childNodes.length === 1 ? el.innerText : own.join(''));
+    }
+    return texts;
+  });
+  const cdp = await page.createCDPSession();
+  const found: MissingGlyphs[] = [];
+  try {
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
+    const { nodeIds } = await cdp.send('DOM.querySelectorAll', { nodeId: root.nodeId, selector: '[data-glyph-probe]' });
+    for (const nodeId of nodeIds) {
+      const { attributes } = await cdp.send('DOM.getAttributes', { nodeId });
+      const text = texts[Number(attributes[attributes.indexOf('data-glyph-probe') + 1])] ?? '';
+      // A text that changes every frame (the level) may be between two layouts: asked again, it answers.
+      let { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      for (let i = 0; i < 10 && fonts.length === 0; i++) {
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+        ({ fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId }));
+      }
+      for (const f of fonts) used.set(f.familyName, (used.get(f.familyName) ?? 0) + f.glyphCount);
+      const holds = (c: number) =>
+        fonts.some((f) => (charsets.get(f.familyName) ?? []).some(([from, to]) => c >= from && c <= to));
+      const missing = [...text].filter((c) => c.trim() && !holds(c.codePointAt(0)!));
+      if (missing.length)
+        found.push({ face, text, fonts: fonts.map((f) => f.familyName), missing: [...new Set(missing)].join('') });
+    }
+  } finally {
+    await cdp.detach();
+    await page.evaluate(() =>
+      document.querySelectorAll('[data-glyph-probe]').forEach((el) => el.removeAttribute('data-glyph-probe')),
+    );
+  }
+  return found;
+}
+
+/** Texts put in capitals by the style whose capitals are not the page language's own case mapping. */
+async function capitalsIn(page: Page, face: string): Promise<string[]> {
+  return page.evaluate((face) => {
+    const lang = document.documentElement.lang;
+    const wrong: string[] = [];
+    for (const el of document.querySelectorAll('body *')) {
+      // SVG text has no innerText to read its capitals from.
+      if (!(el instanceof HTMLElement)) continue;
+      if (getComputedStyle(el).textTransform !== 'uppercase' || el.childNodes.length !== 1) continue;
+      const own = el.textContent ?? '';
+      if (own.trim() && el.innerText !== own.toLocaleUpperCase(lang))
+        wrong.push(`${face}: "${el.innerText}" for "${own}" in ${lang}`);
+    }
+    return wrong;
+  }, face);
+}
+
 /** Waits until the element whose class holds `name` shows `zone`, the longest zone name in most languages. */
 function zoneShown(page: Page, name: string, zone: string) {
   return page.waitForFunction(
@@ -169,13 +273,19 @@ function zoneShown(page: Page, name: string, zone: string) {
   );
 }
 
-describe('every text fits', () => {
-  it('in the wizard, the main view idle and metering, the history, summary, settings, privacy and mini bar', async () => {
+describe('every text fits, in glyphs it has and in its own capitals', () => {
+  let app: App;
+  let page: Page;
+  let charsets: ReturnType<typeof fontCharsets>;
+
+  beforeAll(async () => {
+    charsets = fontCharsets();
     const home = new Home();
     fx.homes.push(home);
-    // Two seconds of silence and four loud ones, over and over: every zone's name shows in turn.
-    const app = await launch(home, fx.audio.silenceThenLoud);
-    const { page } = app;
+    // Two seconds of silence and four loud ones, over and over: every zone's name shows in turn. One app
+    // for all the languages, so it is not among the apps each test's end stops.
+    app = await App.start(fx.display, home, micFrom(fx.audio.silenceThenLoud));
+    page = app.page;
     await page.waitForSelector('[data-step="intro"]', WAIT);
     const geometry = await app.window();
     expect([geometry.width, geometry.height]).toEqual([420, 620]);
@@ -184,12 +294,44 @@ describe('every text fits', () => {
       const r = { date: '2025-12-31T15:05:09.123Z', score: 82, durationSeconds: 3725, bestStreak: 640, threshold: 70 };
       localStorage.setItem('murmelo_session_history', JSON.stringify([r, { ...r, score: 91 }]));
     });
+  }, 60_000);
+  afterAll(async () => {
+    await app?.kill();
+  });
 
-    const overflows: Overflow[] = [];
-    for (const code of Object.keys(CATALOGUES) as Code[]) {
+  it('finds a text that no font it was drawn with holds, and a capital by the default case mapping', async () => {
+    // Javanese, which no installed font has: Chromium draws it in some font all the same, as empty boxes.
+    await page.evaluate(() => {
+      const probe = document.createElement('p');
+      probe.id = 'probe';
+      probe.textContent = 'Murmelo ꦲꦏ';
+      document.body.append(probe);
+      const upper = document.createElement('span');
+      upper.id = 'upper';
+      upper.lang = 'en';
+      upper.style.textTransform = 'uppercase';
+      upper.textContent = 'iyi';
+      document.documentElement.lang = 'tr';
+      document.body.append(upper);
+    });
+    const missing = await glyphsIn(page, 'probe', charsets, new Map());
+    expect(missing.map((m) => [m.text, m.missing])).toEqual([['Murmelo ꦲꦏ', 'ꦲꦏ']]);
+    expect(await capitalsIn(page, 'probe')).toEqual(['probe: "IYI" for "iyi" in tr']);
+    await page.reload();
+  });
+
+  it.each(Object.keys(CATALOGUES) as Code[])(
+    '%s: the wizard, the main view idle and metering, the history, summary, settings, privacy and mini bar',
+    async (code) => {
+      const overflows: Overflow[] = [];
+      const boxes: MissingGlyphs[] = [];
+      const capitals: string[] = [];
       const cat = CATALOGUES[code];
+      const fonts = new Map<string, number>();
       const look = async (face: string) => {
         overflows.push(...(await overflowsIn(page, `${code} ${face}`)));
+        boxes.push(...(await glyphsIn(page, `${code} ${face}`, charsets, fonts)));
+        capitals.push(...(await capitalsIn(page, `${code} ${face}`)));
         await page.screenshot({ path: join(SHOTS, `${code}-${face}.png`) });
       };
       /** The open dialog's card scrolled to its end, for the screenshot of its lower half. */
@@ -262,7 +404,23 @@ describe('every text fits', () => {
       await lookAtEnd('summary');
       await (await page.waitForSelector(`::-p-text(${cat.summary.done})`))!.click();
       await page.waitForFunction(() => !document.querySelector('#summary-title'));
-    }
-    expect(overflows).toEqual([]);
-  });
+      // Which fonts drew this language, with their glyph counts, most first.
+      const drawn = Object.fromEntries([...fonts].sort(([, a], [, b]) => b - a));
+      writeFileSync(join(SHOTS, `${code}-fonts.json`), `${JSON.stringify(drawn, null, 2)}\n`);
+      if (code === 'zh-CN' || code === 'ja' || code === 'ko') {
+        const region = { 'zh-CN': 'SC', ja: 'JP', ko: 'KR' }[code];
+        expect(Object.keys(drawn), code).toContain(`Noto Sans CJK ${region}`);
+        expect(Object.keys(drawn), code).toContain(`Noto Sans Mono CJK ${region}`);
+        // No ideograph in another region's forms.
+        expect(
+          Object.keys(drawn).filter((f) => /CJK/.test(f) && !f.endsWith(region)),
+          code,
+        ).toEqual([]);
+      }
+      expect(overflows).toEqual([]);
+      expect(boxes).toEqual([]);
+      expect(capitals).toEqual([]);
+    },
+    120_000,
+  );
 });

@@ -143,6 +143,8 @@ describe('the .deb', () => {
       'qt6-qpa-plugins',
     ])
       expect(depends.filter((d) => d === lib || d === `${lib}t64`)).toHaveLength(1);
+    // The Chinese, Japanese and Korean glyphs come with the app where apt installs recommendations.
+    expect((await field('Recommends')).split(/,\s*/)).toContain('fonts-noto-cjk');
     // The executable is stripped: no debug sections travel to users.
     const { stdout: sections } = await run('readelf', ['-S', '-W', join(tree, 'usr/bin/murmelo')]);
     expect(sections).not.toContain('.debug_info');

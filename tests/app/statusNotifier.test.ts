@@ -11,6 +11,9 @@ import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fi
 import { distance, readScreen, writePng, type Image } from './framebuffer';
 import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, waitFor } from './harness';
 import { waitForBar } from './hostBar';
+import { en } from '../../ui/text/en';
+import { ja } from '../../ui/text/ja';
+import { ru } from '../../ui/text/ru';
 import { StatusBus, pixel, type Pixmap } from './statusNotifier';
 import { closeWindow, exitStatus, isBar, isNormal, MENU, storedPosition, ZONE_COLOURS } from './trayHost';
 
@@ -180,6 +183,41 @@ describe('with a StatusNotifierItem panel', () => {
     expect(await exitStatus(app)).toBe(0);
     apps.splice(apps.indexOf(app), 1);
     expect(storedPosition(home)).toEqual([bar.x, bar.y]);
+  });
+
+  it('reads the menu in the language chosen in Settings at once, its items still acting, and from the next start', async () => {
+    const { app, home } = await launch({ display, bus }, audio.silence);
+    await leaveWizard(app);
+    const item = await bus.item();
+    const labels = async () => (await item.menuEntries()).map((e) => e.label);
+    const menuIn = (cat: typeof ja) => [cat.host.open, cat.app.miniMode, cat.host.quit];
+    expect(await labels()).toEqual([...MENU]);
+
+    await pressUntilShown(app.page, `.footer-actions ::-p-text(${en.settings.link})`, '#settings-language');
+    for (const [code, cat] of [
+      ['ja', ja],
+      ['ru', ru],
+    ] as const) {
+      await app.page.select('#settings-language', code);
+      await waitFor(`the menu in ${code}`, async () =>
+        (await labels()).join('|') === menuIn(cat).join('|') ? true : undefined,
+      );
+    }
+    await app.page.keyboard.press('Escape');
+    await item.click(ru.app.miniMode);
+    await app.page.waitForSelector(BAR);
+    await item.click(ru.host.quit);
+    expect(await exitStatus(app)).toBe(0);
+    apps.splice(apps.indexOf(app), 1);
+
+    const again = await App.start(display, home, { ...micFrom(audio.silence), ...bus.env() });
+    apps.push(again);
+    // The item of the process that quit may still be listed for a moment.
+    await waitFor('the Russian menu at the next start', async () => {
+      const entries = await (await bus.item()).menuEntries().catch(() => []);
+      return entries.map((e) => e.label).join('|') === menuIn(ru).join('|') ? true : undefined;
+    });
+    await done(again);
   });
 
   it('once the panel has gone, a close ends the application', async () => {

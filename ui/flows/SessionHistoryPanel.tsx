@@ -55,6 +55,8 @@ export function formatSessionDate(date: string, language: string): string {
   // A stored date the platform cannot read is shown as stored rather than breaking the panel.
   if (Number.isNaN(when.getTime())) return date;
   const options: Intl.DateTimeFormatOptions = { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' };
+  // Korean's "12월 31일 오후 03:05" is wider than the column; the 24-hour clock, which Korean writes too, fits.
+  if (language.split('-')[0]?.toLowerCase() === 'ko') options.hourCycle = 'h23';
   try {
     return new Intl.DateTimeFormat(language, options).format(when);
   } catch {

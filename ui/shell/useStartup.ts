@@ -5,6 +5,7 @@ import { sessionStore } from '../engine';
 import { registerGlobalShortcuts } from '../host/globalShortcuts';
 import { invokeCommand } from '../host/invokeCommand';
 import { decodeConfigRecord } from '../host/settings';
+import { startHostTexts } from '../host/hostTexts';
 import { startTrayNotifier } from '../host/trayNotifier';
 import { checkForUpdate, checkRolledBack } from '../host/updates';
 import { t } from '../text';
@@ -77,10 +78,12 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
       else remove();
     });
     const stopTray = startTrayNotifier();
+    const stopHostTexts = startHostTexts();
     return () => {
       alive = false;
       teardown?.();
       stopTray();
+      stopHostTexts();
       delete window.__toggleMiniMode;
     };
   }, []);

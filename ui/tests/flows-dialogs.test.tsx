@@ -123,6 +123,12 @@ describe('SettingsDialog', () => {
       ['de', 'Deutsch'],
       ['fr', 'Français'],
       ['pt-BR', 'Português (Brasil)'],
+      ['pl', 'Polski'],
+      ['tr', 'Türkçe'],
+      ['ru', 'Русский'],
+      ['ja', '日本語'],
+      ['ko', '한국어'],
+      ['zh-CN', '简体中文'],
     ]);
     expect(select.value).toBe('system');
     fireEvent.change(select, { target: { value: 'fr' } });

@@ -1,7 +1,7 @@
 // @vitest-environment node
 // The test runner's closing count: a suite that cannot start, a test that did not run and a suite with no
 // tests are failures with their reasons; only a skip that names its reason counts as skipped.
-import { execFile } from 'node:child_process';
+import { execFile, spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -20,6 +20,12 @@ function runner(script: string, env: Record<string, string>, cwd = ROOT): Promis
   });
 }
 
+// The ctest suite also compiles the Windows files through the cross compiler, which needs no build: one
+// more pass where the compiler is installed, one more failure where it is not.
+const mingw = spawnSync('sh', ['-c', 'command -v x86_64-w64-mingw32-g++-posix']).status === 0;
+const windows = (passed: number, failed: number) =>
+  mingw ? `${passed + 1} passed, ${failed} failed` : `${passed} passed, ${failed + 1} failed`;
+
 describe('run-tests.sh with a build folder that holds no build', () => {
   const empty = join(work, 'empty');
   mkdirSync(empty);
@@ -27,7 +33,7 @@ describe('run-tests.sh with a build folder that holds no build', () => {
 
   it.each([
     ['app', ['not run: app: no executable at'], '0 passed, 1 failed'],
-    ['ctest app', ['not run: ctest: no CMake build in', 'not run: app: no executable at'], '0 passed, 2 failed'],
+    ['ctest app', ['not run: ctest: no CMake build in', 'not run: app: no executable at'], windows(0, 2)],
   ])('SUITES="%s" ends non-zero and counts each as failed', async (suites, reasons, last) => {
     const { code, lines } = await run(suites);
     expect(code).not.toBe(0);

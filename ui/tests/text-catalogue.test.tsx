@@ -12,12 +12,18 @@ import {
   es,
   fr,
   initText,
+  ja,
+  ko,
   languageChoice,
+  pl,
   ptBR,
   richText,
+  ru,
   t,
   textLayer,
+  tr,
   useText,
+  zhCN,
   type TextKey,
 } from '../text';
 
@@ -46,20 +52,26 @@ afterEach(() => {
   initText();
 });
 
-const CATALOGUES = { es, de, fr, 'pt-BR': ptBR };
+const CATALOGUES = { es, de, fr, 'pt-BR': ptBR, pl, tr, ru, ja, ko, 'zh-CN': zhCN };
+type Code = keyof typeof CATALOGUES;
+
+// The plural forms a language counts in beyond the bare key (one) and "_other", as i18next names them.
+const EXTRA_PLURALS: Partial<Record<Code, string[]>> = { ru: ['few', 'many'], pl: ['few', 'many'] };
 
 describe('catalogues', () => {
   const english = flatten(en);
+  const pluralKeys = [...english.keys()].filter((k) => k.endsWith('_other')).map((k) => k.replace(/_other$/, ''));
 
-  it.each(Object.entries(CATALOGUES))('%s holds exactly the English keys', (_, catalogue) => {
-    expect([...flatten(catalogue).keys()]).toEqual([...english.keys()]);
-    expect(english.size).toBe(184);
+  it.each(Object.entries(CATALOGUES))('%s holds exactly the English keys and its plural forms', (code, catalogue) => {
+    const extra = (EXTRA_PLURALS[code as Code] ?? []).flatMap((form) => pluralKeys.map((k) => `${k}_${form}`));
+    expect([...flatten(catalogue).keys()].sort()).toEqual([...english.keys(), ...extra].sort());
+    expect(english.size).toBe(188);
   });
 
   it.each(Object.entries(CATALOGUES))('%s keeps every named value and emphasised run', (_, catalogue) => {
     const other = flatten(catalogue);
-    for (const [key, text] of english) {
-      const translated = other.get(key) ?? '';
+    for (const [key, translated] of other) {
+      const text = english.get(key) ?? english.get(key.replace(/_(few|many)$/, '_other')) ?? '';
       expect(translated.trim(), key).not.toBe('');
       expect(namedValues(translated), key).toEqual(namedValues(text));
       expect(strongRuns(translated), key).toEqual(strongRuns(text));
@@ -67,25 +79,79 @@ describe('catalogues', () => {
   });
 
   // Each plural text in the form the language's own rules pick for the counts the views show (French and
-  // Brazilian Portuguese count 0 as singular, German and Spanish as plural).
-  const pluralKeys = [...english.keys()].filter((k) => k.endsWith('_other')).map((k) => k.replace(/_other$/, ''));
+  // Brazilian Portuguese count 0 as singular, German and Spanish as plural; Russian and Polish tell 2-4 from
+  // 5-20 and 12 from 22; Chinese, Japanese and Korean have one form).
   it.each(['en', ...Object.keys(CATALOGUES)])('%s picks its plural forms by its own rules', (language) => {
-    const texts = flatten(language === 'en' ? en : CATALOGUES[language as keyof typeof CATALOGUES]);
+    const texts = flatten(language === 'en' ? en : CATALOGUES[language as Code]);
     startWith([language]);
     const rules = new Intl.PluralRules(language);
     for (const key of pluralKeys) {
-      for (const count of [0, 1, 2, 5, 21, 100]) {
-        const form = rules.select(count) === 'one' ? key : `${key}_other`;
+      for (const count of [0, 1, 2, 3, 5, 12, 21, 22, 25, 100, 112]) {
+        const category = rules.select(count);
+        const form = category === 'one' ? key : `${key}_${category}`;
+        expect(texts.has(form), `${language} ${form}`).toBe(true);
         const expected = (texts.get(form) ?? '').replace('{{count}}', String(count));
         expect(t(key as TextKey, { count }), `${key} ${count}`).toBe(expected);
       }
     }
     expect(pluralKeys.length).toBeGreaterThan(0);
   });
+
+  it.each([
+    ['ru', 1, 'Остался 1 вдох'],
+    ['ru', 3, 'Осталось 3 вдоха'],
+    ['ru', 11, 'Осталось 11 вдохов'],
+    ['ru', 21, 'Остался 21 вдох'],
+    ['pl', 1, 'Został 1 oddech'],
+    ['pl', 4, 'Zostały 4 oddechy'],
+    ['pl', 12, 'Zostało 12 oddechów'],
+    ['pl', 22, 'Zostały 22 oddechy'],
+    ['tr', 3, '3 nefes kaldı'],
+    ['ja', 3, 'あと 3 回'],
+  ])('%s reads %i breaths as a native speaker would', (language, count, text) => {
+    startWith([language]);
+    expect(t('breathing.cyclesLeft', { count })).toBe(text);
+  });
+
+  // The zone names are shown in capitals; the wizard lists them as words. Each language's own case mapping
+  // turns the one into the other (Turkish "İyi" → "İYİ", "Sessiz" → "SESSİZ", where the default mapping
+  // would give "IYI" and "SESSIZ").
+  it.each(Object.entries({ en, ...CATALOGUES }))('%s writes its zone names in its own capitals', (code, catalogue) => {
+    const listed = /[(（]([^)）]*)[)）]/.exec(catalogue.calibration.featureZonesDesc)?.[1] ?? '';
+    const words = listed.split(/[,、・]\s*/);
+    expect(words.map((w) => w.toLocaleUpperCase(code))).toEqual(Object.values(catalogue.zones));
+    const { paused, badgeNoMic, badgeNoSound, badgeOpening } = catalogue.app;
+    for (const upper of [
+      ...Object.values(catalogue.zones),
+      paused,
+      badgeNoMic,
+      badgeNoSound,
+      badgeOpening,
+      catalogue.wave.limit,
+    ])
+      expect(upper.toLocaleUpperCase(code)).toBe(upper);
+    // The tips name a zone in capitals as the gauge shows it ("TOO LOUD" before the "LOUD" inside it).
+    const byLength = Object.entries(en.zones).sort(([, a], [, b]) => b.length - a.length);
+    for (const [key, english] of Object.entries(en.summary)) {
+      let rest: string = english;
+      for (const [zone, name] of byLength) {
+        if (!rest.includes(name)) continue;
+        rest = rest.replaceAll(name, '');
+        const translated = catalogue.summary[key as keyof typeof en.summary];
+        expect(translated, `${key} ${zone}`).toContain(catalogue.zones[zone as keyof typeof en.zones]);
+      }
+    }
+  });
+
+  it('would map the Turkish capitals wrongly by the default case mapping', () => {
+    expect(tr.zones.GOOD).toBe('İYİ');
+    expect('İyi'.toUpperCase()).toBe('İYI');
+    expect('Sessiz'.toUpperCase()).not.toBe(tr.zones.SILENT);
+  });
 });
 
 describe('language choice', () => {
-  it.each([
+  it.each<{ platform: string[]; cached?: string; page?: string; start: string; language: string }>([
     { platform: ['es-MX'], cached: undefined, start: 'Iniciar', language: 'es-MX' },
     { platform: ['de-DE', 'es'], cached: undefined, start: 'Starten', language: 'de-DE' },
     { platform: ['es'], cached: 'en', start: 'Iniciar', language: 'es' },
@@ -97,12 +163,44 @@ describe('language choice', () => {
     { platform: ['pt-BR'], cached: undefined, start: 'Iniciar', language: 'pt-BR' },
     { platform: ['pt-PT'], cached: 'de', start: 'Iniciar', language: 'pt-PT' },
     { platform: ['it-IT', 'de'], cached: undefined, start: 'Start', language: 'it-IT' },
+    // Simplified Chinese wherever the simplified script is written or no region is named; the traditional
+    // script's regions read English rather than the other script.
+    ...['zh', 'zh-CN', 'zh-SG', 'zh-Hans', 'zh-Hans-CN'].map((code) => ({
+      platform: [code],
+      cached: undefined,
+      start: '开始',
+      language: code,
+    })),
+    ...['zh-TW', 'zh-Hant', 'zh-Hant-TW', 'zh-HK'].map((code) => ({
+      platform: [code],
+      cached: undefined,
+      start: 'Start',
+      language: code,
+    })),
+    { platform: ['ru-RU'], cached: undefined, start: 'Старт', language: 'ru-RU' },
+    { platform: ['ja-JP'], cached: undefined, start: '開始', language: 'ja-JP' },
+    { platform: ['ko-KR'], cached: undefined, start: '시작', language: 'ko-KR' },
+    { platform: ['pl-PL'], cached: undefined, start: 'Start', language: 'pl-PL' },
+    { platform: ['tr-TR'], cached: undefined, start: 'Başlat', language: 'tr-TR' },
+    { platform: ['uk-UA', 'ru'], cached: undefined, start: 'Start', language: 'uk-UA' },
   ])('platform $platform, cached $cached → $start', ({ platform, cached, page, start, language }) => {
     if (page) document.documentElement.lang = page;
     startWith(platform, cached);
     expect(t('app.start')).toBe(start);
     expect(currentLanguage()).toBe(language);
     expect(localStorage.getItem(LANGUAGE_CACHE_KEY)).toBe(language);
+  });
+
+  it.each([
+    ['zh-SG', 'zh-SG', '过大'],
+    ['zh-TW', 'en', 'TOO LOUD'],
+    ['zh-Hant-HK', 'en', 'TOO LOUD'],
+    ['pt-PT', 'pt-PT', 'MUITO ALTO'],
+    ['tr-TR', 'tr-TR', 'ÇOK YÜKSEK'],
+  ])('marks the page as written in the texts’ language on a %s system', (platform, lang, zone) => {
+    startWith([platform]);
+    expect(t('zones.TOO_LOUD')).toBe(zone);
+    expect(document.documentElement.lang).toBe(lang);
   });
 
   it('reads the Brazilian texts for European Portuguese', () => {

@@ -34,8 +34,12 @@ const tokens: Record<string, string> = {
   '--zone-good': 'rgb(var(--zone-good-rgb))',
   '--zone-loud': 'rgb(var(--zone-loud-rgb))',
   '--zone-too-loud': 'rgb(var(--zone-too-loud-rgb))',
-  '--font-mono': '"SF Mono", "Cascadia Code", "Fira Code", "Courier New", monospace',
-  '--font-ui': '"SF Pro Display", "Segoe UI", system-ui, -apple-system, sans-serif',
+  // The Latin stacks as they were, then the ideographs' fonts (Simplified Chinese forms unless the page's
+  // language is Japanese or Korean).
+  '--font-cjk': '"Noto Sans CJK SC", "Source Han Sans SC", "PingFang SC", "Microsoft YaHei", "WenQuanYi Micro Hei"',
+  '--font-cjk-mono': '"Noto Sans Mono CJK SC", var(--font-cjk)',
+  '--font-mono': '"SF Mono", "Cascadia Code", "Fira Code", "Courier New", monospace, var(--font-cjk-mono)',
+  '--font-ui': '"SF Pro Display", "Segoe UI", system-ui, -apple-system, sans-serif, var(--font-cjk)',
   '--space-1': '4px',
   '--space-2': '8px',
   '--space-3': '12px',

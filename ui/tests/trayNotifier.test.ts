@@ -3,6 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { sessionStore, setAutoStartedWith } from '../engine';
 import { initText, textLayer } from '../text';
+import { startHostTexts, type HostTexts } from '../host/hostTexts';
 import { startTrayNotifier, type TrayState } from '../host/trayNotifier';
 import { resetSessionStore } from './viewStore';
 
@@ -70,5 +71,42 @@ describe('tray notifier', () => {
     st().setLevel(40);
     await textLayer().changeLanguage('es');
     expect(sent.at(-1)).toMatchObject({ zone: 'GOOD', tooltip: 'BIEN · 00:00 · límite 55' });
+  });
+});
+
+describe('host texts', () => {
+  it('sends the menu and message texts now and in each language chosen later, "%1" for the name', async () => {
+    const texts: HostTexts[] = [];
+    const stopTexts = startHostTexts((x) => texts.push(x));
+    await textLayer().changeLanguage('ja');
+    await textLayer().changeLanguage('de');
+    stopTexts();
+    await textLayer().changeLanguage('en');
+    expect(texts).toEqual([
+      {
+        open: 'Open',
+        mini_mode: 'Mini Mode',
+        quit: 'Quit',
+        window_stopped: "%1's window stopped working twice in a short time.",
+        reload: 'Reload',
+        language: 'en',
+      },
+      {
+        open: '開く',
+        mini_mode: 'ミニモード',
+        quit: '終了',
+        window_stopped: '%1 のウィンドウが短時間に 2 回停止しました。',
+        reload: '再読み込み',
+        language: 'ja',
+      },
+      {
+        open: 'Öffnen',
+        mini_mode: 'Mini-Modus',
+        quit: 'Beenden',
+        window_stopped: 'Das Fenster von %1 ist zweimal kurz hintereinander abgestürzt.',
+        reload: 'Neu laden',
+        language: 'de',
+      },
+    ]);
   });
 });

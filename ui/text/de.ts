@@ -257,4 +257,10 @@ export const de: Catalogue = {
     tooltip: '{{zone}} · {{time}} · Limit {{limit}}',
     pausedTooltip: 'PAUSIERT · {{time}} · Limit {{limit}}',
   },
+  host: {
+    open: 'Öffnen',
+    quit: 'Beenden',
+    windowStopped: 'Das Fenster von {{name}} ist zweimal kurz hintereinander abgestürzt.',
+    reload: 'Neu laden',
+  },
 };

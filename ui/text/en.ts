@@ -247,4 +247,11 @@ export const en = {
     tooltip: '{{zone}} · {{time}} · limit {{limit}}',
     pausedTooltip: 'PAUSED · {{time}} · limit {{limit}}',
   },
+  // Texts the host shows itself: the tray menu's items (its "Mini Mode" is app.miniMode) and its messages.
+  host: {
+    open: 'Open',
+    quit: 'Quit',
+    windowStopped: "{{name}}'s window stopped working twice in a short time.",
+    reload: 'Reload',
+  },
 } as const;

@@ -253,4 +253,10 @@ export const es: Catalogue = {
     tooltip: '{{zone}} · {{time}} · límite {{limit}}',
     pausedTooltip: 'PAUSADO · {{time}} · límite {{limit}}',
   },
+  host: {
+    open: 'Abrir',
+    quit: 'Salir',
+    windowStopped: 'La ventana de {{name}} dejó de funcionar dos veces en poco tiempo.',
+    reload: 'Recargar',
+  },
 };

@@ -259,4 +259,10 @@ export const fr: Catalogue = {
     tooltip: '{{zone}} · {{time}} · limite {{limit}}',
     pausedTooltip: 'EN PAUSE · {{time}} · limite {{limit}}',
   },
+  host: {
+    open: 'Ouvrir',
+    quit: 'Quitter',
+    windowStopped: 'La fenêtre de {{name}} a cessé de fonctionner deux fois en peu de temps.',
+    reload: 'Recharger',
+  },
 };

@@ -8,7 +8,13 @@ import { de } from './de';
 import { en } from './en';
 import { es } from './es';
 import { fr } from './fr';
+import { ja } from './ja';
+import { ko } from './ko';
+import { pl } from './pl';
 import { ptBR } from './ptBR';
+import { ru } from './ru';
+import { tr } from './tr';
+import { zhCN } from './zhCN';
 
 /** Local-storage key under which the language in use is remembered for a start without platform languages. */
 export const LANGUAGE_CACHE_KEY = 'murmelo_language';
@@ -23,6 +29,12 @@ export const LANGUAGES = [
   { code: 'de', name: 'Deutsch' },
   { code: 'fr', name: 'Français' },
   { code: 'pt-BR', name: 'Português (Brasil)' },
+  { code: 'pl', name: 'Polski' },
+  { code: 'tr', name: 'Türkçe' },
+  { code: 'ru', name: 'Русский' },
+  { code: 'ja', name: '日本語' },
+  { code: 'ko', name: '한국어' },
+  { code: 'zh-CN', name: '简体中文' },
 ] as const;
 
 export type LanguageCode = (typeof LANGUAGES)[number]['code'];
@@ -39,6 +51,30 @@ export function languageChoice(): LanguageChoice {
   } catch {
     return 'system';
   }
+}
+
+/**
+ * Where a language without a catalogue of its own reads from. Portuguese from Portugal (or anywhere) reads
+ * the Brazilian texts, the nearest there are. Chinese in the simplified script (mainland, Singapore, or no
+ * region named) reads zh-CN; Taiwan, Hong Kong and Macau write the traditional script, which a reader of
+ * it would rather not read in the other, so they read English.
+ */
+const CHAINS = {
+  pt: ['pt-BR', 'en'],
+  zh: ['zh-CN', 'en'],
+  'zh-Hans': ['zh-CN', 'en'],
+  'zh-Hant': ['en'],
+  'zh-TW': ['en'],
+  'zh-HK': ['en'],
+  'zh-MO': ['en'],
+  default: ['en'],
+};
+
+/** The language the texts shown for `language` are written in, as specific as the language in use allows. */
+function writtenIn(layer: I18n, language: string): string {
+  const shown = layer.languages.find((code) => layer.hasResourceBundle(code, 'translation')) ?? 'en';
+  const part = (code: string) => code.split('-')[0]!.toLowerCase();
+  return part(shown) === part(language) ? language : shown;
 }
 
 let instance: I18n | undefined;
@@ -64,8 +100,10 @@ export function initText(): I18n {
   });
   next.on('languageChanged', (language) => {
     plainTexts.clear();
-    // Screen readers and the page's hyphenation and quotes follow the texts' language.
-    if (typeof document !== 'undefined' && language) document.documentElement.lang = language;
+    // Screen readers, hyphenation, quotes, case mapping and the ideographs' fonts follow the texts'
+    // language: the one in use where the texts are in it (es-MX), else the one they fall back to (English
+    // texts on a zh-TW system are read as English, not as Chinese).
+    if (typeof document !== 'undefined' && language) document.documentElement.lang = writtenIn(next, language);
     listeners.forEach((listener) => listener(language));
   });
   next.use(detector).init({
@@ -75,9 +113,14 @@ export function initText(): I18n {
       de: { translation: de },
       fr: { translation: fr },
       'pt-BR': { translation: ptBR },
+      pl: { translation: pl },
+      tr: { translation: tr },
+      ru: { translation: ru },
+      ja: { translation: ja },
+      ko: { translation: ko },
+      'zh-CN': { translation: zhCN },
     },
-    // Portuguese from Portugal (or anywhere) reads the Brazilian texts, the nearest there are, before English.
-    fallbackLng: { pt: ['pt-BR', 'en'], default: ['en'] },
+    fallbackLng: CHAINS,
     // No supportedLngs: with it i18next would skip it-IT for a later "es", but the first candidate must win.
     initAsync: false,
     // Texts reach the page only as text nodes, so values stay as they are and are never read as markup.
@@ -107,6 +150,12 @@ export function t(key: TextKey, values?: TextValues): string {
   const text = textLayer().t(key, { replace: values ?? {}, count: values?.count }) as string;
   if (values === undefined) plainTexts.set(key, text);
   return text;
+}
+
+/** The language the texts shown are written in: the one in use (es-MX), or the one it falls back to (en). */
+export function textsLanguage(): string {
+  const layer = textLayer();
+  return writtenIn(layer, layer.language ?? 'en');
 }
 
 /** The language code in use as detected (for example "es-MX"), for locale-aware formatting. */

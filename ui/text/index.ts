@@ -6,6 +6,12 @@ export { de } from './de';
 export { es } from './es';
 export { fr } from './fr';
 export { ptBR } from './ptBR';
+export { pl } from './pl';
+export { tr } from './tr';
+export { ru } from './ru';
+export { ja } from './ja';
+export { ko } from './ko';
+export { zhCN } from './zhCN';
 export {
   LANGUAGES,
   LANGUAGE_CACHE_KEY,
@@ -17,6 +23,7 @@ export {
   onLanguageChanged,
   t,
   textLayer,
+  textsLanguage,
   type LanguageChoice,
   type LanguageCode,
 } from './i18n';

@@ -254,4 +254,10 @@ export const ptBR: Catalogue = {
     tooltip: '{{zone}} · {{time}} · limite {{limit}}',
     pausedTooltip: 'PAUSADO · {{time}} · limite {{limit}}',
   },
+  host: {
+    open: 'Abrir',
+    quit: 'Sair',
+    windowStopped: 'A janela do {{name}} parou de funcionar duas vezes em pouco tempo.',
+    reload: 'Recarregar',
+  },
 };

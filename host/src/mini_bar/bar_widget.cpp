@@ -112,7 +112,8 @@ QFont mono_font(double pixels, bool bold) {
         const QStringList installed = QFontDatabase::families();
         for (QString family : QString::fromUtf8(theme::font_mono).split(',')) {
             family = family.trimmed().remove('"');
-            if (installed.contains(family, Qt::CaseInsensitive))
+            // A var(--font-cjk-mono) stack is left to Qt's own fallback for the glyphs a face lacks.
+            if (!family.startsWith(QLatin1String("var(")) && installed.contains(family, Qt::CaseInsensitive))
                 found << family;
         }
         if (found.isEmpty())
