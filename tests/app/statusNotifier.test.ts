@@ -205,7 +205,7 @@ describe('with a StatusNotifierItem panel', () => {
     }
     await app.page.keyboard.press('Escape');
     await item.click(ru.app.miniMode);
-    await app.page.waitForSelector(BAR);
+    await waitForBar(app);
     await item.click(ru.host.quit);
     expect(await exitStatus(app)).toBe(0);
     apps.splice(apps.indexOf(app), 1);
