@@ -69,13 +69,11 @@ describe("the mini bar's notice", () => {
     );
     expect((await record())!.text.start).toBe(cat.app.start);
     // Start, as the host's bar sends a click on its start button.
-    await page.evaluate(() => {
-      const calls = (window as unknown as { __hostCalls: { name: string; args: { channel?: unknown } }[] }).__hostCalls;
-      const channel = calls.filter((c) => c.name === 'set_mini_bar').at(-1)!.args.channel as {
-        onmessage(m: unknown): void;
-      };
-      channel.onmessage({ action: 'start' });
-    });
+    await page.evaluate(() =>
+      (window as unknown as { __miniBarChannel: { onmessage(m: unknown): void } }).__miniBarChannel.onmessage({
+        action: 'start',
+      }),
+    );
     await page.waitForFunction(
       (word: string) =>
         (window as unknown as { __hostCalls: { name: string; args: { state?: { badge?: string } } }[] }).__hostCalls

@@ -52,6 +52,10 @@ export async function installPageHost(page: Page, options: PageHostOptions): Pro
         switch (name) {
           case 'get_config':
             return Promise.resolve(opts.config);
+          case 'set_mini_bar':
+            // The host's bar answers through this channel: the test clicks it by hand.
+            w['__miniBarChannel'] = args.channel;
+            return Promise.resolve(null);
           case 'watch_microphones':
             return Promise.resolve({ sources });
           case 'capture_start': {
