@@ -34,12 +34,18 @@ describe('run-tests.sh with a build folder that holds no build', () => {
   it.each([
     ['app', ['not run: app: no executable at'], '0 passed, 1 failed'],
     ['ctest app', ['not run: ctest: no CMake build in', 'not run: app: no executable at'], windows(0, 2)],
-  ])('SUITES="%s" ends non-zero and counts each as failed', async (suites, reasons, last) => {
-    const { code, lines } = await run(suites);
-    expect(code).not.toBe(0);
-    expect(lines.at(-1)).toBe(last);
-    for (const reason of reasons) expect(lines.some((l) => l.startsWith(`${reason} ${empty}`))).toBe(true);
-  });
+  ])(
+    'SUITES="%s" ends non-zero and counts each as failed',
+    async (suites, reasons, last) => {
+      const { code, lines } = await run(suites);
+      expect(code).not.toBe(0);
+      expect(lines.at(-1)).toBe(last);
+      for (const reason of reasons) expect(lines.some((l) => l.startsWith(`${reason} ${empty}`))).toBe(true);
+    },
+    // The cross compiler reads the Windows headers for each file: seconds on a loaded machine, and the
+    // runner's own limit already bounds the run.
+    60_000,
+  );
 
   it('refuses a suite name it does not know instead of running nothing', async () => {
     const { code } = await run('apps');
