@@ -69,6 +69,7 @@ async function switchSetting(page: Page, on: boolean): Promise<void> {
   const button = await page.waitForSelector('#settings-auto-session', WAIT);
   if ((await button!.evaluate((b) => b.getAttribute('aria-pressed'))) !== String(on)) await button!.click();
   await page.waitForSelector(`#settings-auto-session[aria-pressed="${on}"]`, WAIT);
+  await button!.evaluate((b) => b.scrollIntoView({ block: 'center' }));
   await page.screenshot({ path: join(SHOTS, `settings-${on ? 'on' : 'off'}.png`) });
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.querySelector('#settings-title'), WAIT);
