@@ -1,6 +1,7 @@
 // Capture through the sound server's own client library (PulseAudio, and PipeWire through pipewire-pulse)
 // on its threaded main loop: the loop's thread delivers every sample and every device event.
 #include "capture_backend.h"
+#include "pulse_link.h"
 #include "source_labels.h"
 
 #include <pulse/pulseaudio.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace audio {
@@ -18,15 +20,19 @@ namespace {
 // The rate the analyser runs at whatever the source's own rate; the server resamples, so a source at
 // 44.1 or 96 kHz reads as the same voice. The channel count (1 here) is replaced by the source's own.
 constexpr std::uint32_t kRate = 48000;
-// Waiting for a server that went away (or never came) is the one thing done on a timer.
-constexpr pa_usec_t kReconnectUsec = 500 * PA_USEC_PER_MSEC;
 
 class PulseCapture final : public CaptureBackend {
 public:
     explicit PulseCapture(CaptureListener& listener) : listener_(listener) {
         loop_ = pa_threaded_mainloop_new();
         pa_threaded_mainloop_set_name(loop_, "murmelo-capture");
-        connect();
+        link_.emplace(api(), PulseLink::Handlers{
+                                 [this](pa_context* context) { on_ready(context); },
+                                 [this] { server_lost(); },
+                                 [this](pa_context*, pa_subscription_event_type_t type, std::uint32_t index) {
+                                     on_event(type, index);
+                                 },
+                             });
         pa_threaded_mainloop_start(loop_);
     }
 
@@ -38,11 +44,7 @@ public:
             pa_stream_unref(stream);
         }
         closing_.clear();
-        if (retry_) {
-            api()->time_free(retry_);
-            retry_ = nullptr;
-        }
-        drop_context();
+        link_.reset();
         pa_threaded_mainloop_unlock(loop_);
         pa_threaded_mainloop_stop(loop_);
         // Posted jobs that never ran die with the loop.
@@ -55,7 +57,7 @@ public:
         pa_threaded_mainloop_lock(loop_);
         close_locked();
         const std::uint64_t capture = ++captures_;
-        if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+        if (!context() || pa_context_get_state(context()) != PA_CONTEXT_READY) {
             fail_later(capture, CaptureEnd::server_gone, "no sound server is running");
         } else if (listed_ && !source_id.empty() && !listed(source_id)) {
             // A server may connect a stream whose source is missing to another one instead of failing it.
@@ -64,7 +66,7 @@ public:
             // The default input would be a monitor: the game's or the call's sound metered as the voice.
             fail_later(capture, CaptureEnd::no_input, "the server lists no microphone");
         } else if (!start_stream(capture, source_id)) {
-            const int error = pa_context_errno(context_);
+            const int error = pa_context_errno(context());
             close_locked();
             fail_later(capture, CaptureEnd::failed, pa_strerror(error));
         }
@@ -133,65 +135,14 @@ private:
         });
     }
 
-    void connect() {
-        pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Murmelo");
-        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.quillfen.murmelo");
-        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "com.quillfen.murmelo");
-        context_ = pa_context_new_with_proplist(api(), "Murmelo", props);
-        pa_proplist_free(props);
-        pa_context_set_state_callback(context_, &PulseCapture::on_context_state, this);
-        pa_context_set_subscribe_callback(context_, &PulseCapture::on_subscribe, this);
-        // Never start a server of our own: one the user stopped stays stopped.
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            schedule_reconnect();
-    }
+    pa_context* context() const { return link_ ? link_->context() : nullptr; }
 
-    void drop_context() {
-        if (!context_)
-            return;
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
-    }
-
-    void schedule_reconnect() {
-        if (retry_)
-            return;
-        timeval when{};
-        pa_gettimeofday(&when);
-        pa_timeval_add(&when, kReconnectUsec);
-        retry_ = api()->time_new(api(), &when, &PulseCapture::on_reconnect, this);
-    }
-
-    static void on_reconnect(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* data) {
-        auto* self = static_cast<PulseCapture*>(data);
-        api->time_free(event);
-        self->retry_ = nullptr;
-        self->drop_context();
-        self->connect();
-    }
-
-    static void on_context_state(pa_context* context, void* data) {
-        auto* self = static_cast<PulseCapture*>(data);
-        switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY: {
-            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
-                                                                  PA_SUBSCRIPTION_MASK_SERVER);
-            if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr))
-                pa_operation_unref(op);
-            self->refresh();
-            break;
-        }
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            self->server_lost();
-            break;
-        default:
-            break;
-        }
+    void on_ready(pa_context* context) {
+        const auto mask =
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+        if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr))
+            pa_operation_unref(op);
+        refresh();
     }
 
     void server_lost() {
@@ -199,13 +150,10 @@ private:
         if (stream_)
             end_stream(CaptureEnd::server_gone, "the sound server went away");
         publish({});
-        // The context is dropped on the next turn, outside its own callback.
-        schedule_reconnect();
     }
 
-    static void on_subscribe(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
-                             void* data) {
-        auto* self = static_cast<PulseCapture*>(data);
+    void on_event(pa_subscription_event_type_t type, std::uint32_t index) {
+        auto* self = this;
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         // A chosen source that goes is the end of its capture, whether or not the server kills the stream
@@ -217,9 +165,9 @@ private:
     }
 
     void refresh() {
-        if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+        if (!context() || pa_context_get_state(context()) != PA_CONTEXT_READY)
             return;
-        if (pa_operation* op = pa_context_get_server_info(context_, &PulseCapture::on_server_info, this))
+        if (pa_operation* op = pa_context_get_server_info(context(), &PulseCapture::on_server_info, this))
             pa_operation_unref(op);
     }
 
@@ -282,7 +230,7 @@ private:
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Voice level");
-        stream_ = pa_stream_new_with_proplist(context_, "Voice level", &spec, nullptr, props);
+        stream_ = pa_stream_new_with_proplist(context(), "Voice level", &spec, nullptr, props);
         pa_proplist_free(props);
         if (!stream_)
             return false;
@@ -319,9 +267,10 @@ private:
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED: {
-            const int error = self->context_ ? pa_context_errno(self->context_) : PA_ERR_CONNECTIONTERMINATED;
-            const bool server_ok = self->context_ &&
-                                   pa_context_get_state(self->context_) == PA_CONTEXT_READY &&
+            const int error =
+                self->context() ? pa_context_errno(self->context()) : PA_ERR_CONNECTIONTERMINATED;
+            const bool server_ok = self->context() &&
+                                   pa_context_get_state(self->context()) == PA_CONTEXT_READY &&
                                    error != PA_ERR_CONNECTIONTERMINATED;
             CaptureEnd why = CaptureEnd::source_gone;
             if (!server_ok)
@@ -346,7 +295,7 @@ private:
 
     // Looks up the source the stream reads from now; on_stream_source decides what that means.
     void check_source() {
-        if (pa_operation* op = pa_context_get_source_info_by_index(context_, stream_source_,
+        if (pa_operation* op = pa_context_get_source_info_by_index(context(), stream_source_,
                                                                    &PulseCapture::on_stream_source, this))
             pa_operation_unref(op);
     }
@@ -458,8 +407,7 @@ private:
 
     CaptureListener& listener_;
     pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
-    pa_time_event* retry_ = nullptr;
+    std::optional<PulseLink> link_;
     std::vector<Job*> jobs_;
 
     pa_stream* stream_ = nullptr;

@@ -1,21 +1,20 @@
 // Other applications' recording streams through the sound server's own client library (PulseAudio, and
 // PipeWire through pipewire-pulse): its source-output events, on a threaded main loop of the watcher's own.
 #include "mic_use.h"
+#include "pulse_link.h"
 
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 namespace audio {
 
 namespace {
-
-// Waiting for a server that went away (or never came) is the one thing done on a timer.
-constexpr pa_usec_t kReconnectUsec = 500 * PA_USEC_PER_MSEC;
 
 std::string prop(const pa_proplist* props, const char* key) {
     const char* value = props ? pa_proplist_gets(props, key) : nullptr;
@@ -27,16 +26,18 @@ public:
     explicit PulseMicUse(MicUseListener& listener) : listener_(listener), pid_(std::to_string(::getpid())) {
         loop_ = pa_threaded_mainloop_new();
         pa_threaded_mainloop_set_name(loop_, "murmelo-mic-use");
-        connect();
+        link_.emplace(api(), PulseLink::Handlers{
+                                 [this](pa_context* context) { on_ready(context); },
+                                 [this] { lost(); },
+                                 [this](pa_context* context, pa_subscription_event_type_t type,
+                                        std::uint32_t index) { on_event(context, type, index); },
+                             });
         pa_threaded_mainloop_start(loop_);
     }
 
     ~PulseMicUse() override {
         pa_threaded_mainloop_lock(loop_);
-        if (retry_)
-            api()->time_free(retry_);
-        retry_ = nullptr;
-        drop_context();
+        link_.reset();
         pa_threaded_mainloop_unlock(loop_);
         pa_threaded_mainloop_stop(loop_);
         pa_threaded_mainloop_free(loop_);
@@ -45,68 +46,19 @@ public:
 private:
     pa_mainloop_api* api() { return pa_threaded_mainloop_get_api(loop_); }
 
-    void connect() {
-        pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Murmelo");
-        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.quillfen.murmelo");
-        context_ = pa_context_new_with_proplist(api(), "Murmelo", props);
-        pa_proplist_free(props);
-        pa_context_set_state_callback(context_, &PulseMicUse::on_context_state, this);
-        pa_context_set_subscribe_callback(context_, &PulseMicUse::on_event, this);
-        // Never start a server of our own: one the user stopped stays stopped.
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            schedule_reconnect();
+    void on_ready(pa_context* context) {
+        const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT |
+                                                              PA_SUBSCRIPTION_MASK_SOURCE);
+        if (pa_operation* op = pa_context_subscribe(context, mask, &PulseMicUse::on_subscribed, this))
+            pa_operation_unref(op);
+        else
+            listener_.mic_use_unavailable(pa_strerror(pa_context_errno(context)));
     }
 
-    void drop_context() {
-        if (!context_)
-            return;
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
-    }
-
-    void schedule_reconnect() {
-        if (retry_)
-            return;
-        timeval when{};
-        pa_gettimeofday(&when);
-        pa_timeval_add(&when, kReconnectUsec);
-        retry_ = api()->time_new(api(), &when, &PulseMicUse::on_reconnect, this);
-    }
-
-    static void on_reconnect(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* data) {
-        auto* self = static_cast<PulseMicUse*>(data);
-        api->time_free(event);
-        self->retry_ = nullptr;
-        self->drop_context();
-        self->connect();
-    }
-
-    static void on_context_state(pa_context* context, void* data) {
-        auto* self = static_cast<PulseMicUse*>(data);
-        switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY: {
-            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT |
-                                                                  PA_SUBSCRIPTION_MASK_SOURCE);
-            if (pa_operation* op = pa_context_subscribe(context, mask, &PulseMicUse::on_subscribed, self))
-                pa_operation_unref(op);
-            else
-                self->listener_.mic_use_unavailable(pa_strerror(pa_context_errno(context)));
-            break;
-        }
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            // Every stream went with the server.
-            self->sources_.clear();
-            self->forget_all();
-            self->schedule_reconnect();
-            break;
-        default:
-            break;
-        }
+    // Every stream went with the server.
+    void lost() {
+        sources_.clear();
+        forget_all();
     }
 
     static void on_subscribed(pa_context* context, int success, void* data) {
@@ -124,9 +76,8 @@ private:
             pa_operation_unref(op);
     }
 
-    static void on_event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
-                         void* data) {
-        auto* self = static_cast<PulseMicUse*>(data);
+    void on_event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index) {
+        auto* self = this;
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         if (facility == PA_SUBSCRIPTION_EVENT_SOURCE) {
@@ -190,8 +141,7 @@ private:
     MicUseListener& listener_;
     const std::string pid_;
     pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
-    pa_time_event* retry_ = nullptr;
+    std::optional<PulseLink> link_;
     // Each input by index: whether it replays an output.
     std::map<std::uint32_t, bool> sources_;
     // The streams that count now.
