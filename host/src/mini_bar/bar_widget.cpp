@@ -175,15 +175,32 @@ const char* action_name(BarAction action) {
     return "";
 }
 
-// The start/stop and pause/resume buttons: transparent over the bar, their glyph and hover tint their own.
-class BarButton final : public QAbstractButton {
+// A bar control that repaints when the pointer comes and goes (the hover tints are painted, not styled).
+class HoverButton : public QAbstractButton {
 public:
-    enum class Glyph { Play, Stop, Pause };
-    BarButton(BarWidget* bar) : QAbstractButton(bar), bar_(bar) {
+    explicit HoverButton(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::TabFocus);
     }
+
+protected:
+    virtual void hover_changed() { update(); }
+    void enterEvent(QEnterEvent* e) override {
+        hover_changed();
+        QAbstractButton::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override {
+        hover_changed();
+        QAbstractButton::leaveEvent(e);
+    }
+};
+
+// The start/stop and pause/resume buttons: transparent over the bar, their glyph and hover tint their own.
+class BarButton final : public HoverButton {
+public:
+    enum class Glyph { Play, Stop, Pause };
+    BarButton(BarWidget* bar) : HoverButton(bar), bar_(bar) {}
     void set_look(Glyph glyph, std::uint32_t colour, std::uint32_t hover, const QString& name) {
         glyph_ = glyph;
         colour_ = colour;
@@ -222,14 +239,6 @@ protected:
             break;
         }
     }
-    void enterEvent(QEnterEvent* e) override {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override {
-        update();
-        QAbstractButton::leaveEvent(e);
-    }
 
 private:
     BarWidget* bar_;
@@ -239,13 +248,10 @@ private:
 };
 
 // The sponsor row under the bar: a link (the whole row) holding its dismiss button.
-class SponsorRow final : public QAbstractButton {
+class SponsorRow final : public HoverButton {
 public:
-    SponsorRow(BarWidget* bar) : QAbstractButton(bar), bar_(bar), dismiss_(new Dismiss(this)) {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+    SponsorRow(BarWidget* bar) : HoverButton(bar), bar_(bar), dismiss_(new Dismiss(this)) {
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        setFocusPolicy(Qt::TabFocus);
         connect(this, &QAbstractButton::clicked, bar, [bar] { emit bar->action(BarAction::OpenSponsor); });
         connect(dismiss_, &QAbstractButton::clicked, bar,
                 [bar] { emit bar->action(BarAction::DismissSponsor); });
@@ -263,24 +269,13 @@ public:
 protected:
     // The bar paints the row (its slide-in moves it as one); the row only tells the bar its hover changed.
     void paintEvent(QPaintEvent*) override {}
-    void enterEvent(QEnterEvent* e) override {
-        bar_->update(geometry());
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override {
-        bar_->update(geometry());
-        QAbstractButton::leaveEvent(e);
-    }
+    void hover_changed() override { bar_->update(geometry()); }
     void resizeEvent(QResizeEvent*) override { place(); }
 
 private:
-    class Dismiss final : public QAbstractButton {
+    class Dismiss final : public HoverButton {
     public:
-        explicit Dismiss(SponsorRow* row) : QAbstractButton(row), row_(row) {
-            setCursor(Qt::PointingHandCursor);
-            setAttribute(Qt::WA_Hover);
-            setFocusPolicy(Qt::TabFocus);
-        }
+        explicit Dismiss(SponsorRow* row) : HoverButton(row), row_(row) {}
 
     protected:
         void paintEvent(QPaintEvent*) override {
@@ -299,14 +294,6 @@ private:
             p.setFont(font);
             p.setPen(argb(underMouse() ? theme::text_primary : theme::text_muted));
             p.drawText(rect().adjusted(0, -1, 0, -1), Qt::AlignCenter, QStringLiteral("×"));
-        }
-        void enterEvent(QEnterEvent* e) override {
-            update();
-            QAbstractButton::enterEvent(e);
-        }
-        void leaveEvent(QEvent* e) override {
-            update();
-            QAbstractButton::leaveEvent(e);
         }
 
     private:
