@@ -131,12 +131,20 @@ private:
     bool done_ = false;
 };
 
+// A session-bus connection of the shortcuts' own: a newer portal takes an app's registered id only as the
+// first call of its connection, and Qt asks the portal things of its own (6.8: the screenshot portal's
+// version) on the shared one before the page has asked for any shortcut.
+QDBusConnection own_session_bus() {
+    static int count = 0;
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                         QStringLiteral("murmelo-shortcuts-%1").arg(++count));
+}
+
 class PortalBackend : public QObject, public HotKeyBackend {
     Q_OBJECT
 public:
     PortalBackend(Listener listener, std::unique_ptr<HotKeyBackend> fallback)
-        : bus_(QDBusConnection::sessionBus()), listener_(std::move(listener)),
-          fallback_(std::move(fallback)) {
+        : bus_(own_session_bus()), listener_(std::move(listener)), fallback_(std::move(fallback)) {
         qDBusRegisterMetaType<Shortcut>();
         qDBusRegisterMetaType<Shortcuts>();
         const QString app_id = QGuiApplication::desktopFileName();
@@ -156,6 +164,7 @@ public:
         on_reply(bus_.asyncCall(reg), [this](const QDBusMessage&) { probe_version(); });
     }
 
+    // The connection stays until the app ends, so the session's Close still goes out.
     ~PortalBackend() override { close_session(); }
 
     Status grab(int id, const base::Accelerator& accelerator) override {
