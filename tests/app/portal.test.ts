@@ -10,6 +10,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { App, Display, Home, leaveWizard, micFrom, pressUntilShown, waitFor } from './harness';
 import { waitForMiniMode } from './hostBar';
 import { NewerPortal, PortalDesktop, type Call, type Dialect } from './portal';
+import { skipBecause } from './skip';
 import { isBar, isNormal } from './trayHost';
 import { en } from '../../ui/text/en';
 
@@ -147,8 +148,14 @@ describe('a desktop whose portal binds the shortcuts', () => {
     expect(await app.page.$('.btn-stop')).toBeNull();
   });
 
-  it('registers on a desktop that takes the shortcuts only from the session options, as Plasma 5.27 does', async () => {
+  it('registers on a desktop that takes the shortcuts only from the session options, as Plasma 5.27 does', async (ctx) => {
     const d = await desktop('options');
+    if (!(await d.passesSessionShortcuts())) {
+      skipBecause(
+        ctx,
+        "this portal passes on only CreateSession's tokens, so no desktop can take shortcuts from there",
+      );
+    }
     const app = await launch(d.env());
     await leaveWizard(app);
     await waitFor('BindShortcuts', async () => callsOf(d, 'BindShortcuts')[0]);
@@ -240,10 +247,13 @@ describe('a newer portal: interface version 2 and the host registry', () => {
     const app = await launch(p.env());
     await leaveWizard(app);
     await waitFor('BindShortcuts', async () => p.called('BindShortcuts')[0]);
-    expect(p.calls[0]).toEqual({
-      member: 'org.freedesktop.host.portal.Registry.Register',
-      body: ['com.quillfen.murmelo', {}],
-    });
+    // First on its connection, which makes every shortcuts call after it (Qt asks the portal things of its
+    // own on another).
+    const register = p.calls.find((c) => c.member === 'org.freedesktop.host.portal.Registry.Register')!;
+    expect(register.body).toEqual(['com.quillfen.murmelo', {}]);
+    expect(p.calls.find((c) => c.sender === register.sender)).toBe(register);
+    const shortcuts = p.calls.filter((c) => c.member.startsWith('org.freedesktop.portal.GlobalShortcuts.'));
+    expect(shortcuts.map((c) => c.sender)).toEqual(shortcuts.map(() => register.sender));
 
     // The keys shown came in the Response, sent before the call's reply.
     await openSettings(app);

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import dbus from 'dbus-next';
 import { exited, killGroup, track, waitFor } from './harness';
+import { writeQuietBusConfig } from './sessionBus';
 
 const PORTAL = '/usr/libexec/xdg-desktop-portal';
 const BACKEND_NAME = 'org.freedesktop.impl.portal.MurmeloTest';
@@ -49,21 +50,7 @@ type Vardict = Record<string, dbus.Variant>;
 async function privateBus(root: string): Promise<{ daemon: ChildProcess; address: string }> {
   const socket = join(root, 'runtime', 'bus');
   const config = join(root, 'bus.conf');
-  writeFileSync(
-    config,
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=${socket}</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`,
-  );
+  writeQuietBusConfig(config, socket);
   const daemon = track(
     spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--nopidfile'], {
       stdio: 'ignore',
@@ -356,6 +343,44 @@ export class PortalDesktop {
     this.iface!.ShortcutsChanged(open.session, this.boundVariant(open.session).value);
   }
 
+  /**
+   * Whether the portal passes CreateSession's `shortcuts` option on to the backend, as the portals of
+   * Plasma 5.27's day did (Debian 12's 1.16); later ones pass only the tokens. Asked with a session of the
+   * test's own, closed and forgotten before the answer.
+   */
+  async passesSessionShortcuts(): Promise<boolean> {
+    const client = dbus.sessionBus({ busAddress: this.address });
+    client.on('error', () => undefined);
+    try {
+      const portal = await client.getProxyObject('org.freedesktop.portal.Desktop', PATH);
+      await portal.getInterface('org.freedesktop.portal.GlobalShortcuts').CreateSession({
+        handle_token: new dbus.Variant('s', 'probe'),
+        session_handle_token: new dbus.Variant('s', 'probe'),
+        shortcuts: new dbus.Variant('a(sa{sv})', [['probe', { description: new dbus.Variant('s', 'Probe') }]]),
+      });
+      const created = await waitFor('the probe session', async () =>
+        this.calls.find((c) => c.method === 'CreateSession' && c.session.endsWith('/probe')),
+      );
+      await client.call(
+        new dbus.Message({
+          destination: 'org.freedesktop.portal.Desktop',
+          path: created.session,
+          interface: 'org.freedesktop.portal.Session',
+          member: 'Close',
+        }),
+      );
+      await waitFor('the probe session closed', async () =>
+        this.calls.find((c) => c.method === 'Close' && c.session === created.session),
+      );
+      for (let i = this.calls.length - 1; i >= 0; i--) {
+        if (this.calls[i]!.session === created.session) this.calls.splice(i, 1);
+      }
+      return Array.isArray(created.options?.['shortcuts']);
+    } finally {
+      client.disconnect();
+    }
+  }
+
   /** The portal goes away, as when it crashes. */
   async endPortal(): Promise<void> {
     if (!this.portal) return;
@@ -381,8 +406,8 @@ export class PortalDesktop {
  * reply, as a portal may, so only an app that listened on the predicted path first hears the answer.
  */
 export class NewerPortal {
-  /** Every call, portal and registry alike, in the order they came. */
-  readonly calls: { member: string; body: unknown[] }[] = [];
+  /** Every call, portal and registry alike, in the order they came, with the connection that made it. */
+  readonly calls: { member: string; body: unknown[]; sender: string }[] = [];
   private session = '';
 
   private constructor(
@@ -443,11 +468,12 @@ export class NewerPortal {
     if (!msg.path?.startsWith(PATH)) return false;
     const sender = (msg.sender ?? '').slice(1).replace(/\./g, '_');
     const body = msg.body as unknown[];
-    this.calls.push({ member: `${msg.interface}.${msg.member}`, body: plain(body) as unknown[] });
+    const from = msg.sender ?? '';
+    this.calls.push({ member: `${msg.interface}.${msg.member}`, body: plain(body) as unknown[], sender: from });
     switch (`${msg.interface}.${msg.member}`) {
       case 'org.freedesktop.host.portal.Registry.Register':
-        // The registry refuses an app that has already spoken to a portal.
-        if (this.calls.length > 1) {
+        // The registry refuses a connection that has already spoken to a portal.
+        if (this.calls.filter((c) => c.sender === from).length > 1) {
           // (dbus-next's types have newError take a text; it takes the message it answers.)
           const call = msg as unknown as string;
           this.bus.send(dbus.Message.newError(call, 'org.freedesktop.portal.Error.Failed', 'too late'));
