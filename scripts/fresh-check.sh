@@ -43,6 +43,8 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null; done
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R -l "${mounted[i]}" 2>/dev/null; done
+  # Whatever the tests left mounted in the roots (a killed FUSE daemon's folder) would stop the removal.
+  findmnt -rn -o TARGET | grep -E "^$work/(dev|user)/" | sort -r | while read -r m; do umount -l "$m"; done
   if [ "${KEEP_ROOTS:-}" != 1 ]; then rm -rf "$work/dev" "$work/user"; fi
 }
 trap cleanup EXIT

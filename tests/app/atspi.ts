@@ -3,11 +3,14 @@
 // switches it on (org.a11y.Status.IsEnabled), and the accessible tree read over AT-SPI with gdbus.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { execFile } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { exited, killGroup, track, waitFor } from './harness';
+import { writeQuietBusConfig } from './sessionBus';
+
+const A11Y_SERVICE = '/usr/share/dbus-1/services/org.a11y.Bus.service';
 
 const run = promisify(execFile);
 
@@ -33,8 +36,13 @@ export class AccessibilityBus {
   static async start(): Promise<AccessibilityBus> {
     const dir = mkdtempSync(join(tmpdir(), 'murmelo-atspi-'));
     const session = `unix:path=${join(dir, 'bus')}`;
+    // The bus starts the accessibility bus's launcher and nothing else.
+    const services = join(dir, 'services');
+    mkdirSync(services);
+    copyFileSync(A11Y_SERVICE, join(services, 'org.a11y.Bus.service'));
+    writeQuietBusConfig(join(dir, 'bus.conf'), join(dir, 'bus'), services);
     const daemon = track(
-      spawn('dbus-daemon', ['--session', '--nofork', `--address=${session}`], {
+      spawn('dbus-daemon', [`--config-file=${join(dir, 'bus.conf')}`, '--nofork'], {
         stdio: 'ignore',
         detached: true,
         env: { ...process.env, XDG_RUNTIME_DIR: dir },

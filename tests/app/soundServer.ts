@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import type { Home } from './harness';
 import { waitFor } from './harness';
+import { writeQuietBusConfig } from './sessionBus';
 
 const run = promisify(execFile);
 
@@ -86,9 +87,12 @@ export class SoundServer {
         '--log-target=stderr',
       ]);
     } else {
-      // PipeWire's session manager needs a session bus: one of its own, in the same runtime folder.
+      // PipeWire's session manager needs a session bus: one of its own, in the same runtime folder, which
+      // the app finds there too.
       const bus = join(runtime, 'bus');
-      spawnDaemon('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${bus}`]);
+      const busConfig = join(pulseHome, 'bus.conf');
+      writeQuietBusConfig(busConfig, bus);
+      spawnDaemon('dbus-daemon', [`--config-file=${busConfig}`, '--nofork', '--nopidfile']);
       env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${bus}`;
       await waitFor('the session bus', async () => (alive(), existsSync(bus) ? true : undefined));
       spawnDaemon('pipewire', []);
