@@ -35,6 +35,8 @@ APT_PACKAGES=(
   weston xwayland qt6-wayland
   # tests: the desktop portal, run on a session bus of the tests' own with a global-shortcuts backend of ours
   xdg-desktop-portal
+  # tests: the accessibility bus a screen reader reads the app over (Debian 13 no longer pulls it in)
+  at-spi2-core
   # packaging: dependencies of the .deb (dpkg-shlibdeps) and checks of its desktop entry and metainfo
   dpkg-dev file desktop-file-utils appstream
 )
