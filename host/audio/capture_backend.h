@@ -40,6 +40,10 @@ enum class CaptureEnd {
 
 const char* capture_end_name(CaptureEnd end);
 
+// The rate every system back end captures at, whatever the device's own: the system resamples, so a source
+// at 44.1 or 96 kHz reads as the same voice.
+inline constexpr int capture_sample_rate = 48000;
+
 // A fragment's length unless set otherwise: each level reaches a watcher within a display frame.
 inline constexpr std::uint64_t default_fragment_usec = 10'000;
 

@@ -13,7 +13,6 @@ namespace audio {
 
 namespace {
 
-constexpr double kRate = 48000;
 constexpr UInt32 kFragmentFrames = 480; // 10 ms
 constexpr int kBuffers = 3;
 
@@ -145,7 +144,7 @@ private:
                 return listener_.capture_ended(capture, CaptureEnd::not_found, "no input " + source_id);
         }
         AudioStreamBasicDescription format{};
-        format.mSampleRate = kRate;
+        format.mSampleRate = capture_sample_rate;
         format.mFormatID = kAudioFormatLinearPCM;
         format.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked;
         format.mChannelsPerFrame = 1;
@@ -181,7 +180,7 @@ private:
             return listener_.capture_ended(capture, CaptureEnd::failed, "the input could not be opened");
         }
         captured_uid_ = source_id;
-        listener_.capture_opened(capture, CaptureFormat{static_cast<int>(kRate), 1});
+        listener_.capture_opened(capture, CaptureFormat{capture_sample_rate, 1});
     }
 
     void stop_queue() {

@@ -17,10 +17,6 @@ namespace audio {
 
 namespace {
 
-// The rate the analyser runs at whatever the source's own rate; the server resamples, so a source at
-// 44.1 or 96 kHz reads as the same voice. The channel count (1 here) is replaced by the source's own.
-constexpr std::uint32_t kRate = 48000;
-
 class PulseCapture final : public CaptureBackend {
 public:
     explicit PulseCapture(CaptureListener& listener) : listener_(listener) {
@@ -227,7 +223,8 @@ private:
     }
 
     bool start_stream(std::uint64_t capture, const std::string& source_id) {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
+        // The channel count (1 here) is replaced by the source's own.
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(capture_sample_rate), 1};
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Voice level");
         stream_ = pa_stream_new_with_proplist(context(), "Voice level", &spec, nullptr, props);

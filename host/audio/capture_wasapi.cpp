@@ -16,7 +16,6 @@ namespace audio {
 
 namespace {
 
-constexpr DWORD kRate = 48000;
 constexpr REFERENCE_TIME kBufferHns = 200000; // 20 ms; the event comes every device period (~10 ms)
 
 std::string narrow(const wchar_t* text) {
@@ -175,10 +174,10 @@ private:
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
         format.nChannels = 1;
-        format.nSamplesPerSec = kRate;
+        format.nSamplesPerSec = capture_sample_rate;
         format.wBitsPerSample = 32;
         format.nBlockAlign = 4;
-        format.nAvgBytesPerSec = kRate * 4;
+        format.nAvgBytesPerSec = capture_sample_rate * 4;
         wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&client));
         if (SUCCEEDED(hr))
@@ -196,7 +195,7 @@ private:
             listener_.capture_ended(capture, hr == E_ACCESSDENIED ? CaptureEnd::denied : CaptureEnd::failed,
                                     "the input could not be opened");
         } else {
-            listener_.capture_opened(capture, CaptureFormat{static_cast<int>(kRate), 1});
+            listener_.capture_opened(capture, CaptureFormat{capture_sample_rate, 1});
             while (!stop_) {
                 WaitForSingleObject(wake_, 200);
                 if (stop_)
