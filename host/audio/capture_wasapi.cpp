@@ -1,6 +1,7 @@
 // Capture on Windows: WASAPI shared mode on a thread of its own, the device's own channels converted by the
 // system to float at the capture rate (the analyser mixes the channels down), device changes from the
 // system's notification client.
+#include "audio_log.h"
 #include "capture_backend.h"
 
 #include <windows.h>
@@ -51,6 +52,10 @@ template <class T> void release(T*& p) {
         p->Release();
         p = nullptr;
     }
+}
+
+void log_hr(const char* call, HRESULT hr) {
+    log_failure("wasapi", call, hresult_code(static_cast<std::uint32_t>(hr)));
 }
 
 // The device's channels (and their speaker positions) as 32-bit float at the capture rate: the system
@@ -143,10 +148,12 @@ private:
         HRESULT hr =
             CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&enumerator_));
         if (FAILED(hr)) {
+            log_hr("CoCreateInstance(MMDeviceEnumerator)", hr);
         } else {
             hr = enumerator_->RegisterEndpointNotificationCallback(this);
             if (FAILED(hr))
-                registered = SUCCEEDED(hr);
+                log_hr("IMMDeviceEnumerator::RegisterEndpointNotificationCallback", hr);
+            registered = SUCCEEDED(hr);
             refresh();
         }
         listed.set_value();
@@ -176,6 +183,7 @@ private:
         IMMDeviceCollection* devices = nullptr;
         const HRESULT hr = enumerator_->EnumAudioEndpoints(eCapture, DEVICE_STATE_ACTIVE, &devices);
         if (FAILED(hr)) {
+            log_hr("IMMDeviceEnumerator::EnumAudioEndpoints", hr);
         } else {
             UINT count = 0;
             devices->GetCount(&count);
@@ -233,11 +241,15 @@ private:
         WAVEFORMATEX* mix = nullptr;
         HANDLE ready = nullptr;
         HRESULT hr = E_POINTER;
+        const char* call = "IMMDeviceEnumerator";
         if (enumerator_) {
+            call = source_id.empty() ? "IMMDeviceEnumerator::GetDefaultAudioEndpoint"
+                                     : "IMMDeviceEnumerator::GetDevice";
             hr = source_id.empty() ? enumerator_->GetDefaultAudioEndpoint(eCapture, eConsole, &device)
                                    : enumerator_->GetDevice(widen(source_id).c_str(), &device);
         }
         if (FAILED(hr)) {
+            log_hr(call, hr);
             const CaptureEnd why = !enumerator_        ? CaptureEnd::failed
                                    : source_id.empty() ? CaptureEnd::no_input
                                                        : CaptureEnd::not_found;
@@ -249,39 +261,49 @@ private:
         WAVEFORMATEXTENSIBLE format{};
         REFERENCE_TIME period = 0;
         UINT32 buffer_frames = 0;
+        call = "IMMDevice::Activate";
         hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&client));
         if (SUCCEEDED(hr)) {
+            call = "IAudioClient::GetMixFormat";
             hr = client->GetMixFormat(&mix);
         }
         if (SUCCEEDED(hr)) {
+            call = "IAudioClient::GetDevicePeriod";
             hr = client->GetDevicePeriod(&period, nullptr);
         }
         if (SUCCEEDED(hr)) {
             format = capture_format(mix);
             const REFERENCE_TIME buffer =
                 std::max(kMinBufferHns, 2 * static_cast<REFERENCE_TIME>(fragment_usec_.load()) * kHnsPerUsec);
+            call = "IAudioClient::Initialize";
             hr = client->Initialize(AUDCLNT_SHAREMODE_SHARED,
                                     AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM |
                                         AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY,
                                     buffer, 0, &format.Format, nullptr);
         }
         if (SUCCEEDED(hr)) {
+            call = "IAudioClient::GetBufferSize";
             hr = client->GetBufferSize(&buffer_frames);
         }
         if (SUCCEEDED(hr)) {
+            call = "CreateEventW";
             ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
             hr = ready ? S_OK : HRESULT_FROM_WIN32(GetLastError());
         }
         if (SUCCEEDED(hr)) {
+            call = "IAudioClient::SetEventHandle";
             hr = client->SetEventHandle(ready);
         }
         if (SUCCEEDED(hr)) {
+            call = "IAudioClient::GetService";
             hr = client->GetService(IID_PPV_ARGS(&reader));
         }
         if (SUCCEEDED(hr)) {
+            call = "IAudioClient::Start";
             hr = client->Start();
         }
         if (FAILED(hr)) {
+            log_hr(call, hr);
             // A refusal in the system's privacy settings fails the client's set-up with access denied.
             const CaptureEnd why = hr == E_ACCESSDENIED                  ? CaptureEnd::denied
                                    : hr == AUDCLNT_E_SERVICE_NOT_RUNNING ? CaptureEnd::server_gone
@@ -302,10 +324,12 @@ private:
                     break;
                 UINT32 frames = 0;
                 for (;;) {
+                    call = "IAudioCaptureClient::GetNextPacketSize";
                     if (FAILED(hr = reader->GetNextPacketSize(&frames)) || frames == 0)
                         break;
                     BYTE* data = nullptr;
                     DWORD flags = 0;
+                    call = "IAudioCaptureClient::GetBuffer";
                     if (FAILED(hr = reader->GetBuffer(&data, &frames, &flags, nullptr, nullptr)))
                         break;
                     if (flags & AUDCLNT_BUFFERFLAGS_SILENT) {
@@ -317,10 +341,12 @@ private:
                     } else {
                         listener_.capture_samples(capture, reinterpret_cast<const float*>(data), frames);
                     }
+                    call = "IAudioCaptureClient::ReleaseBuffer";
                     if (FAILED(hr = reader->ReleaseBuffer(frames)))
                         break;
                 }
                 if (FAILED(hr)) {
+                    log_hr(call, hr);
                     if (hr == AUDCLNT_E_DEVICE_INVALIDATED)
                         listener_.capture_ended(capture, CaptureEnd::source_gone,
                                                 "the microphone was removed");
