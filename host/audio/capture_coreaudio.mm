@@ -3,6 +3,7 @@
 // converted by the system to float at the capture rate (the analyser mixes the channels down), and the
 // device list kept by CoreAudio's property listeners. Everything but open() and close() runs on one serial
 // queue, which also owns the state they change.
+#include "audio_log.h"
 #include "capture_backend.h"
 
 #import <AVFoundation/AVFoundation.h>
@@ -26,6 +27,10 @@ std::string text_of(CFStringRef s) {
         return {};
     char buffer[512];
     return CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "";
+}
+
+void log_status(const char* call, OSStatus status) {
+    log_failure("coreaudio", call, os_status_code(status));
 }
 
 template <class T>
@@ -66,7 +71,9 @@ public:
         for (auto selector : {kAudioHardwarePropertyDevices, kAudioHardwarePropertyDefaultInputDevice}) {
             AudioObjectPropertyAddress a{selector, kAudioObjectPropertyScopeGlobal,
                                          kAudioObjectPropertyElementMain};
-            AudioObjectAddPropertyListenerBlock(kAudioObjectSystemObject, &a, queue_, listen_);
+            if (const OSStatus status =
+                    AudioObjectAddPropertyListenerBlock(kAudioObjectSystemObject, &a, queue_, listen_))
+                log_status("AudioObjectAddPropertyListenerBlock", status);
         }
         dispatch_async(queue_, ^{
           refresh();
@@ -139,6 +146,8 @@ private:
             status = AudioObjectGetPropertyData(kAudioObjectSystemObject, &a, 0, nullptr, &size, ids.data());
             ids.resize(status == noErr ? size / sizeof(AudioDeviceID) : 0);
         }
+        if (status != noErr)
+            log_status("AudioObjectGetPropertyData(kAudioHardwarePropertyDevices)", status);
         std::vector<Source> list;
         std::map<std::string, UInt32> channels;
         bool captured_present = false;
@@ -187,6 +196,7 @@ private:
             return; // closed or opened again meanwhile
         wanted_ = 0;
         if (!granted) {
+            log_failure("coreaudio", "AVCaptureDevice requestAccessForMediaType", "refused");
             return listener_.capture_ended(capture, CaptureEnd::denied, "microphone access was refused");
         }
         UInt32 channels = 0;
@@ -214,6 +224,7 @@ private:
         format.mBytesPerFrame = format.mBytesPerPacket = static_cast<UInt32>(channels * sizeof(float));
         format.mFramesPerPacket = 1;
         capture_ = capture;
+        const char* call = "AudioQueueNewInputWithDispatchQueue";
         OSStatus status = AudioQueueNewInputWithDispatchQueue(
             &audio_queue_, &format, 0, queue_,
             ^(AudioQueueRef queue, AudioQueueBufferRef buffer, const AudioTimeStamp*, UInt32,
@@ -226,20 +237,25 @@ private:
             });
         if (status == noErr && !source_id.empty()) {
             CFStringRef uid = CFStringCreateWithCString(nullptr, source_id.c_str(), kCFStringEncodingUTF8);
+            call = "AudioQueueSetProperty(kAudioQueueProperty_CurrentDevice)";
             status = AudioQueueSetProperty(audio_queue_, kAudioQueueProperty_CurrentDevice, &uid, sizeof uid);
             CFRelease(uid);
         }
         for (int i = 0; status == noErr && i < kBuffers; ++i) {
             AudioQueueBufferRef buffer = nullptr;
+            call = "AudioQueueAllocateBuffer";
             status = AudioQueueAllocateBuffer(audio_queue_, buffer_bytes(), &buffer);
             if (status == noErr) {
+                call = "AudioQueueEnqueueBuffer";
                 status = AudioQueueEnqueueBuffer(audio_queue_, buffer, 0, nullptr);
             }
         }
         if (status == noErr) {
+            call = "AudioQueueStart";
             status = AudioQueueStart(audio_queue_, nullptr);
         }
         if (status != noErr) {
+            log_status(call, status);
             stop_queue();
             const bool refused = status == kAudioQueueErr_Permissions;
             return listener_.capture_ended(capture, refused ? CaptureEnd::denied : CaptureEnd::failed,
@@ -254,12 +270,15 @@ private:
         const UInt32 bytes = buffer_bytes();
         if (buffer->mAudioDataBytesCapacity != bytes) {
             AudioQueueBufferRef fresh = nullptr;
-            if (AudioQueueAllocateBuffer(queue, bytes, &fresh) == noErr) {
+            if (const OSStatus status = AudioQueueAllocateBuffer(queue, bytes, &fresh)) {
+                log_status("AudioQueueAllocateBuffer", status);
+            } else {
                 AudioQueueFreeBuffer(queue, buffer);
                 buffer = fresh;
             }
         }
-        AudioQueueEnqueueBuffer(queue, buffer, 0, nullptr);
+        if (const OSStatus status = AudioQueueEnqueueBuffer(queue, buffer, 0, nullptr))
+            log_status("AudioQueueEnqueueBuffer", status);
     }
 
     // On the queue.
