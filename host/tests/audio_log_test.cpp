@@ -37,8 +37,8 @@ std::vector<std::string> categories;
 TEST(AudioLog, WarnsUnderTheAudioCategory) {
     lines.clear();
     categories.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
             if (type == QtWarningMsg) {
                 categories.emplace_back(context.category ? context.category : "");
                 lines.push_back(message.toStdString());
