@@ -87,7 +87,7 @@ public:
         // open until the back end goes; the first list is read before the constructor returns.
         std::promise<void> listed;
         std::future<void> done = listed.get_future();
-        notify_thread_ = std::thread([this, &listed] { watch_devices(listed); });
+        notify_thread_ = std::thread([this, listed = std::move(listed)]() mutable { watch_devices(listed); });
         done.wait();
     }
 
