@@ -2,18 +2,24 @@
 #include "audio_log.h"
 
 #include <QLoggingCategory>
+#include <QString>
 
 #include <cstdio>
 
 namespace audio {
 
 namespace {
-Q_LOGGING_CATEGORY(audio_category, "murmelo.audio")
+Q_LOGGING_CATEGORY(audio_category, "murmelo.audio", QtWarningMsg)
 } // namespace
 
-void log_failure(std::string_view backend, std::string_view call, std::string_view code) {
-    qCWarning(audio_category, "%.*s: %.*s failed: %.*s", static_cast<int>(backend.size()), backend.data(),
-              static_cast<int>(call.size()), call.data(), static_cast<int>(code.size()), code.data());
+void log_failure(std::string_view backend, std::string_view call, std::string_view code, LogLevel level) {
+    std::string text;
+    text.append(backend).append(": ").append(call).append(" failed: ").append(code);
+    const QString line = QString::fromStdString(text);
+    if (level == LogLevel::info)
+        qCInfo(audio_category).noquote() << line;
+    else
+        qCWarning(audio_category).noquote() << line;
 }
 
 std::string hresult_code(std::uint32_t hr) {

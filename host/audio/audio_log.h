@@ -9,8 +9,15 @@
 
 namespace audio {
 
-// One warning line: "<backend>: <call> failed: <code>".
-void log_failure(std::string_view backend, std::string_view call, std::string_view code);
+enum class LogLevel {
+    warning, // a failure the user meets: a capture that ends or never opens, a list that cannot be read
+    info,    // an outage the page already tells of and that is retried (no server): shown only on request,
+             // with QT_LOGGING_RULES="murmelo.audio.info=true"
+};
+
+// One line: "<backend>: <call> failed: <code>".
+void log_failure(std::string_view backend, std::string_view call, std::string_view code,
+                 LogLevel level = LogLevel::warning);
 
 // A Windows HRESULT as its documentation spells it: "0x88890004".
 std::string hresult_code(std::uint32_t hr);

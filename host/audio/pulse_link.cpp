@@ -46,7 +46,7 @@ void PulseLink::failed(const char* call) {
     if (error_ == PA_OK)
         error_ = PA_ERR_CONNECTIONTERMINATED;
     if (!logged_)
-        log_failure("pulse", call, pa_strerror(error_));
+        log_failure("pulse", call, pa_strerror(error_), LogLevel::info);
     logged_ = true;
 }
 

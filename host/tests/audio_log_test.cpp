@@ -34,21 +34,21 @@ TEST(AudioLog, SpellsCodesAsTheirSystemsDo) {
 std::vector<std::string> lines;
 std::vector<std::string> categories;
 
-TEST(AudioLog, WarnsUnderTheAudioCategory) {
+TEST(AudioLog, WarnsUnderTheAudioCategoryAndKeepsOutagesForWhoAsks) {
     lines.clear();
     categories.clear();
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (type == QtWarningMsg) {
-                categories.emplace_back(context.category ? context.category : "");
-                lines.push_back(message.toStdString());
-            }
+            categories.emplace_back(context.category ? context.category : "");
+            lines.push_back((type == QtWarningMsg ? "warning " : "other ") + message.toStdString());
         });
     audio::log_failure("wasapi", "IAudioClient::Initialize", audio::hresult_code(0x88890008u));
+    // An outage the page already tells of is off unless the rules ask for it.
+    audio::log_failure("pulse", "pa_context_connect", "Connection refused", audio::LogLevel::info);
     qInstallMessageHandler(previous);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(categories[0], "murmelo.audio");
-    EXPECT_EQ(lines[0], "wasapi: IAudioClient::Initialize failed: 0x88890008");
+    EXPECT_EQ(lines[0], "warning wasapi: IAudioClient::Initialize failed: 0x88890008");
 }
 
 } // namespace
