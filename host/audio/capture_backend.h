@@ -40,6 +40,10 @@ enum class CaptureEnd {
 
 const char* capture_end_name(CaptureEnd end);
 
+// The rate every system back end captures at, whatever the device's own: the system resamples, so a source
+// at 44.1 or 96 kHz reads as the same voice.
+inline constexpr int capture_sample_rate = 48000;
+
 // A fragment's length unless set otherwise: each level reaches a watcher within a display frame.
 inline constexpr std::uint64_t default_fragment_usec = 10'000;
 
@@ -48,7 +52,8 @@ inline constexpr std::uint64_t default_fragment_usec = 10'000;
 class CaptureListener {
 public:
     virtual void capture_opened(std::uint64_t capture, const CaptureFormat& format) = 0;
-    // Interleaved 32-bit float samples, -1..1, in small fragments (about 10 ms, unless set otherwise).
+    // Interleaved 32-bit float samples, -1..1, of the device's own channels (downmix() in level_maths.h
+    // makes them one), in small fragments (about 10 ms, unless set otherwise).
     virtual void capture_samples(std::uint64_t capture, const float* interleaved, std::size_t frames) = 0;
     // After this no more events of that capture arrive.
     virtual void capture_ended(std::uint64_t capture, CaptureEnd why, const std::string& detail) = 0;
@@ -75,8 +80,9 @@ public:
     virtual std::vector<Source> sources() const = 0;
 
     // How long the fragments may be, for this capture and the next: short while the levels are watched,
-    // longer while nobody sees them (fewer wake-ups of this process and of the sound service). A hint; a
-    // back end that cannot change it keeps its own.
+    // longer while nobody sees them (fewer wake-ups of this process and of the sound service). A hint that
+    // every system back end takes (the service may round it; an open capture takes it within a fragment or
+    // two); the test file keeps its own.
     virtual void set_fragment_usec(std::uint64_t) {}
 };
 

@@ -1,5 +1,6 @@
 // Capture through the sound server's own client library (PulseAudio, and PipeWire through pipewire-pulse)
 // on its threaded main loop: the loop's thread delivers every sample and every device event.
+#include "audio_log.h"
 #include "capture_backend.h"
 #include "pulse_link.h"
 #include "source_labels.h"
@@ -16,10 +17,6 @@
 namespace audio {
 
 namespace {
-
-// The rate the analyser runs at whatever the source's own rate; the server resamples, so a source at
-// 44.1 or 96 kHz reads as the same voice. The channel count (1 here) is replaced by the source's own.
-constexpr std::uint32_t kRate = 48000;
 
 class PulseCapture final : public CaptureBackend {
 public:
@@ -58,17 +55,23 @@ public:
         close_locked();
         const std::uint64_t capture = ++captures_;
         if (!context() || pa_context_get_state(context()) != PA_CONTEXT_READY) {
-            fail_later(capture, CaptureEnd::server_gone, "no sound server is running");
+            // A server that turns this client away (a sandbox without the permission) is a refusal.
+            if (link_->error() == PA_ERR_ACCESS)
+                fail_later(capture, CaptureEnd::denied, pa_strerror(PA_ERR_ACCESS));
+            else
+                fail_later(capture, CaptureEnd::server_gone, "no sound server is running");
         } else if (listed_ && !source_id.empty() && !listed(source_id)) {
             // A server may connect a stream whose source is missing to another one instead of failing it.
             fail_later(capture, CaptureEnd::not_found, "no source " + source_id);
         } else if (listed_ && source_id.empty() && sources().empty()) {
             // The default input would be a monitor: the game's or the call's sound metered as the voice.
             fail_later(capture, CaptureEnd::no_input, "the server lists no microphone");
-        } else if (!start_stream(capture, source_id)) {
+        } else if (const char* call = start_stream(capture, source_id)) {
             const int error = pa_context_errno(context());
+            log_failure("pulse", call, pa_strerror(error));
             close_locked();
-            fail_later(capture, CaptureEnd::failed, pa_strerror(error));
+            fail_later(capture, error == PA_ERR_ACCESS ? CaptureEnd::denied : CaptureEnd::failed,
+                       pa_strerror(error));
         }
         pa_threaded_mainloop_unlock(loop_);
         return capture;
@@ -226,14 +229,16 @@ private:
         return attr;
     }
 
-    bool start_stream(std::uint64_t capture, const std::string& source_id) {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
+    // Null once the stream is on its way, else the call that failed.
+    const char* start_stream(std::uint64_t capture, const std::string& source_id) {
+        // The channel count (1 here) is replaced by the source's own.
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(capture_sample_rate), 1};
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Voice level");
         stream_ = pa_stream_new_with_proplist(context(), "Voice level", &spec, nullptr, props);
         pa_proplist_free(props);
         if (!stream_)
-            return false;
+            return "pa_stream_new_with_proplist";
         stream_capture_ = capture;
         opened_ = false;
         pinned_ = !source_id.empty();
@@ -249,7 +254,9 @@ private:
         // the system.
         auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_FIX_CHANNELS |
                                                     (pinned_ ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS));
-        return pa_stream_connect_record(stream_, pinned_ ? source_id.c_str() : nullptr, &attr, flags) == 0;
+        if (pa_stream_connect_record(stream_, pinned_ ? source_id.c_str() : nullptr, &attr, flags) < 0)
+            return "pa_stream_connect_record";
+        return nullptr;
     }
 
     static void on_stream_state(pa_stream* stream, void* data) {
@@ -276,7 +283,11 @@ private:
             if (!server_ok)
                 why = CaptureEnd::server_gone;
             else if (!self->opened_)
-                why = error == PA_ERR_NOENTITY ? CaptureEnd::not_found : CaptureEnd::failed;
+                why = error == PA_ERR_NOENTITY ? CaptureEnd::not_found
+                      : error == PA_ERR_ACCESS ? CaptureEnd::denied
+                                               : CaptureEnd::failed;
+            log_failure("pulse", self->opened_ ? "the record stream" : "pa_stream_connect_record",
+                        pa_strerror(error));
             self->end_stream(why, pa_strerror(error));
             break;
         }
@@ -338,7 +349,11 @@ private:
         while (self->stream_ == stream && pa_stream_readable_size(stream) > 0) {
             const void* bytes = nullptr;
             std::size_t size = 0;
-            if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0)
+            if (pa_stream_peek(stream, &bytes, &size) < 0) {
+                log_failure("pulse", "pa_stream_peek", pa_strerror(pa_context_errno(self->context())));
+                return;
+            }
+            if (size == 0)
                 return;
             if (!self->opened_) {
                 // Read before its source was checked: not yet this capture's.

@@ -1,5 +1,7 @@
-// Capture on Windows: WASAPI shared mode, event-driven, on a thread of its own; device changes from the
-// system's notification client. The system converts the device's format to the analyser's 48 kHz mono.
+// Capture on Windows: WASAPI shared mode on a thread of its own, the device's own channels converted by the
+// system to float at the capture rate (the analyser mixes the channels down), device changes from the
+// system's notification client.
+#include "audio_log.h"
 #include "capture_backend.h"
 
 #include <windows.h>
@@ -7,17 +9,25 @@
 #include <audioclient.h>
 #include <functiondiscoverykeys_devpkey.h>
 #include <mmdeviceapi.h>
+#include <mmreg.h>
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace audio {
 
 namespace {
 
-constexpr DWORD kRate = 48000;
-constexpr REFERENCE_TIME kBufferHns = 200000; // 20 ms; the event comes every device period (~10 ms)
+// The shortest buffer asked for; a longer fragment asks for twice its own length.
+constexpr REFERENCE_TIME kMinBufferHns = 200000; // 20 ms
+constexpr REFERENCE_TIME kHnsPerUsec = 10;
+
+// KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, written out so that no GUID library need be linked for it.
+constexpr GUID kFloatSubFormat{0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
 std::string narrow(const wchar_t* text) {
     if (!text)
@@ -44,42 +54,62 @@ template <class T> void release(T*& p) {
     }
 }
 
+void log_hr(const char* call, HRESULT hr) {
+    log_failure("wasapi", call, hresult_code(static_cast<std::uint32_t>(hr)));
+}
+
+// The device's channels (and their speaker positions) as 32-bit float at the capture rate: the system
+// converts the rate and the sample type only, so no downmix of its own weighs the channels.
+WAVEFORMATEXTENSIBLE capture_format(const WAVEFORMATEX* mix) {
+    WAVEFORMATEXTENSIBLE format{};
+    const WORD channels = mix && mix->nChannels > 0 ? mix->nChannels : 1;
+    format.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+    format.Format.nChannels = channels;
+    format.Format.nSamplesPerSec = capture_sample_rate;
+    format.Format.wBitsPerSample = 32;
+    format.Format.nBlockAlign = static_cast<WORD>(channels * sizeof(float));
+    format.Format.nAvgBytesPerSec = capture_sample_rate * format.Format.nBlockAlign;
+    format.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+    format.Samples.wValidBitsPerSample = 32;
+    if (mix && mix->wFormatTag == WAVE_FORMAT_EXTENSIBLE &&
+        mix->cbSize >= sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX))
+        format.dwChannelMask = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(mix)->dwChannelMask;
+    format.SubFormat = kFloatSubFormat;
+    return format;
+}
+
 class WasapiCapture final : public CaptureBackend, public IMMNotificationClient {
 public:
     explicit WasapiCapture(CaptureListener& listener) : listener_(listener) {
-        // Device events arrive on the system's own threads; the list is read there, under the lock.
-        notify_thread_ = std::thread([this] {
-            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-            if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                           IID_PPV_ARGS(&enumerator_)))) {
-                enumerator_->RegisterEndpointNotificationCallback(this);
-                refresh();
-            }
-            CoUninitialize();
-        });
-        notify_thread_.join();
+        stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        quit_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        // The enumerator and the callback registered with it live in this thread's apartment, which stays
+        // open until the back end goes; the first list is read before the constructor returns.
+        std::promise<void> listed;
+        std::future<void> done = listed.get_future();
+        notify_thread_ = std::thread([this, listed = std::move(listed)]() mutable { watch_devices(listed); });
+        done.wait();
     }
 
     ~WasapiCapture() override {
         close();
-        if (enumerator_) {
-            enumerator_->UnregisterEndpointNotificationCallback(this);
-            release(enumerator_);
-        }
+        SetEvent(quit_);
+        notify_thread_.join();
+        CloseHandle(stop_);
+        CloseHandle(quit_);
     }
 
     std::uint64_t open(const std::string& source_id) override {
         close();
         const std::uint64_t capture = ++captures_;
-        stop_ = false;
+        ResetEvent(stop_);
         thread_ = std::thread([this, capture, source_id] { run(capture, source_id); });
         return capture;
     }
 
+    // The stop event is made once, with the back end, so no thread ever sees it made or closed.
     void close() override {
-        stop_ = true;
-        if (wake_)
-            SetEvent(wake_);
+        SetEvent(stop_);
         if (thread_.joinable())
             thread_.join();
     }
@@ -88,6 +118,9 @@ public:
         std::lock_guard lock(mutex_);
         return sources_;
     }
+
+    // An open capture takes it at its next wait.
+    void set_fragment_usec(std::uint64_t usec) override { fragment_usec_ = usec; }
 
     // IMMNotificationClient: every change reads the whole list again.
     HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return refresh(); }
@@ -109,7 +142,33 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
 private:
+    void watch_devices(std::promise<void>& listed) {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        bool registered = false;
+        HRESULT hr =
+            CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&enumerator_));
+        if (FAILED(hr)) {
+            log_hr("CoCreateInstance(MMDeviceEnumerator)", hr);
+        } else {
+            hr = enumerator_->RegisterEndpointNotificationCallback(this);
+            if (FAILED(hr))
+                log_hr("IMMDeviceEnumerator::RegisterEndpointNotificationCallback", hr);
+            registered = SUCCEEDED(hr);
+            refresh();
+        }
+        listed.set_value();
+        WaitForSingleObject(quit_, INFINITE);
+        if (registered)
+            enumerator_->UnregisterEndpointNotificationCallback(this);
+        release(enumerator_);
+        // Only now that no callback of ours is registered.
+        if (SUCCEEDED(com))
+            CoUninitialize();
+    }
+
+    // From the system's threads as well as ours: one at a time, so an older list never follows a newer.
     HRESULT refresh() {
+        std::lock_guard refreshing(refresh_mutex_);
         std::vector<Source> list;
         std::string default_id;
         IMMDevice* device = nullptr;
@@ -122,7 +181,10 @@ private:
             release(device);
         }
         IMMDeviceCollection* devices = nullptr;
-        if (SUCCEEDED(enumerator_->EnumAudioEndpoints(eCapture, DEVICE_STATE_ACTIVE, &devices))) {
+        const HRESULT hr = enumerator_->EnumAudioEndpoints(eCapture, DEVICE_STATE_ACTIVE, &devices);
+        if (FAILED(hr)) {
+            log_hr("IMMDeviceEnumerator::EnumAudioEndpoints", hr);
+        } else {
             UINT count = 0;
             devices->GetCount(&count);
             for (UINT i = 0; i < count; ++i) {
@@ -159,66 +221,140 @@ private:
         return S_OK;
     }
 
+    // How long to wait for the next samples: 0 to wake at every device period (the buffer's event), else
+    // the fragment's own length, so a meter nobody watches wakes no more often than it hands levels on;
+    // never more than half the buffer, which must not overflow meanwhile.
+    DWORD timed_wait_ms(REFERENCE_TIME period_hns, UINT32 buffer_frames) const {
+        const REFERENCE_TIME fragment = static_cast<REFERENCE_TIME>(fragment_usec_.load()) * kHnsPerUsec;
+        if (fragment <= period_hns)
+            return 0;
+        const REFERENCE_TIME half_buffer =
+            static_cast<REFERENCE_TIME>(buffer_frames) * 10'000'000 / capture_sample_rate / 2;
+        return static_cast<DWORD>(std::max<REFERENCE_TIME>(1, std::min(fragment, half_buffer) / 10'000));
+    }
+
     void run(std::uint64_t capture, const std::string& source_id) {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         IMMDevice* device = nullptr;
         IAudioClient* client = nullptr;
         IAudioCaptureClient* reader = nullptr;
-        HRESULT hr = source_id.empty() ? enumerator_->GetDefaultAudioEndpoint(eCapture, eConsole, &device)
-                                       : enumerator_->GetDevice(widen(source_id).c_str(), &device);
+        WAVEFORMATEX* mix = nullptr;
+        HANDLE ready = nullptr;
+        HRESULT hr = E_POINTER;
+        const char* call = "IMMDeviceEnumerator";
+        if (enumerator_) {
+            call = source_id.empty() ? "IMMDeviceEnumerator::GetDefaultAudioEndpoint"
+                                     : "IMMDeviceEnumerator::GetDevice";
+            hr = source_id.empty() ? enumerator_->GetDefaultAudioEndpoint(eCapture, eConsole, &device)
+                                   : enumerator_->GetDevice(widen(source_id).c_str(), &device);
+        }
         if (FAILED(hr)) {
-            listener_.capture_ended(capture, source_id.empty() ? CaptureEnd::no_input : CaptureEnd::not_found,
-                                    "no such input");
-            CoUninitialize();
+            log_hr(call, hr);
+            const CaptureEnd why = !enumerator_        ? CaptureEnd::failed
+                                   : source_id.empty() ? CaptureEnd::no_input
+                                                       : CaptureEnd::not_found;
+            listener_.capture_ended(capture, why, "no such input");
+            if (SUCCEEDED(com))
+                CoUninitialize();
             return;
         }
-        WAVEFORMATEX format{};
-        format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-        format.nChannels = 1;
-        format.nSamplesPerSec = kRate;
-        format.wBitsPerSample = 32;
-        format.nBlockAlign = 4;
-        format.nAvgBytesPerSec = kRate * 4;
-        wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        WAVEFORMATEXTENSIBLE format{};
+        REFERENCE_TIME period = 0;
+        UINT32 buffer_frames = 0;
+        call = "IMMDevice::Activate";
         hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&client));
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
+            call = "IAudioClient::GetMixFormat";
+            hr = client->GetMixFormat(&mix);
+        }
+        if (SUCCEEDED(hr)) {
+            call = "IAudioClient::GetDevicePeriod";
+            hr = client->GetDevicePeriod(&period, nullptr);
+        }
+        if (SUCCEEDED(hr)) {
+            format = capture_format(mix);
+            const REFERENCE_TIME buffer =
+                std::max(kMinBufferHns, 2 * static_cast<REFERENCE_TIME>(fragment_usec_.load()) * kHnsPerUsec);
+            call = "IAudioClient::Initialize";
             hr = client->Initialize(AUDCLNT_SHAREMODE_SHARED,
                                     AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM |
                                         AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY,
-                                    kBufferHns, 0, &format, nullptr);
-        if (SUCCEEDED(hr))
-            hr = client->SetEventHandle(wake_);
-        if (SUCCEEDED(hr))
+                                    buffer, 0, &format.Format, nullptr);
+        }
+        if (SUCCEEDED(hr)) {
+            call = "IAudioClient::GetBufferSize";
+            hr = client->GetBufferSize(&buffer_frames);
+        }
+        if (SUCCEEDED(hr)) {
+            call = "CreateEventW";
+            ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            hr = ready ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+        }
+        if (SUCCEEDED(hr)) {
+            call = "IAudioClient::SetEventHandle";
+            hr = client->SetEventHandle(ready);
+        }
+        if (SUCCEEDED(hr)) {
+            call = "IAudioClient::GetService";
             hr = client->GetService(IID_PPV_ARGS(&reader));
-        if (SUCCEEDED(hr))
+        }
+        if (SUCCEEDED(hr)) {
+            call = "IAudioClient::Start";
             hr = client->Start();
+        }
         if (FAILED(hr)) {
-            listener_.capture_ended(capture, hr == E_ACCESSDENIED ? CaptureEnd::denied : CaptureEnd::failed,
-                                    "the input could not be opened");
+            log_hr(call, hr);
+            // A refusal in the system's privacy settings fails the client's set-up with access denied.
+            const CaptureEnd why = hr == E_ACCESSDENIED                  ? CaptureEnd::denied
+                                   : hr == AUDCLNT_E_SERVICE_NOT_RUNNING ? CaptureEnd::server_gone
+                                                                         : CaptureEnd::failed;
+            listener_.capture_ended(capture, why, "the input could not be opened");
         } else {
-            listener_.capture_opened(capture, CaptureFormat{static_cast<int>(kRate), 1});
-            while (!stop_) {
-                WaitForSingleObject(wake_, 200);
-                if (stop_)
+            const std::size_t channels = format.Format.nChannels;
+            // 10 ms of silence at a time for a packet the system marks silent.
+            const std::vector<float> silence(static_cast<std::size_t>(capture_sample_rate / 100) * channels);
+            const std::size_t silence_frames = silence.size() / channels;
+            listener_.capture_opened(capture, CaptureFormat{capture_sample_rate, static_cast<int>(channels)});
+            for (;;) {
+                const DWORD wait = timed_wait_ms(period, buffer_frames);
+                const HANDLE handles[] = {stop_, ready};
+                const DWORD woke = wait == 0 ? WaitForMultipleObjects(2, handles, FALSE, 200)
+                                             : WaitForSingleObject(stop_, wait);
+                if (woke == WAIT_OBJECT_0)
                     break;
                 UINT32 frames = 0;
-                while (SUCCEEDED(hr = reader->GetNextPacketSize(&frames)) && frames > 0) {
+                for (;;) {
+                    call = "IAudioCaptureClient::GetNextPacketSize";
+                    if (FAILED(hr = reader->GetNextPacketSize(&frames)) || frames == 0)
+                        break;
                     BYTE* data = nullptr;
                     DWORD flags = 0;
+                    call = "IAudioCaptureClient::GetBuffer";
                     if (FAILED(hr = reader->GetBuffer(&data, &frames, &flags, nullptr, nullptr)))
                         break;
-                    static const float silence[4800] = {};
-                    const float* samples =
-                        (flags & AUDCLNT_BUFFERFLAGS_SILENT) ? silence : reinterpret_cast<float*>(data);
-                    listener_.capture_samples(capture, samples, std::min<UINT32>(frames, 4800));
-                    reader->ReleaseBuffer(frames);
-                }
-                if (hr == AUDCLNT_E_DEVICE_INVALIDATED) {
-                    listener_.capture_ended(capture, CaptureEnd::source_gone, "the microphone was removed");
-                    break;
+                    if (flags & AUDCLNT_BUFFERFLAGS_SILENT) {
+                        for (UINT32 left = frames; left > 0;) {
+                            const auto n = static_cast<UINT32>(std::min<std::size_t>(left, silence_frames));
+                            listener_.capture_samples(capture, silence.data(), n);
+                            left -= n;
+                        }
+                    } else {
+                        listener_.capture_samples(capture, reinterpret_cast<const float*>(data), frames);
+                    }
+                    call = "IAudioCaptureClient::ReleaseBuffer";
+                    if (FAILED(hr = reader->ReleaseBuffer(frames)))
+                        break;
                 }
                 if (FAILED(hr)) {
-                    listener_.capture_ended(capture, CaptureEnd::failed, "the capture failed");
+                    log_hr(call, hr);
+                    if (hr == AUDCLNT_E_DEVICE_INVALIDATED)
+                        listener_.capture_ended(capture, CaptureEnd::source_gone,
+                                                "the microphone was removed");
+                    else if (hr == AUDCLNT_E_SERVICE_NOT_RUNNING)
+                        listener_.capture_ended(capture, CaptureEnd::server_gone,
+                                                "the audio service stopped");
+                    else
+                        listener_.capture_ended(capture, CaptureEnd::failed, "the capture failed");
                     break;
                 }
             }
@@ -227,18 +363,25 @@ private:
         release(reader);
         release(client);
         release(device);
-        CloseHandle(wake_);
-        wake_ = nullptr;
-        CoUninitialize();
+        if (mix)
+            CoTaskMemFree(mix);
+        if (ready)
+            CloseHandle(ready);
+        if (SUCCEEDED(com))
+            CoUninitialize();
     }
 
     CaptureListener& listener_;
+    // Made on the notification thread before the constructor returns, released there after the destructor
+    // began: read-only for every other thread in between.
     IMMDeviceEnumerator* enumerator_ = nullptr;
     std::thread notify_thread_;
     std::thread thread_;
-    std::atomic<bool> stop_{false};
-    HANDLE wake_ = nullptr;
+    HANDLE stop_ = nullptr; // set: the capture thread ends
+    HANDLE quit_ = nullptr; // set: the notification thread ends
+    std::atomic<std::uint64_t> fragment_usec_{default_fragment_usec};
     std::uint64_t captures_ = 0;
+    std::mutex refresh_mutex_;
     mutable std::mutex mutex_;
     std::vector<Source> sources_;
 };

@@ -1,4 +1,4 @@
-// The level arithmetic: A-weighting factors, their one shared cache, the level and the smoother.
+// The level arithmetic: the downmix, A-weighting factors, their one shared cache, the level and the smoother.
 #include "level_maths.h"
 
 #include <algorithm>
@@ -34,6 +34,18 @@ WeightCache& cache() {
 }
 
 } // namespace
+
+double downmix(const float* frame, std::size_t channels) {
+    if (channels == 0)
+        return 0;
+    double sample = frame[0];
+    if (channels > 1) {
+        for (std::size_t c = 1; c < channels; c++)
+            sample += frame[c];
+        sample /= static_cast<double>(channels);
+    }
+    return sample;
+}
 
 double round_half_up(double x) {
     // Not floor(x + 0.5): that sum itself rounds up for the double just below one half.

@@ -1,5 +1,5 @@
-// The level arithmetic: an A-weighted root-mean-square of a byte spectrum as a level 0..100, and the
-// exponential smoother the meter runs the levels through.
+// The level arithmetic: one frame of a device's channels as one sample, an A-weighted root-mean-square of a
+// byte spectrum as a level 0..100, and the exponential smoother the meter runs the levels through.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,11 @@
 #include <span>
 
 namespace audio {
+
+// The mean of a frame's `channels` interleaved samples (0 for no channels). Every back end delivers the
+// device's own channels and this is the one downmix, so the same voice reads the same on every system: a
+// mono microphone presented as two equal channels reads as itself.
+double downmix(const float* frame, std::size_t channels);
 
 // Nearest integer, halves upward (2.5 -> 3, -2.5 -> -2).
 double round_half_up(double x);

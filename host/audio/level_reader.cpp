@@ -2,6 +2,7 @@
 #include "level_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace audio {
@@ -33,9 +34,10 @@ void LevelReader::push(const float* interleaved, std::size_t frames, LevelSink& 
         frames -= n;
         pushed_ += n;
         if (pushed_ == next_read_) {
-            analyser_.read(bytes_);
+            std::array<std::uint8_t, SpectrumAnalyser::bin_count> bytes;
+            analyser_.read(bytes);
             LevelRead read;
-            read.raw = compute_level(bytes_, rate_);
+            read.raw = compute_level(bytes, rate_);
             read.smoothed = static_cast<int>(round_half_up(smoother_.update(read.raw)));
             reads_++;
             next_read_ = (reads_ + 1) * static_cast<std::uint64_t>(rate_) / reads_per_second;
@@ -48,7 +50,6 @@ void LevelReader::reset() {
     paused_ = false;
     analyser_.reset();
     smoother_.reset();
-    bytes_.fill(0);
     restart_schedule();
 }
 

@@ -6,7 +6,6 @@
 #include "level_maths.h"
 #include "spectrum_analyser.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -65,9 +64,6 @@ public:
     void resume();
     bool paused() const { return paused_; }
 
-    // The bytes of the latest read.
-    std::span<const std::uint8_t, SpectrumAnalyser::bin_count> bytes() const { return bytes_; }
-
 private:
     void restart_schedule();
 
@@ -75,7 +71,6 @@ private:
     int channels_;
     SpectrumAnalyser analyser_;
     ExponentialSmoother smoother_{0.3};
-    std::array<std::uint8_t, SpectrumAnalyser::bin_count> bytes_{};
     bool paused_ = false;
     std::uint64_t reads_ = 0;     // reads since the schedule restarted
     std::uint64_t pushed_ = 0;    // frames since the schedule restarted

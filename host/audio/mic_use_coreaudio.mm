@@ -1,6 +1,7 @@
 // Other applications recording on macOS. From 14.2 CoreAudio lists the processes using audio, each saying
 // whether it runs input; before that the default input only says that someone records on it, not who. Both
 // are followed by property listeners on a serial queue of the watcher's own.
+#include "audio_log.h"
 #include "mic_use.h"
 
 #include <CoreAudio/CoreAudio.h>
@@ -31,9 +32,11 @@ class CoreAudioMicUse final : public MicUseWatcher {
 public:
     explicit CoreAudioMicUse(MicUseListener& listener) : listener_(listener) {
         queue_ = dispatch_queue_create("murmelo.mic-use", DISPATCH_QUEUE_SERIAL);
-        listen_ = ^(UInt32, const AudioObjectPropertyAddress*) {
+        // A copy on the heap: the same block must reach the remove calls as reached the add calls.
+        AudioObjectPropertyListenerBlock listen = ^(UInt32, const AudioObjectPropertyAddress*) {
           refresh();
         };
+        listen_ = [listen copy];
         if (@available(macOS 14.2, *)) {
             by_process_ = true;
             listen(kAudioObjectSystemObject, kAudioHardwarePropertyProcessObjectList);
@@ -54,6 +57,10 @@ public:
               AudioObjectRemovePropertyListenerBlock(object, &a, queue_, listen_);
           }
         });
+#if !__has_feature(objc_arc)
+        [listen_ release];
+        dispatch_release(queue_);
+#endif
     }
 
 private:
@@ -62,7 +69,9 @@ private:
             return;
         AudioObjectPropertyAddress a{selector, kAudioObjectPropertyScopeGlobal,
                                      kAudioObjectPropertyElementMain};
-        if (AudioObjectAddPropertyListenerBlock(object, &a, queue_, listen_) == noErr)
+        if (const OSStatus status = AudioObjectAddPropertyListenerBlock(object, &a, queue_, listen_))
+            log_failure("coreaudio", "AudioObjectAddPropertyListenerBlock", os_status_code(status));
+        else
             listened_.insert({object, selector});
     }
 
@@ -76,13 +85,18 @@ private:
                                              kAudioObjectPropertyElementMain};
                 UInt32 size = 0;
                 std::vector<AudioObjectID> processes;
-                if (AudioObjectGetPropertyDataSize(kAudioObjectSystemObject, &a, 0, nullptr, &size) ==
-                    noErr) {
+                OSStatus status =
+                    AudioObjectGetPropertyDataSize(kAudioObjectSystemObject, &a, 0, nullptr, &size);
+                if (status == noErr) {
                     processes.resize(size / sizeof(AudioObjectID));
-                    if (AudioObjectGetPropertyData(kAudioObjectSystemObject, &a, 0, nullptr, &size,
-                                                   processes.data()) != noErr)
-                        processes.clear();
+                    status = AudioObjectGetPropertyData(kAudioObjectSystemObject, &a, 0, nullptr, &size,
+                                                        processes.data());
+                    processes.resize(status == noErr ? size / sizeof(AudioObjectID) : 0);
                 }
+                if (status != noErr)
+                    log_failure("coreaudio",
+                                "AudioObjectGetPropertyData(kAudioHardwarePropertyProcessObjectList)",
+                                os_status_code(status));
                 for (AudioObjectID process : processes) {
                     listen(process, kAudioProcessPropertyIsRunningInput);
                     pid_t pid = 0;

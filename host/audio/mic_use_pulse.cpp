@@ -1,5 +1,6 @@
 // Other applications' recording streams through the sound server's own client library (PulseAudio, and
 // PipeWire through pipewire-pulse): its source-output events, on a threaded main loop of the watcher's own.
+#include "audio_log.h"
 #include "mic_use.h"
 #include "pulse_link.h"
 
@@ -52,7 +53,13 @@ private:
         if (pa_operation* op = pa_context_subscribe(context, mask, &PulseMicUse::on_subscribed, this))
             pa_operation_unref(op);
         else
-            listener_.mic_use_unavailable(pa_strerror(pa_context_errno(context)));
+            unavailable("pa_context_subscribe", context, "");
+    }
+
+    void unavailable(const char* call, pa_context* context, const std::string& why) {
+        const char* error = pa_strerror(pa_context_errno(context));
+        log_failure("pulse", call, error);
+        listener_.mic_use_unavailable(why + error);
     }
 
     // Every stream went with the server.
@@ -64,8 +71,7 @@ private:
     static void on_subscribed(pa_context* context, int success, void* data) {
         auto* self = static_cast<PulseMicUse*>(data);
         if (!success) {
-            self->listener_.mic_use_unavailable("the sound server sends no stream events: " +
-                                                std::string(pa_strerror(pa_context_errno(context))));
+            self->unavailable("pa_context_subscribe", context, "the sound server sends no stream events: ");
             return;
         }
         // The inputs first, so each stream already in place is judged by what it reads from.

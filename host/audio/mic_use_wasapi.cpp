@@ -1,5 +1,6 @@
 // Other applications recording on Windows: the audio sessions of the default capture endpoint, followed by
 // the session manager's notifications and each session's state, on an MTA thread of the watcher's own.
+#include "audio_log.h"
 #include "mic_use.h"
 
 #include <windows.h>
@@ -127,29 +128,42 @@ public:
 
 private:
     void run() {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         IMMDeviceEnumerator* enumerator = nullptr;
         IMMDevice* device = nullptr;
         IAudioSessionManager2* manager = nullptr;
         IAudioSessionEnumerator* sessions = nullptr;
+        const char* call = "CoCreateInstance(MMDeviceEnumerator)";
         HRESULT hr =
             CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&enumerator));
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
+            call = "IMMDeviceEnumerator::GetDefaultAudioEndpoint";
             hr = enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, &device);
-        if (SUCCEEDED(hr))
+        }
+        if (SUCCEEDED(hr)) {
+            call = "IMMDevice::Activate(IAudioSessionManager2)";
             hr = device->Activate(__uuidof(IAudioSessionManager2), CLSCTX_ALL, nullptr,
                                   reinterpret_cast<void**>(&manager));
+        }
         // The session list must be read once before the manager sends notifications of new sessions.
         int count = 0;
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
+            call = "IAudioSessionManager2::GetSessionEnumerator";
             hr = manager->GetSessionEnumerator(&sessions);
-        if (SUCCEEDED(hr))
+        }
+        if (SUCCEEDED(hr)) {
+            call = "IAudioSessionEnumerator::GetCount";
             hr = sessions->GetCount(&count);
-        if (SUCCEEDED(hr))
+        }
+        if (SUCCEEDED(hr)) {
+            call = "IAudioSessionManager2::RegisterSessionNotification";
             hr = manager->RegisterSessionNotification(this);
+        }
         if (FAILED(hr)) {
-            listener_.mic_use_unavailable("the audio sessions cannot be read (HRESULT " +
-                                          std::to_string(static_cast<unsigned long>(hr)) + ")");
+            const std::string code = hresult_code(static_cast<std::uint32_t>(hr));
+            log_failure("wasapi", call, code);
+            listener_.mic_use_unavailable("the audio sessions cannot be read (" + std::string(call) + ": " +
+                                          code + ")");
         } else {
             for (int i = 0; i < count; ++i) {
                 IAudioSessionControl* session = nullptr;
@@ -170,7 +184,8 @@ private:
         release(device);
         release(enumerator);
         // The apartment ends only once no callback of ours is registered.
-        CoUninitialize();
+        if (SUCCEEDED(com))
+            CoUninitialize();
     }
 
     void loop() {
@@ -207,7 +222,9 @@ private:
         }
         const std::uint64_t id = ++next_id_;
         auto* watch = new SessionWatch(*this, control, id);
-        if (FAILED(control->RegisterAudioSessionNotification(watch))) {
+        if (const HRESULT registered = control->RegisterAudioSessionNotification(watch); FAILED(registered)) {
+            log_failure("wasapi", "IAudioSessionControl::RegisterAudioSessionNotification",
+                        hresult_code(static_cast<std::uint32_t>(registered)));
             watch->Release();
             control->Release();
             return;

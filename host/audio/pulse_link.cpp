@@ -1,6 +1,8 @@
 // A sound-server connection that comes back by itself.
 #include "pulse_link.h"
 
+#include "audio_log.h"
+
 #include <utility>
 
 namespace audio {
@@ -26,15 +28,26 @@ void PulseLink::connect() {
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.quillfen.murmelo");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "com.quillfen.murmelo");
     context_ = pa_context_new_with_proplist(api_, "Murmelo", props);
+    was_ready_ = false;
     pa_proplist_free(props);
     pa_context_set_state_callback(context_, &PulseLink::on_state, this);
     pa_context_set_subscribe_callback(context_, &PulseLink::on_event, this);
     // Never start a server of our own: one the user stopped stays stopped.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        failed("pa_context_connect");
         if (handlers_.lost)
             handlers_.lost();
         schedule_reconnect();
     }
+}
+
+void PulseLink::failed(const char* call) {
+    error_ = pa_context_errno(context_);
+    if (error_ == PA_OK)
+        error_ = PA_ERR_CONNECTIONTERMINATED;
+    if (!logged_)
+        log_failure("pulse", call, pa_strerror(error_), LogLevel::info);
+    logged_ = true;
 }
 
 void PulseLink::drop_context() {
@@ -68,11 +81,15 @@ void PulseLink::on_state(pa_context* context, void* data) {
     auto* self = static_cast<PulseLink*>(data);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+        self->error_ = 0;
+        self->logged_ = false;
+        self->was_ready_ = true;
         if (self->handlers_.ready)
             self->handlers_.ready(context);
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
+        self->failed(self->was_ready_ ? "the server connection" : "pa_context_connect");
         if (self->handlers_.lost)
             self->handlers_.lost();
         // The context is dropped on the next turn, outside its own callback.

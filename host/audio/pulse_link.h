@@ -30,9 +30,12 @@ public:
     // The connection now; null between a failure and the next try.
     pa_context* context() const { return context_; }
     bool ready() const { return context_ && pa_context_get_state(context_) == PA_CONTEXT_READY; }
+    // Why the last connection failed or ended (a PA_ERR_ code), 0 while one is ready.
+    int error() const { return error_; }
 
 private:
     void connect();
+    void failed(const char* call);
     void drop_context();
     void schedule_reconnect();
     static void on_reconnect(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* data);
@@ -44,6 +47,10 @@ private:
     Handlers handlers_;
     pa_context* context_ = nullptr;
     pa_time_event* retry_ = nullptr;
+    int error_ = 0;
+    bool was_ready_ = false; // this context's
+    // Whether this outage is in the log yet: once, not at every retry.
+    bool logged_ = false;
 };
 
 } // namespace audio

@@ -1,6 +1,8 @@
 // The analyser on kissfft's double-precision real transform: 128 complex outputs of 256 real inputs.
 #include "spectrum_analyser.h"
 
+#include "level_maths.h"
+
 #include <kissfft.hh>
 
 #include <algorithm>
@@ -37,14 +39,7 @@ void SpectrumAnalyser::push(const float* interleaved, std::size_t frames, int ch
         frames = fft_size;
     }
     for (std::size_t f = 0; f < frames; f++) {
-        const float* frame = interleaved + f * count;
-        double sample = frame[0];
-        if (count > 1) {
-            for (std::size_t c = 1; c < count; c++)
-                sample += frame[c];
-            sample /= static_cast<double>(count);
-        }
-        ring_[next_] = sample;
+        ring_[next_] = downmix(interleaved + f * count, count);
         next_ = (next_ + 1) % fft_size;
     }
 }

@@ -24,7 +24,7 @@ public:
     SpectrumAnalyser(const SpectrumAnalyser&) = delete;
     SpectrumAnalyser& operator=(const SpectrumAnalyser&) = delete;
 
-    // Appends `frames` frames of interleaved samples, each frame mixed down to the mean of its channels.
+    // Appends `frames` frames of interleaved samples, each frame mixed down by downmix().
     void push(const float* interleaved, std::size_t frames, int channels);
 
     // The bytes of the newest 256 samples (zeros stand in for samples not yet pushed), smoothed against

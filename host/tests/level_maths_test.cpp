@@ -1,4 +1,4 @@
-// The level arithmetic against its worked examples: factors, levels, the cache and the smoother.
+// The level arithmetic against its worked examples: the downmix, factors, levels, the cache and the smoother.
 #include "level_maths.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,24 @@ namespace {
 
 std::vector<std::uint8_t> bytes_of(std::size_t count, std::uint8_t fill) {
     return std::vector<std::uint8_t>(count, fill);
+}
+
+TEST(LevelMaths, DownmixIsTheMeanOfTheChannels) {
+    struct Case {
+        const char* what;
+        std::vector<float> frame;
+        double sample;
+    };
+    const std::vector<Case> cases{
+        {"no channels", {}, 0},
+        {"mono", {0.25f}, 0.25},
+        {"two equal channels", {0.25f, 0.25f}, 0.25},
+        {"one side only", {0.5f, 0}, 0.25},
+        {"opposite phase", {0.5f, -0.5f}, 0},
+        {"six channels", {1, 0.5f, 0, 0, -0.5f, 0.5f}, 0.25},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(audio::downmix(c.frame.data(), c.frame.size()), c.sample) << c.what;
 }
 
 TEST(LevelMaths, RoundsHalvesUpward) {

@@ -56,6 +56,22 @@ TEST(LevelReader, SixtyReadsPerSecondOfSamplesEqualToTheDefinition) {
     }
 }
 
+// Systems present a mono microphone as one channel or as several equal ones: the voice reads the same.
+TEST(LevelReader, AMonoVoiceReadsTheSameOnAnyNumberOfEqualChannels) {
+    const auto mono = signals::tone_and_noise(48000, 1, 24000, 700, 0.3, 0.05, 7);
+    audio::LevelReader one(48000, 1);
+    const auto expected = read_all(one, mono, 480);
+    ASSERT_EQ(expected.size(), 30u);
+    ASSERT_GT(expected.back().raw, 0);
+    for (const int channels : {2, 6}) {
+        std::vector<float> spread;
+        for (const float s : mono)
+            spread.insert(spread.end(), static_cast<std::size_t>(channels), s);
+        audio::LevelReader reader(48000, channels);
+        EXPECT_EQ(read_all(reader, spread, 480), expected) << channels << " channels";
+    }
+}
+
 TEST(LevelReader, RefusesRatesWithoutSixtyReadsAndNoChannels) {
     EXPECT_THROW(audio::LevelReader(59, 1), std::invalid_argument);
     EXPECT_THROW(audio::LevelReader(48000, 0), std::invalid_argument);
