@@ -14,7 +14,6 @@ export {
   type Zone,
   type ZoneName,
 } from './zones';
-export { computeLevel, DEFAULT_SAMPLE_RATE } from './level';
 export { LevelMeter, openCapture } from './levelMeter';
 export {
   AUTO_SESSION_KEY,
