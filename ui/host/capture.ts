@@ -40,7 +40,6 @@ export class CaptureError extends Error {
 }
 
 export interface HostCapture {
-  readonly sampleRate: number;
   /** Levels stop coming (the analyser keeps listening, so resume blends with what came before). */
   pause(): void;
   resume(): void;
@@ -92,12 +91,8 @@ export async function openHostCapture(deviceId: string, events: CaptureEvents): 
       events.ended(known(message.ended) ? message.ended : 'failed');
     }
   });
-  let answer: { sample_rate?: number } | null;
   try {
-    answer = await invoke<{ sample_rate?: number } | null>('capture_start', {
-      device_id: deviceId || 'default',
-      channel,
-    });
+    await invoke('capture_start', { device_id: deviceId || 'default', channel });
   } catch (error) {
     channel.close();
     throw captureError(error);
@@ -106,7 +101,6 @@ export async function openHostCapture(deviceId: string, events: CaptureEvents): 
     if (open && mine === current) void invoke(command).catch(() => undefined);
   };
   return {
-    sampleRate: answer?.sample_rate ?? 0,
     pause: () => send('capture_pause'),
     resume: () => send('capture_resume'),
     close: () => {
