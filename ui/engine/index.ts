@@ -14,7 +14,7 @@ export {
   type Zone,
   type ZoneName,
 } from './zones';
-export { LevelMeter, openCapture } from './levelMeter';
+export { CaptureSession, openCapture } from './captureSession';
 export {
   AUTO_SESSION_KEY,
   autoSessionOn,

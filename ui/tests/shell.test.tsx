@@ -15,7 +15,7 @@ import {
 import { CaptureError, type CaptureEndReason } from '../host/capture';
 import { resetMicrophones } from '../host/microphones';
 import { initText } from '../text';
-import { type MeterControl } from '../shell/useSessionControls';
+import { type CaptureSessionControl } from '../shell/useSessionControls';
 import { AppShell } from '../views/AppShell';
 import { CrashScreen } from '../views/CrashScreen';
 
@@ -77,7 +77,7 @@ function fakeMeter(failStart = false) {
     stop: vi.fn(() => store().setActive(false)),
     pause: vi.fn(() => store().setPaused(true)),
     resume: vi.fn(() => store().setPaused(false)),
-  } satisfies MeterControl;
+  } satisfies CaptureSessionControl;
 }
 
 let meter: ReturnType<typeof fakeMeter>;
@@ -85,7 +85,7 @@ let meter: ReturnType<typeof fakeMeter>;
 function renderShell(state: Partial<SessionStore> = { isCalibrated: true }, m = fakeMeter()) {
   meter = m;
   act(() => sessionStore.setState(state));
-  return render(<AppShell meter={m} />);
+  return render(<AppShell session={m} />);
 }
 
 /** Presses a key on `target` (the window unless given); answers whether its default action was kept. */
@@ -795,7 +795,7 @@ describe('crash screen', () => {
   let broken = true;
   function Fragile({ message }: { message?: string }) {
     if (broken) throw message === undefined ? { code: 1 } : new Error(message);
-    return <AppShell meter={fakeMeter()} />;
+    return <AppShell session={fakeMeter()} />;
   }
 
   it('replaces the tree with the failure and renders it afresh on "Try Again"', () => {

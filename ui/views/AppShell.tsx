@@ -22,7 +22,7 @@ import { SponsorRotation } from '../flows/sponsors';
 import { saveMicrophoneChoice } from '../host/settings';
 import { shownOverlay } from '../shell/shellKeys';
 import { useAutoSession } from '../shell/useAutoSession';
-import { useSessionControls, type MeterControl } from '../shell/useSessionControls';
+import { useSessionControls, type CaptureSessionControl } from '../shell/useSessionControls';
 import { useShellKeys } from '../shell/useShellKeys';
 import { useShownOnce } from '../shell/useShownOnce';
 import { useStartup } from '../shell/useStartup';
@@ -38,7 +38,7 @@ import { SessionStatsPanel } from './SessionStatsPanel';
 import { RolledBackNotice, UpdateNotice } from './UpdateNotice';
 
 export interface AppShellProps {
-  meter?: MeterControl;
+  session?: CaptureSessionControl;
 }
 
 const store = (): SessionStore => sessionStore.getState();
@@ -85,8 +85,8 @@ function alertClass(tier: number): string {
   return '';
 }
 
-export function AppShell({ meter }: AppShellProps) {
-  const ops = useSessionControls(meter);
+export function AppShell({ session }: AppShellProps) {
+  const ops = useSessionControls(session);
   const rotation = useMemo(() => new SponsorRotation(), []);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [privacyOpen, setPrivacyOpen] = useState(false);

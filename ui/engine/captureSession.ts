@@ -1,5 +1,6 @@
-// The live meter: the host captures the microphone and makes the levels (60 a second of the microphone's
-// own time, smoothed); this hands each to the store in order and ticks the session clock once a second.
+// A session's capture and clock: the host captures the microphone and makes the levels (60 a second of the
+// microphone's own time, smoothed); this opens and closes that capture, hands each level to the store in
+// order and ticks the session clock once a second.
 import type { StoreApi } from 'zustand/vanilla';
 import {
   openHostCapture,
@@ -23,8 +24,8 @@ export async function openCapture(deviceId: string, events: CaptureEvents): Prom
   return openHostCapture(id, events);
 }
 
-/** The level meter of the main window: idle → running ⇄ paused → idle. */
-export class LevelMeter {
+/** The main window's session on the microphone: idle → running ⇄ paused → idle. */
+export class CaptureSession {
   private capture: HostCapture | null = null;
   private running = false;
   // Whether the host was asked to hold its levels (pause), so resume asks it to go on again.
@@ -41,10 +42,10 @@ export class LevelMeter {
   constructor(private readonly store: StoreApi<SessionStore> = sessionStore) {}
 
   /**
-   * Opens the device ("default" or "" for the system default) and starts metering. Rejects with the
+   * Opens the device ("default" or "" for the system default) and starts the session. Rejects with the
    * capture error and leaves everything as it was when the microphone cannot be opened. When the
    * microphone goes away later (unplugged, the sound server stopped), `onCaptureLost` is called, or
-   * without it the meter stops: metering on would count silence as a quiet voice. When the microphone
+   * without it the session stops: going on would count silence as a quiet voice. When the microphone
    * stops sending for a while, the level falls to 0 and `onStall` hears of it, and again when it goes on.
    */
   async start(
@@ -136,7 +137,7 @@ export class LevelMeter {
     if (!this.running) return;
     const s = this.store.getState();
     for (const [, smoothed] of reads) {
-      if (!this.running) return; // a level's effects may have stopped the meter
+      if (!this.running) return; // a level's effects may have stopped the session
       s.setLevel(smoothed);
     }
   }
