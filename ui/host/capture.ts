@@ -1,6 +1,7 @@
 // The microphone as the host captures it: the page never opens it. The host makes one level read per
 // 1/60 s of the microphone's own samples and streams them here, each as it is made while the window is
 // seen, in small batches while it is hidden.
+import { loadBridge } from './loadBridge';
 
 /** One read: the raw level (what calibration samples) and the smoothed one (what the meter shows). */
 export type LevelRead = readonly [raw: number, smoothed: number];
@@ -78,8 +79,7 @@ function captureError(error: unknown): CaptureError {
  */
 export async function openHostCapture(deviceId: string, events: CaptureEvents): Promise<HostCapture> {
   const mine = ++current;
-  // Loaded on first use, as every bridge of the page is.
-  const { Channel, invoke } = await import('./bridge');
+  const { Channel, invoke } = await loadBridge();
   let open = true;
   const channel = new Channel<CaptureMessage>((message) => {
     if (!open) return;

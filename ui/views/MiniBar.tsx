@@ -7,6 +7,7 @@ import { now, sessionStore, shallowEqual, useSession, type SessionStore } from '
 import { openSponsorLink, SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
+import { loadBridge } from '../host/loadBridge';
 
 export interface MiniBarProps {
   onStart: () => void;
@@ -135,7 +136,7 @@ function useHostBar(record: MiniBarRecord, run: (message: MiniBarMessage) => voi
   current.current = record;
   useEffect(() => {
     let open = true;
-    void import('../host/bridge').then(({ Channel }) => {
+    void loadBridge().then(({ Channel }) => {
       if (!open) return;
       channel.current = new Channel<MiniBarMessage>((message) => {
         if (open) latest.current(message);
