@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CaptureSession, sessionStore, type SessionStore } from '../engine';
 import { keepRunningSession, logStoppedSession, newSummaryKey, recoverRunningSession } from '../flows/sessionLog';
 import { CaptureError, type CaptureEndReason } from '../host/capture';
-import { invokeCommand } from '../host/invokeCommand';
+import { setMiniMode } from '../host/miniMode';
 import { captureEndText, useText } from '../text';
 
 /** What the shell needs of a capture session; tests hand in their own. */
@@ -127,7 +127,7 @@ export function useSessionControls(givenSession?: CaptureSessionControl): Sessio
       if (!store().isCalibrated) return;
       const next = !store().isMiniMode;
       store().toggleMiniMode();
-      void invokeCommand('set_mini_mode', { active: next, position: store().miniPosition });
+      setMiniMode(next ? { active: true, position: store().miniPosition } : { active: false });
     };
     const resetSession = () => {
       store().resetSession();

@@ -4,6 +4,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { sessionStore } from '../engine';
 import { registerGlobalShortcuts } from '../host/globalShortcuts';
 import { invokeCommand } from '../host/invokeCommand';
+import { setMiniMode } from '../host/miniMode';
 import { decodeConfigRecord } from '../host/settings';
 import { startHostTexts } from '../host/hostTexts';
 import { startTrayNotifier } from '../host/trayNotifier';
@@ -33,7 +34,7 @@ function applyConfig(config: unknown): void {
   const corner = loaded.miniCorner;
   if (corner !== undefined) {
     s.setMiniMode(true);
-    if (s.isCalibrated) void invokeCommand('set_mini_mode', { active: true, position: corner });
+    if (s.isCalibrated) setMiniMode({ active: true, position: corner });
     else miniCornerAfterWizard = corner;
   }
 }
@@ -97,7 +98,7 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
     if (!isCalibrated || miniCornerAfterWizard === null) return;
     const corner = miniCornerAfterWizard;
     miniCornerAfterWizard = null;
-    if (sessionStore.getState().isMiniMode) void invokeCommand('set_mini_mode', { active: true, position: corner });
+    if (sessionStore.getState().isMiniMode) setMiniMode({ active: true, position: corner });
   }, [isCalibrated]);
 
   return {

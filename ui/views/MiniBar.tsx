@@ -8,6 +8,7 @@ import { openSponsorLink, SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
 import { loadBridge } from '../host/loadBridge';
+import { setMiniMode } from '../host/miniMode';
 
 export interface MiniBarProps {
   onStart: () => void;
@@ -32,12 +33,12 @@ export function formatMiniClock(totalSeconds: number): string {
 
 /** Keeps the window in mini mode at the given height, in the corner the store names now. */
 function setBarHeight(height: number): void {
-  void invokeCommand('set_mini_mode', { active: true, position: sessionStore.getState().miniPosition, height });
+  setMiniMode({ active: true, position: sessionStore.getState().miniPosition, height });
 }
 
 function expand(): void {
   sessionStore.getState().toggleMiniMode();
-  void invokeCommand('set_mini_mode', { active: false });
+  setMiniMode({ active: false });
 }
 
 const pickBarFields = (s: SessionStore) => ({
