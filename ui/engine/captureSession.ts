@@ -11,17 +11,16 @@ import {
 } from '../host/capture';
 import { microphones } from '../host/microphones';
 import { now } from './clock';
-import { hostMicId } from './micChoice';
+import { hostMicId, isWebEngineId } from './micChoice';
 import { sessionStore, type SessionStore } from './store';
 
 export const TICK_MS = 1000;
 /** Seconds a late tick may make up at once; a longer gap is a clock jump or a sleeping machine. */
 export const MAX_CATCH_UP_TICKS = 60;
 
-/** Opens the host's capture of the saved choice `deviceId` ("default" or "" for the system default). */
+/** Opens the host's capture of the saved choice `deviceId` (the system default's own spelling or an id). */
 export async function openCapture(deviceId: string, events: CaptureEvents): Promise<HostCapture> {
-  const id = !deviceId || deviceId === 'default' ? 'default' : hostMicId(deviceId, await microphones());
-  return openHostCapture(id, events);
+  return openHostCapture(isWebEngineId(deviceId) ? hostMicId(deviceId, await microphones()) : deviceId, events);
 }
 
 /** The main window's session on the microphone: idle → running ⇄ paused → idle. */
@@ -42,7 +41,7 @@ export class CaptureSession {
   constructor(private readonly store: StoreApi<SessionStore> = sessionStore) {}
 
   /**
-   * Opens the device ("default" or "" for the system default) and starts the session. Rejects with the
+   * Opens the device (an input's id, or the system default's) and starts the session. Rejects with the
    * capture error and leaves everything as it was when the microphone cannot be opened. When the
    * microphone goes away later (unplugged, the sound server stopped), `onCaptureLost` is called, or
    * without it the session stops: going on would count silence as a quiet voice. When the microphone

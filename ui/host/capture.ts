@@ -74,7 +74,7 @@ function captureError(error: unknown): CaptureError {
 }
 
 /**
- * Asks the host to open the microphone `deviceId` ("default" or "" for the system's default input).
+ * Asks the host to open the microphone `deviceId` (an input's id, or "default" for the system's default).
  * Resolves once it is open; rejects with a `CaptureError` when it cannot be.
  */
 export async function openHostCapture(deviceId: string, events: CaptureEvents): Promise<HostCapture> {
@@ -92,7 +92,7 @@ export async function openHostCapture(deviceId: string, events: CaptureEvents): 
     }
   });
   try {
-    await invoke('capture_start', { device_id: deviceId || 'default', channel });
+    await invoke('capture_start', { device_id: deviceId, channel });
   } catch (error) {
     channel.close();
     throw captureError(error);

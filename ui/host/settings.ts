@@ -49,6 +49,7 @@ export function decodeConfigRecord(config: unknown): LoadedSettings | undefined 
   const loaded: LoadedSettings = {};
   // Presence, not truthiness: a stored limit of 0 is applied.
   if (typeof c['threshold'] === 'number' && Number.isFinite(c['threshold'])) loaded.threshold = c['threshold'];
+  // An empty choice is the system default, which the store holds already.
   if (typeof c['selected_mic'] === 'string' && c['selected_mic'] !== '') loaded.selectedMic = c['selected_mic'];
   if (c['sound_alerts'] === true) loaded.soundAlerts = true;
   const position = c['mini_position'];

@@ -31,13 +31,9 @@ afterEach(() => {
 });
 
 describe('start', () => {
-  it.each([
-    ['default', 'default'],
-    ['', 'default'],
-    ['alsa_input.usb-mic', 'alsa_input.usb-mic'],
-  ])('asks the host for %j as %j', async (id, asked) => {
+  it.each(['default', 'alsa_input.usb-mic'])('asks the host for %j', async (id) => {
     await session.start(id);
-    expect(host.startedWith).toBe(asked);
+    expect(host.startedWith).toBe(id);
     expect(state().isActive).toBe(true);
   });
 

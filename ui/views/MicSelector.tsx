@@ -2,7 +2,7 @@
 // nothing to choose between and nothing has gone wrong.
 
 import { useEffect, useState } from 'preact/hooks';
-import { hostMicId, isWebEngineId } from '../engine';
+import { hostMicId, isWebEngineId, SYSTEM_DEFAULT_MIC } from '../engine';
 import { watchMicrophones, type Microphone } from '../host/microphones';
 import s from '../styles/MicSelector.module.css';
 import { useText } from '../text';
@@ -36,14 +36,17 @@ export function MicSelector(props: MicSelectorProps) {
   }, [migrated]);
 
   if (!inputs) return null;
-  const chosen = migrated ?? (selectedId || 'default');
-  const missing = chosen !== 'default' && !inputs.some((m) => m.id === chosen);
+  const chosen = migrated ?? selectedId;
+  const missing = chosen !== SYSTEM_DEFAULT_MIC && !inputs.some((m) => m.id === chosen);
   // Nothing to choose between, unless the chosen one is missing or the microphone failed: then the user
   // must be able to pick what is left.
   if (inputs.length < 2 && !missing && !props.failed) return null;
   const fallback = inputs.find((m) => m.isDefault)?.label || inputs[0]?.label;
   const entries = [
-    { id: 'default', label: fallback ? t('mic.systemDefault', { name: fallback }) : t('mic.systemDefaultNone') },
+    {
+      id: SYSTEM_DEFAULT_MIC,
+      label: fallback ? t('mic.systemDefault', { name: fallback }) : t('mic.systemDefaultNone'),
+    },
     ...inputs.map((m, i) => ({ id: m.id, label: m.label || `${t('mic.device')} ${i + 1}` })),
   ];
   // A saved input that is not plugged in now keeps a line of its own, so the choice is not silently lost.
