@@ -9,9 +9,7 @@ import {
   type HostCapture,
   type LevelRead,
 } from '../host/capture';
-import { microphones } from '../host/microphones';
 import { now } from './clock';
-import { hostMicId, isWebEngineId } from './micChoice';
 import { sessionStore, type SessionStore } from './store';
 
 export const TICK_MS = 1000;
@@ -20,7 +18,7 @@ export const MAX_CATCH_UP_TICKS = 60;
 
 /** Opens the host's capture of the saved choice `deviceId` (the system default's own spelling or an id). */
 export async function openCapture(deviceId: string, events: CaptureEvents): Promise<HostCapture> {
-  return openHostCapture(isWebEngineId(deviceId) ? hostMicId(deviceId, await microphones()) : deviceId, events);
+  return openHostCapture(deviceId, events);
 }
 
 /** The main window's session on the microphone: idle → running ⇄ paused → idle. */

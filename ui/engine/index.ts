@@ -25,7 +25,7 @@ export {
   setAutoSessionUnavailable,
   setAutoStartedWith,
 } from './autoSession';
-export { hostMicId, isWebEngineId, MIC_CHOICE_KEY, SYSTEM_DEFAULT_MIC } from './micChoice';
+export { forgetOldMicChoice, hostMicId, isWebEngineId, MIC_CHOICE_KEY, SYSTEM_DEFAULT_MIC } from './micChoice';
 export { MovingAverage } from './movingAverage';
 export {
   sessionStore,

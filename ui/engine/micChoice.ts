@@ -1,6 +1,7 @@
 // The saved microphone choice against the host's list of inputs. The host names inputs by the sound
 // service's stable ids; a choice saved by an earlier version is a web-engine device id, which changed at
-// every start and is found again by the device name that version kept beside it.
+// every start and is found again by the device name that version kept beside it (the shell takes it over
+// once at start-up).
 
 export const MIC_CHOICE_KEY = 'murmelo_mic_choice';
 
@@ -25,6 +26,15 @@ function savedLabel(deviceId: string): string | undefined {
     return id === deviceId && typeof label === 'string' && label ? label : undefined;
   } catch {
     return undefined;
+  }
+}
+
+/** Removes the record an earlier version kept beside its choice; nothing to do when storage fails. */
+export function forgetOldMicChoice(): void {
+  try {
+    localStorage.removeItem(MIC_CHOICE_KEY);
+  } catch {
+    // A storage that cannot be written holds nothing to forget either.
   }
 }
 

@@ -5,6 +5,7 @@ import { sessionStore } from '../engine';
 import { registerGlobalShortcuts } from '../host/globalShortcuts';
 import { invokeCommand } from '../host/invokeCommand';
 import { setMiniMode } from '../host/miniMode';
+import { takeOverOldMicChoice } from './oldMicChoice';
 import { decodeConfigRecord } from '../host/settings';
 import { startHostTexts } from '../host/hostTexts';
 import { startTrayNotifier } from '../host/trayNotifier';
@@ -61,8 +62,12 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
   useEffect(() => {
     let alive = true;
     let teardown: (() => void) | undefined;
+    let stopTakeOver: (() => void) | undefined;
     void invokeCommand('get_config').then((config) => {
-      if (config !== undefined) applyConfig(config);
+      if (config === undefined || !alive) return;
+      applyConfig(config);
+      // Only against the file's own choice: without it, an old record could be forgotten too early.
+      stopTakeOver = takeOverOldMicChoice();
     });
     void checkForUpdate().then((answer) => {
       if (alive && answer.available && answer.version) setUpdateVersion(answer.version);
@@ -83,6 +88,7 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
     return () => {
       alive = false;
       teardown?.();
+      stopTakeOver?.();
       stopTray();
       stopHostTexts();
       delete window.__toggleMiniMode;

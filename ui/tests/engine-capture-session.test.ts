@@ -2,18 +2,16 @@
 // session hands them to the store in order, keeps the session clock and releases the capture.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StoreApi } from 'zustand/vanilla';
-import { MIC_CHOICE_KEY } from '../engine';
 import { CaptureSession } from '../engine/captureSession';
 import { createSessionStore, tooLoudAverage, type SessionStore } from '../engine/store';
 import { resetZoneClassifier, setZoneThreshold } from '../engine/zones';
 import { CaptureError } from '../host/capture';
-import { installFakeHost, source, type FakeHost } from './fakeHost';
+import { installFakeHost, type FakeHost } from './fakeHost';
 
 let host: FakeHost;
 let store: StoreApi<SessionStore>;
 let session: CaptureSession;
 const state = (): SessionStore => store.getState();
-const WEB_ENGINE_ID = 'ab'.repeat(32);
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'Date'] });
@@ -26,7 +24,6 @@ beforeEach(() => {
 });
 afterEach(() => {
   session.stop();
-  localStorage.clear();
   vi.useRealTimers();
 });
 
@@ -35,16 +32,6 @@ describe('start', () => {
     await session.start(id);
     expect(host.startedWith).toBe(id);
     expect(state().isActive).toBe(true);
-  });
-
-  it.each([
-    ['found again by the name saved with it', 'Desk mic', 'desk'],
-    ['itself, so that it is not found, while no input has that name', 'USB mic', WEB_ENGINE_ID],
-  ])('takes a choice saved by the web engine as %s', async (_, label, asked) => {
-    host.sources = [source('headset', 'Headset'), source('desk', 'Desk mic')];
-    localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: WEB_ENGINE_ID, label }));
-    await session.start(WEB_ENGINE_ID);
-    expect(host.startedWith).toBe(asked);
   });
 
   it('fails with the capture error, telling a missing source apart, and leaves the store untouched', async () => {
