@@ -3,7 +3,6 @@ export { now, setClock, installManualClock, type ManualClock } from './clock';
 export { roundHalfUp, clamp } from './round';
 export {
   ZONE_NAMES,
-  ZONE_COLORS,
   ZONE_HYSTERESIS,
   buildZoneTable,
   setZoneThreshold,

@@ -18,6 +18,7 @@ import { initText } from '../text';
 import { type CaptureSessionControl } from '../shell/useSessionControls';
 import { AppShell } from '../views/AppShell';
 import { CrashScreen } from '../views/CrashScreen';
+import { ZONE_PALETTE } from '../styles/palette';
 
 // The host answers through this recorder: every call is kept, answers come from `answers`.
 const host = vi.hoisted(() => ({
@@ -248,12 +249,12 @@ describe('main view', () => {
     const bg = () => (q('.app') as HTMLElement).style.backgroundColor;
     const css = (color: string) =>
       Object.assign(document.createElement('div').style, { backgroundColor: color }).backgroundColor;
-    expect(bg()).toBe(css(quiet.bg));
+    expect(bg()).toBe(css(ZONE_PALETTE.QUIET.bg));
     act(() => sessionStore.setState({ zone: tooLoud }));
-    expect(bg()).toBe(css(tooLoud.bg));
+    expect(bg()).toBe(css(ZONE_PALETTE.TOO_LOUD.bg));
     act(() => sessionStore.setState({ isMiniMode: true }));
     act(() => sessionStore.setState({ isMiniMode: false }));
-    expect(bg()).toBe(css(tooLoud.bg));
+    expect(bg()).toBe(css(ZONE_PALETTE.TOO_LOUD.bg));
     act(() => sessionStore.setState({ isActive: false }));
     expect(bg()).toBe('');
   });

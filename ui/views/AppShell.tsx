@@ -36,6 +36,7 @@ import { MicSelector } from './MicSelector';
 import { MiniBar } from './MiniBar';
 import { SessionStatsPanel } from './SessionStatsPanel';
 import { RolledBackNotice, UpdateNotice } from './UpdateNotice';
+import { ZONE_PALETTE } from '../styles/palette';
 
 export interface AppShellProps {
   session?: CaptureSessionControl;
@@ -104,7 +105,7 @@ export function AppShell({ session }: AppShellProps) {
     let shown: string | null = null;
     const paint = (st: SessionStore) => {
       const root = appRef.current;
-      const bg = st.isActive ? st.zone.bg : '';
+      const bg = st.isActive ? ZONE_PALETTE[st.zone.name].bg : '';
       if (!root || bg === shown) return;
       root.style.backgroundColor = bg;
       shown = bg;
