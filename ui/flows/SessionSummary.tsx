@@ -12,7 +12,7 @@ import {
   useSession,
   type SessionStore,
 } from '../engine';
-import { scheduleSave } from '../host/settings';
+import { scheduleSave } from '../shell/settings';
 import s from '../styles/SessionSummary.module.css';
 import { useText } from '../text';
 import { formatClock } from '../text/clockText';

@@ -4,7 +4,7 @@
 // and is taken over when that device appears.
 import { forgetOldMicChoice, hostMicId, isWebEngineId, sessionStore } from '../engine';
 import { watchMicrophones } from '../host/microphones';
-import { saveSettings } from '../host/settings';
+import { saveSettings } from './settings';
 
 /** Runs once the configuration is in the store; answers the action that stops waiting for the device. */
 export function takeOverOldMicChoice(): () => void {

@@ -6,9 +6,9 @@ import { registerGlobalShortcuts } from '../host/globalShortcuts';
 import { invokeCommand } from '../host/invokeCommand';
 import { setMiniMode } from '../host/miniMode';
 import { takeOverOldMicChoice } from './oldMicChoice';
-import { decodeConfigRecord } from '../host/settings';
-import { startHostTexts } from '../host/hostTexts';
-import { startTrayNotifier } from '../host/trayNotifier';
+import { decodeConfigRecord } from './settings';
+import { startHostTexts } from './hostTexts';
+import { startTrayNotifier } from './trayNotifier';
 import { checkForUpdate, checkRolledBack } from '../host/updates';
 import { t } from '../text';
 

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore, type SessionStore } from '../engine';
 import { MicroRestBanner } from '../flows/MicroRestBanner';
 import { type CaptureSessionControl } from '../shell/useSessionControls';
-import { AppShell } from '../views/AppShell';
+import { AppShell } from '../shell/AppShell';
 import { resetSessionStore } from './viewStore';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));

@@ -16,7 +16,7 @@ import { CaptureError, type CaptureEndReason } from '../host/capture';
 import { resetMicrophones } from '../host/microphones';
 import { initText } from '../text';
 import { type CaptureSessionControl } from '../shell/useSessionControls';
-import { AppShell } from '../views/AppShell';
+import { AppShell } from '../shell/AppShell';
 import { CrashScreen } from '../views/CrashScreen';
 import { ZONE_PALETTE } from '../styles/palette';
 

@@ -5,7 +5,7 @@ import { act, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MIC_CHOICE_KEY, sessionStore, useSession } from '../engine';
 import { invokeCommand } from '../host/invokeCommand';
-import { saveMicrophoneChoice } from '../host/settings';
+import { saveMicrophoneChoice } from '../shell/settings';
 import { takeOverOldMicChoice } from '../shell/oldMicChoice';
 import { MicSelector } from '../views/MicSelector';
 import { SessionStatsPanel } from '../views/SessionStatsPanel';

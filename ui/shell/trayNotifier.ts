@@ -4,7 +4,7 @@
 import { autoStartedWith, onAutoSessionChanged, sessionStore, type SessionStore } from '../engine';
 import { onLanguageChanged, t } from '../text';
 import { formatClock } from '../text/clockText';
-import { invokeCommand } from './invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 import { ZONE_PALETTE } from '../styles/palette';
 
 export interface TrayState {

@@ -2,7 +2,7 @@
 // writes, built from the store; every save goes through `saveSettings`.
 
 import { sessionStore, type MiniPosition, type SessionFields } from '../engine';
-import { invokeCommand } from './invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 
 /** The configuration keys the UI owns, in the file's key order; the window position is the host's. */
 export interface ConfigRecord {
