@@ -2,13 +2,7 @@
 // microphone's own time, smoothed); this opens and closes that capture, hands each level to the store in
 // order and ticks the session clock once a second.
 import type { StoreApi } from 'zustand/vanilla';
-import {
-  openHostCapture,
-  type CaptureEndReason,
-  type CaptureEvents,
-  type HostCapture,
-  type LevelRead,
-} from '../host/capture';
+import type { CaptureEndReason, CaptureEvents, HostCapture, LevelRead } from '../host/capture';
 import { now } from './clock';
 import { sessionStore, type SessionStore } from './store';
 
@@ -16,10 +10,11 @@ export const TICK_MS = 1000;
 /** Seconds a late tick may make up at once; a longer gap is a clock jump or a sleeping machine. */
 export const MAX_CATCH_UP_TICKS = 60;
 
-/** Opens the host's capture of the saved choice `deviceId` (the system default's own spelling or an id). */
-export async function openCapture(deviceId: string, events: CaptureEvents): Promise<HostCapture> {
-  return openHostCapture(deviceId, events);
-}
+/**
+ * Opens a capture of the input `deviceId` (an id, or the system default's) that reports to `events`;
+ * rejects when it cannot. In the app it is the host's `openHostCapture`.
+ */
+export type OpenCapture = (deviceId: string, events: CaptureEvents) => Promise<HostCapture>;
 
 /** The main window's session on the microphone: idle → running ⇄ paused → idle. */
 export class CaptureSession {
@@ -36,7 +31,10 @@ export class CaptureSession {
   private onCaptureLost: ((reason: CaptureEndReason) => void) | undefined;
   private onStall: ((stalled: boolean) => void) | undefined;
 
-  constructor(private readonly store: StoreApi<SessionStore> = sessionStore) {}
+  constructor(
+    private readonly openCapture: OpenCapture,
+    private readonly store: StoreApi<SessionStore> = sessionStore,
+  ) {}
 
   /**
    * Opens the device (an input's id, or the system default's) and starts the session. Rejects with the
@@ -52,7 +50,7 @@ export class CaptureSession {
   ): Promise<void> {
     const generation = ++this.generation;
     let capture: HostCapture | null = null;
-    capture = await openCapture(deviceId, {
+    capture = await this.openCapture(deviceId, {
       levels: (reads) => {
         if (this.capture === capture) this.take(reads);
       },

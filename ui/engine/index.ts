@@ -13,7 +13,7 @@ export {
   type Zone,
   type ZoneName,
 } from './zones';
-export { CaptureSession, openCapture } from './captureSession';
+export { CaptureSession, type OpenCapture } from './captureSession';
 export {
   AUTO_SESSION_KEY,
   autoSessionOn,

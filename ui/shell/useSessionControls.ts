@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CaptureSession, sessionStore, type SessionStore } from '../engine';
 import { keepRunningSession, logStoppedSession, newSummaryKey, recoverRunningSession } from '../flows/sessionLog';
-import { CaptureError, type CaptureEndReason } from '../host/capture';
+import { CaptureError, openHostCapture, type CaptureEndReason } from '../host/capture';
 import { setMiniMode } from '../host/miniMode';
 import { captureEndText, useText } from '../text';
 
@@ -55,7 +55,7 @@ export interface SessionControls {
 }
 
 export function useSessionControls(givenSession?: CaptureSessionControl): SessionControls {
-  const session = useMemo<CaptureSessionControl>(() => givenSession ?? new CaptureSession(), []);
+  const session = useMemo<CaptureSessionControl>(() => givenSession ?? new CaptureSession(openHostCapture), []);
   const [summaryOpen, setSummaryOpen] = useState(false);
   const [warmingUp, setWarmingUp] = useState(false);
   const [errorText, setErrorText] = useState<string | null>(null);

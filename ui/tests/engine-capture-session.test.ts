@@ -5,7 +5,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { CaptureSession } from '../engine/captureSession';
 import { createSessionStore, tooLoudAverage, type SessionStore } from '../engine/store';
 import { resetZoneClassifier, setZoneThreshold } from '../engine/zones';
-import { CaptureError } from '../host/capture';
+import { CaptureError, openHostCapture } from '../host/capture';
 import { installFakeHost, type FakeHost } from './fakeHost';
 
 let host: FakeHost;
@@ -20,7 +20,7 @@ beforeEach(() => {
   resetZoneClassifier();
   tooLoudAverage.reset();
   store = createSessionStore({ alert() {}, recovery() {}, milestone() {} });
-  session = new CaptureSession(store);
+  session = new CaptureSession(openHostCapture, store);
 });
 afterEach(() => {
   session.stop();

@@ -1,6 +1,6 @@
 // Page for the browser tests: the real capture session and store, reachable from the test as window.engine.
 import { CaptureSession } from '../../engine/captureSession';
-import type { CaptureError } from '../../host/capture';
+import { openHostCapture, type CaptureError } from '../../host/capture';
 import { sessionStore, type SessionFields } from '../../engine/store';
 import { toneOutputContext } from '../../engine/tones';
 
@@ -27,7 +27,7 @@ export interface EngineHarness {
   toneContextState(): string;
 }
 
-const session = new CaptureSession();
+const session = new CaptureSession(openHostCapture);
 const store = sessionStore;
 const harness: EngineHarness = {
   state() {
