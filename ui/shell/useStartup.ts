@@ -5,12 +5,12 @@ import { sessionStore } from '../engine';
 import { registerGlobalShortcuts } from '../host/globalShortcuts';
 import { invokeCommand } from '../host/invokeCommand';
 import { setMiniMode } from '../host/miniMode';
-import { takeOverOldMicChoice } from './oldMicChoice';
-import { decodeConfigRecord } from './settings';
-import { startHostTexts } from './hostTexts';
-import { startTrayNotifier } from './trayNotifier';
 import { checkForUpdate, checkRolledBack } from '../host/updates';
 import { t } from '../text';
+import { startHostTexts } from './hostTexts';
+import { takeOverOldMicChoice } from './oldMicChoice';
+import { decodeConfigRecord } from './settings';
+import { startTrayNotifier } from './trayNotifier';
 
 declare global {
   interface Window {
@@ -64,10 +64,10 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
     let teardown: (() => void) | undefined;
     let stopTakeOver: (() => void) | undefined;
     void invokeCommand('get_config').then((config) => {
-      if (config === undefined || !alive) return;
+      if (config === undefined) return;
       applyConfig(config);
       // Only against the file's own choice: without it, an old record could be forgotten too early.
-      stopTakeOver = takeOverOldMicChoice();
+      if (alive) stopTakeOver = takeOverOldMicChoice();
     });
     void checkForUpdate().then((answer) => {
       if (alive && answer.available && answer.version) setUpdateVersion(answer.version);
