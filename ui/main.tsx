@@ -2,7 +2,7 @@
 import { render } from 'preact';
 import './styles/theme.css';
 import { initText } from './text';
-import { AppShell } from './views/AppShell';
+import { AppShell } from './shell/AppShell';
 import { CrashScreen } from './views/CrashScreen';
 
 // The language is chosen before the first view is drawn.

@@ -4,7 +4,7 @@ import { render } from 'preact';
 import '../../ui/styles/theme.css';
 import { sessionStore } from '../../ui/engine';
 import { initText } from '../../ui/text';
-import { AppShell } from '../../ui/views/AppShell';
+import { AppShell } from '../../ui/shell/AppShell';
 
 (window as unknown as { __store: typeof sessionStore }).__store = sessionStore;
 initText();

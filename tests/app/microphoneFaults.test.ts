@@ -317,6 +317,8 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       await waitFor('the choice taken as the desk microphone', async () =>
         JSON.parse(readFileSync(setup.home.configFile, 'utf8')).selected_mic === 'desk' ? true : undefined,
       );
+      // Taken over once: the earlier version's record goes, so no later start looks it up again.
+      expect(await app.page.evaluate(() => localStorage.getItem('murmelo_mic_choice'))).toBeNull();
     });
 
     it.each(['the system ends it', 'Quit is chosen in the tray'] as const)(

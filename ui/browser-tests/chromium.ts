@@ -1,5 +1,5 @@
-// Test plumbing: builds the harness page, serves it on 127.0.0.1 and launches headless Chromium with
-// a fake microphone fed from a WAV file.
+// Test plumbing: builds the harness page, serves it on 127.0.0.1 and launches headless Chromium in a fresh
+// profile. No page opens a microphone: pageHost.ts stands in for the host and streams a WAV file's levels.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';

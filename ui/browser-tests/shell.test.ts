@@ -172,7 +172,7 @@ describe('speech from the microphone', () => {
     await page.waitForSelector('.app');
     expect(await hostCalls(page, 'set_mini_mode')).toEqual([
       { active: true, position: 'top-right' },
-      { active: false, position: 'top-right' },
+      { active: false },
     ]);
 
     // "r" while active does nothing; Space stops and, a second having counted, opens the summary.

@@ -3,7 +3,6 @@ export { now, setClock, installManualClock, type ManualClock } from './clock';
 export { roundHalfUp, clamp } from './round';
 export {
   ZONE_NAMES,
-  ZONE_COLORS,
   ZONE_HYSTERESIS,
   buildZoneTable,
   setZoneThreshold,
@@ -14,8 +13,7 @@ export {
   type Zone,
   type ZoneName,
 } from './zones';
-export { computeLevel, DEFAULT_SAMPLE_RATE } from './level';
-export { LevelMeter, openCapture } from './levelMeter';
+export { CaptureSession, type OpenCapture } from './captureSession';
 export {
   AUTO_SESSION_KEY,
   autoSessionOn,
@@ -26,7 +24,7 @@ export {
   setAutoSessionUnavailable,
   setAutoStartedWith,
 } from './autoSession';
-export { hostMicId, isWebEngineId, MIC_CHOICE_KEY } from './micChoice';
+export { forgetOldMicChoice, hostMicId, isWebEngineId, MIC_CHOICE_KEY, SYSTEM_DEFAULT_MIC } from './micChoice';
 export { MovingAverage } from './movingAverage';
 export {
   sessionStore,

@@ -2,6 +2,7 @@
 // screens need; one per process, changed only through its actions.
 import { createStore, type StateCreator, type StoreApi } from 'zustand/vanilla';
 import { now } from './clock';
+import { SYSTEM_DEFAULT_MIC } from './micChoice';
 import { MovingAverage } from './movingAverage';
 import { milestoneIndex, playAlertCue, playMilestoneChime, playRecoveryCue } from './tones';
 import { classifyZone, resetZoneClassifier, setZoneThreshold, ZONE_NAMES, type Zone, type ZoneName } from './zones';
@@ -146,7 +147,7 @@ export function createSessionStore(cues: SessionCues = defaultCues): StoreApi<Se
       threshold: 70,
       isMiniMode: false,
       isCalibrated: false,
-      selectedMic: 'default',
+      selectedMic: SYSTEM_DEFAULT_MIC,
       soundAlerts: false,
       miniPosition: 'top-right',
 

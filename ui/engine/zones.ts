@@ -1,6 +1,5 @@
 // Loudness zones: the zone table built from the user's limit, the live classifier with hysteresis,
-// and the square-root scale every meter fill uses.
-import { ZONE_PALETTE } from '../styles/palette';
+// and the square-root scale every meter fill uses. A zone's colours are the theme's (styles/palette.ts).
 import { roundHalfUp } from './round';
 
 export type ZoneName = 'SILENT' | 'QUIET' | 'GOOD' | 'LOUD' | 'TOO_LOUD';
@@ -9,22 +8,15 @@ export interface Zone {
   readonly name: ZoneName;
   /** Inclusive upper bound on the level scale. */
   readonly max: number;
-  readonly color: string;
-  readonly bg: string;
 }
 
 /** The five zone names in ascending loudness. */
 export const ZONE_NAMES: readonly ZoneName[] = ['SILENT', 'QUIET', 'GOOD', 'LOUD', 'TOO_LOUD'];
 
-/** Each zone's colour and window tint; theme.css holds the values. */
-export const ZONE_COLORS: Readonly<Record<ZoneName, { color: string; bg: string }>> = Object.fromEntries(
-  Object.entries(ZONE_PALETTE).map(([name, { color, bg }]) => [name, { color, bg }]),
-) as Record<ZoneName, { color: string; bg: string }>;
-
 /** Level units a level must pass a boundary by before the zone changes. */
 export const ZONE_HYSTERESIS = 3;
 
-const zone = (name: ZoneName, max: number): Zone => ({ name, max, ...ZONE_COLORS[name] });
+const zone = (name: ZoneName, max: number): Zone => ({ name, max });
 
 /** The five zones for a limit; limits below 20 build the table of 20. */
 export function buildZoneTable(threshold: number): Zone[] {

@@ -12,7 +12,7 @@ import {
   useSession,
   type SessionStore,
 } from '../engine';
-import { scheduleSave } from '../host/settings';
+import { scheduleSave } from '../shell/settings';
 import s from '../styles/SessionSummary.module.css';
 import { useText } from '../text';
 import { formatClock } from '../text/clockText';
@@ -31,6 +31,7 @@ import {
   TARGET_PERCENT,
   type SummaryFields,
 } from './summaryRules';
+import { ZONE_PALETTE } from '../styles/palette';
 
 export const SLIDER_MIN = 30;
 export const SLIDER_MAX = 100;
@@ -174,11 +175,11 @@ export function SessionSummary({ onClose }: SessionSummaryProps) {
             const pct = zoneShare(f.zoneTime[zone.name]);
             return (
               <div class={s.zoneRow} key={zone.name}>
-                <span class={s.zoneName} style={{ color: zone.color }}>
+                <span class={s.zoneName} style={{ color: ZONE_PALETTE[zone.name].color }}>
                   {t(`zones.${zone.name}`)}
                 </span>
                 <div class={s.zoneBar}>
-                  <div class={s.zoneFill} style={{ width: `${pct}%`, background: zone.color }} />
+                  <div class={s.zoneFill} style={{ width: `${pct}%`, background: ZONE_PALETTE[zone.name].color }} />
                 </div>
                 <span class={s.zonePct}>{pct}%</span>
               </div>

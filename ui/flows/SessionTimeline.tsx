@@ -1,6 +1,7 @@
 // A session minute by minute: one column per minute (or per merged span), its height the time counted
 // in it, split by zone in the zones' colours from SILENT at the bottom to TOO LOUD at the top.
-import { ZONE_COLORS, ZONE_NAMES, type ZoneMinute } from '../engine';
+import { ZONE_NAMES, type ZoneMinute } from '../engine';
+import { ZONE_PALETTE } from '../styles/palette';
 import s from '../styles/SessionTimeline.module.css';
 import { useText, type TextApi } from '../text';
 import { formatClock } from '../text/clockText';
@@ -61,7 +62,7 @@ export function SessionTimeline({ minutes, durationSeconds, id }: SessionTimelin
                   key={name}
                   class={s.part}
                   data-zone={name}
-                  style={{ flexGrow: column.seconds[z], background: ZONE_COLORS[name].color }}
+                  style={{ flexGrow: column.seconds[z], background: ZONE_PALETTE[name].color }}
                 />
               ) : null,
             )}

@@ -23,7 +23,7 @@ import {
   type ShortcutsUnavailableReason,
 } from '../host/globalShortcuts';
 import { changeLoginStart, readLoginStart } from '../host/loginStart';
-import { saveSettings } from '../host/settings';
+import { saveSettings } from '../shell/settings';
 import { useBackdropClose } from './backdrop';
 
 /** The UI document's own version; the host is not asked. */

@@ -1,7 +1,7 @@
 // The wizard's listening run: ten seconds on a capture of its own, sampling levels at the meter's pace, and
 // the limit the kept samples suggest.
-import { openCapture, roundHalfUp, sessionStore, suggestThreshold } from '../engine';
-import { CaptureError, type CaptureEndReason, type HostCapture } from '../host/capture';
+import { roundHalfUp, sessionStore, suggestThreshold } from '../engine';
+import { CaptureError, openHostCapture, type CaptureEndReason, type HostCapture } from '../host/capture';
 
 export const LISTEN_SECONDS = 10;
 const SAMPLE_FLOOR = 5;
@@ -57,7 +57,7 @@ export function createListener(events: ListenerEvents): Listener {
     let opened: HostCapture;
     try {
       // The raw reads, without the meter's smoothing: the limit is set from the voice itself.
-      opened = await openCapture(sessionStore.getState().selectedMic, {
+      opened = await openHostCapture(sessionStore.getState().selectedMic, {
         levels(reads) {
           if (mine !== run) return;
           for (const [level] of reads) {

@@ -1,6 +1,7 @@
 // The microphone as the host captures it: the page never opens it. The host makes one level read per
 // 1/60 s of the microphone's own samples and streams them here, each as it is made while the window is
 // seen, in small batches while it is hidden.
+import { loadBridge } from './loadBridge';
 
 /** One read: the raw level (what calibration samples) and the smoothed one (what the meter shows). */
 export type LevelRead = readonly [raw: number, smoothed: number];
@@ -40,7 +41,6 @@ export class CaptureError extends Error {
 }
 
 export interface HostCapture {
-  readonly sampleRate: number;
   /** Levels stop coming (the analyser keeps listening, so resume blends with what came before). */
   pause(): void;
   resume(): void;
@@ -74,13 +74,12 @@ function captureError(error: unknown): CaptureError {
 }
 
 /**
- * Asks the host to open the microphone `deviceId` ("default" or "" for the system's default input).
+ * Asks the host to open the microphone `deviceId` (an input's id, or "default" for the system's default).
  * Resolves once it is open; rejects with a `CaptureError` when it cannot be.
  */
 export async function openHostCapture(deviceId: string, events: CaptureEvents): Promise<HostCapture> {
   const mine = ++current;
-  // Loaded on first use, as every bridge of the page is.
-  const { Channel, invoke } = await import('./bridge');
+  const { Channel, invoke } = await loadBridge();
   let open = true;
   const channel = new Channel<CaptureMessage>((message) => {
     if (!open) return;
@@ -92,12 +91,8 @@ export async function openHostCapture(deviceId: string, events: CaptureEvents): 
       events.ended(known(message.ended) ? message.ended : 'failed');
     }
   });
-  let answer: { sample_rate?: number } | null;
   try {
-    answer = await invoke<{ sample_rate?: number } | null>('capture_start', {
-      device_id: deviceId || 'default',
-      channel,
-    });
+    await invoke('capture_start', { device_id: deviceId, channel });
   } catch (error) {
     channel.close();
     throw captureError(error);
@@ -106,7 +101,6 @@ export async function openHostCapture(deviceId: string, events: CaptureEvents): 
     if (open && mine === current) void invoke(command).catch(() => undefined);
   };
   return {
-    sampleRate: answer?.sample_rate ?? 0,
     pause: () => send('capture_pause'),
     resume: () => send('capture_resume'),
     close: () => {

@@ -1,5 +1,6 @@
 // System-wide shortcuts for the shell's toggle and mini-mode actions, taken through the host's
 // global-shortcut facility; the bindings may be overridden in local storage.
+import { loadBridge } from './loadBridge';
 
 export interface ShortcutBindings {
   toggle: string;
@@ -56,7 +57,7 @@ export async function registerGlobalShortcuts(
   const bindings = readShortcutBindings();
   let handler: { close(): void } | undefined;
   try {
-    const { invoke, Channel } = await import('./bridge');
+    const { invoke, Channel } = await loadBridge();
     const actions: Record<string, () => void> = { toggle, mini };
     handler = new Channel<ShortcutEvent>((event) => {
       if (event?.state === 'Pressed' && typeof event.name === 'string') actions[event.name]?.();
@@ -75,7 +76,9 @@ export async function registerGlobalShortcuts(
   }
   return () => {
     handler?.close();
-    void import('./bridge').then(({ invoke }) => invoke('plugin:global-shortcut|unregister_all')).catch(nothing);
+    void loadBridge()
+      .then(({ invoke }) => invoke('plugin:global-shortcut|unregister_all'))
+      .catch(nothing);
   };
 }
 
@@ -127,7 +130,7 @@ function readState(answer: unknown): ShortcutsState | null {
 /** Asks the host whether shortcuts can work here: the reason when they cannot, null when they can or it cannot tell. */
 export async function shortcutsUnavailableReason(): Promise<ShortcutsUnavailableReason | null> {
   try {
-    const { invoke } = await import('./bridge');
+    const { invoke } = await loadBridge();
     return readState(await invoke('plugin:global-shortcut|availability'))?.reason ?? null;
   } catch {
     // An older host or no host at all: say nothing rather than guess.
@@ -148,7 +151,7 @@ function publish(state: ShortcutsState | null): void {
 
 async function watch(): Promise<void> {
   try {
-    const { invoke, Channel } = await import('./bridge');
+    const { invoke, Channel } = await loadBridge();
     const handler = new Channel<unknown>((message) => publish(readState(message)));
     publish(readState(await invoke('plugin:global-shortcut|availability', { handler })));
   } catch {
@@ -173,7 +176,7 @@ export function followShortcuts(listener: (state: ShortcutsState) => void): () =
 /** Opens the desktop's own dialog to change the shortcuts; false when it could not. */
 export async function configureShortcuts(): Promise<boolean> {
   try {
-    const { invoke } = await import('./bridge');
+    const { invoke } = await loadBridge();
     await invoke('plugin:global-shortcut|configure');
     return true;
   } catch {

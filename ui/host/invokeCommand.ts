@@ -1,19 +1,5 @@
 // The UI's one way to call a host command: yields the answer, or undefined on any failure, never rejects.
-
-interface Bridge {
-  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
-}
-
-let bridge: Promise<Bridge> | undefined;
-
-/** Loads the IPC client once; a failed load is forgotten so a later call may try again. */
-function loadBridge(): Promise<Bridge> {
-  bridge ??= import('./bridge').catch((error: unknown) => {
-    bridge = undefined;
-    throw error;
-  });
-  return bridge;
-}
+import { loadBridge } from './loadBridge';
 
 /**
  * Sends a host command with its argument record and yields the host's answer. A bridge that cannot be

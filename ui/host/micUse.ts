@@ -1,5 +1,6 @@
 // Other applications recording from a microphone, as the host sees them through the sound server: it tells
 // who starts and stops, never what they record.
+import { loadBridge } from './loadBridge';
 
 export interface MicUseEvents {
   started(id: number, name: string): void;
@@ -18,8 +19,7 @@ interface MicUseMessage {
 export function watchMicUse(events: MicUseEvents): () => void {
   let open = true;
   let stopHost: (() => void) | undefined;
-  // Loaded on first use, as every bridge of the page is.
-  void import('./bridge').then(({ Channel, invoke }) => {
+  void loadBridge().then(({ Channel, invoke }) => {
     if (!open) return;
     const channel = new Channel<MicUseMessage>((m) => {
       if (!open) return;

@@ -1,5 +1,6 @@
 // The host's list of audio inputs, kept current by the sound service's own events (a microphone plugged
 // in or out, another default): one subscription for the whole page, shared by every selector.
+import { loadBridge } from './loadBridge';
 
 export interface Microphone {
   /** The sound service's stable name of the input, the same at every start. */
@@ -28,8 +29,7 @@ function take(sources: readonly HostSource[] | undefined): void {
 
 function watch(): Promise<readonly Microphone[]> {
   if (!watching) {
-    // Loaded on first use, as every bridge of the page is.
-    const asked = import('./bridge').then(({ Channel, invoke }) => {
+    const asked = loadBridge().then(({ Channel, invoke }) => {
       const channel = new Channel<{ sources?: HostSource[] }>((m) => take(m.sources));
       return invoke<{ sources?: HostSource[] }>('watch_microphones', { channel }).catch((error: unknown) => {
         channel.close();

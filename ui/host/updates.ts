@@ -1,6 +1,7 @@
 // The update notice's host calls: whether a newer version is offered, and installing it followed by a
 // restart. Both never fail; a failed install leaves everything as it was.
 import { invokeCommand } from './invokeCommand';
+import { loadBridge } from './loadBridge';
 
 export interface UpdateAnswer {
   available: boolean;
@@ -62,7 +63,7 @@ async function install(): Promise<void> {
   if (!isHandle(handle)) return;
   let progress: { close(): void } | undefined;
   try {
-    const { Channel } = await import('./bridge');
+    const { Channel } = await loadBridge();
     // The host streams progress here; nothing is shown, but the operation wants a channel.
     progress = new Channel();
   } catch {

@@ -1,14 +1,14 @@
 // The shell's session operations: warm-up, start, stop with its summary, pause, mini mode and reset, with
 // the state they drive (warm-up shown, summary open, error line).
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { LevelMeter, sessionStore, type SessionStore } from '../engine';
+import { CaptureSession, sessionStore, type SessionStore } from '../engine';
 import { keepRunningSession, logStoppedSession, newSummaryKey, recoverRunningSession } from '../flows/sessionLog';
-import { CaptureError, type CaptureEndReason } from '../host/capture';
-import { invokeCommand } from '../host/invokeCommand';
+import { CaptureError, openHostCapture, type CaptureEndReason } from '../host/capture';
+import { setMiniMode } from '../host/miniMode';
 import { captureEndText, useText } from '../text';
 
-/** What the shell needs of a level meter; tests hand in their own. */
-export interface MeterControl {
+/** What the shell needs of a capture session; tests hand in their own. */
+export interface CaptureSessionControl {
   start(
     deviceId: string,
     onCaptureLost?: (reason: CaptureEndReason) => void,
@@ -54,8 +54,8 @@ export interface SessionControls {
   stalled: boolean;
 }
 
-export function useSessionControls(givenMeter?: MeterControl): SessionControls {
-  const meter = useMemo<MeterControl>(() => givenMeter ?? new LevelMeter(), []);
+export function useSessionControls(givenSession?: CaptureSessionControl): SessionControls {
+  const session = useMemo<CaptureSessionControl>(() => givenSession ?? new CaptureSession(openHostCapture), []);
   const [summaryOpen, setSummaryOpen] = useState(false);
   const [warmingUp, setWarmingUp] = useState(false);
   const [errorText, setErrorText] = useState<string | null>(null);
@@ -65,7 +65,7 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
   const starting = useRef(false);
   const summaryKey = useRef(0);
 
-  // The operations touch only the store, the meter and state setters, so one set serves every render.
+  // The operations touch only the store, the session and state setters, so one set serves every render.
   const ops = useMemo(() => {
     // While the microphone opens (a headset switching profile takes a second or two) the session is neither
     // idle nor running: a press then must not arm a warm-up that would start capture again after Stop.
@@ -83,7 +83,7 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
       starting.current = true;
       const slow = setTimeout(() => setOpening(true), OPENING_NOTICE_MS);
       try {
-        await meter.start(store().selectedMic, captureLost, setStalled);
+        await session.start(store().selectedMic, captureLost, setStalled);
       } catch (error) {
         const key = captureEndText(error instanceof CaptureError ? error.reason : 'failed');
         if (key) setErrorText(text.t(key));
@@ -100,7 +100,7 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
       // session that is not running (a second stop before the view caught up) records nothing twice.
       const running = store().isActive;
       const counted = store().sessionSeconds > 0;
-      meter.stop();
+      session.stop();
       setStalled(false);
       if (running && counted) {
         logStoppedSession();
@@ -117,17 +117,17 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
     const keepBeforeQuit = () => {
       if (!store().isActive) return;
       const counted = store().sessionSeconds > 0;
-      meter.stop();
+      session.stop();
       if (counted) logStoppedSession();
     };
-    const pause = () => meter.pause();
-    const resume = () => meter.resume();
+    const pause = () => session.pause();
+    const resume = () => session.resume();
     const switchMiniMode = () => {
       // The wizard always keeps the normal window.
       if (!store().isCalibrated) return;
       const next = !store().isMiniMode;
       store().toggleMiniMode();
-      void invokeCommand('set_mini_mode', { active: next, position: store().miniPosition });
+      setMiniMode(next ? { active: true, position: store().miniPosition } : { active: false });
     };
     const resetSession = () => {
       store().resetSession();
@@ -174,7 +174,7 @@ export function useSessionControls(givenMeter?: MeterControl): SessionControls {
   // Nothing could stop a capture this shell started once it is gone, so the microphone is released then.
   useEffect(
     () => () => {
-      if (store().isActive || starting.current) meter.stop();
+      if (store().isActive || starting.current) session.stop();
     },
     [],
   );

@@ -4,11 +4,13 @@ import { useEffect, useState } from 'preact/hooks';
 import { sessionStore } from '../engine';
 import { registerGlobalShortcuts } from '../host/globalShortcuts';
 import { invokeCommand } from '../host/invokeCommand';
-import { decodeConfigRecord } from '../host/settings';
-import { startHostTexts } from '../host/hostTexts';
-import { startTrayNotifier } from '../host/trayNotifier';
+import { setMiniMode } from '../host/miniMode';
 import { checkForUpdate, checkRolledBack } from '../host/updates';
 import { t } from '../text';
+import { startHostTexts } from './hostTexts';
+import { takeOverOldMicChoice } from './oldMicChoice';
+import { decodeConfigRecord } from './settings';
+import { startTrayNotifier } from './trayNotifier';
 
 declare global {
   interface Window {
@@ -33,7 +35,7 @@ function applyConfig(config: unknown): void {
   const corner = loaded.miniCorner;
   if (corner !== undefined) {
     s.setMiniMode(true);
-    if (s.isCalibrated) void invokeCommand('set_mini_mode', { active: true, position: corner });
+    if (s.isCalibrated) setMiniMode({ active: true, position: corner });
     else miniCornerAfterWizard = corner;
   }
 }
@@ -60,8 +62,12 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
   useEffect(() => {
     let alive = true;
     let teardown: (() => void) | undefined;
+    let stopTakeOver: (() => void) | undefined;
     void invokeCommand('get_config').then((config) => {
-      if (config !== undefined) applyConfig(config);
+      if (config === undefined) return;
+      applyConfig(config);
+      // Only against the file's own choice: without it, an old record could be forgotten too early.
+      if (alive) stopTakeOver = takeOverOldMicChoice();
     });
     void checkForUpdate().then((answer) => {
       if (alive && answer.available && answer.version) setUpdateVersion(answer.version);
@@ -82,6 +88,7 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
     return () => {
       alive = false;
       teardown?.();
+      stopTakeOver?.();
       stopTray();
       stopHostTexts();
       delete window.__toggleMiniMode;
@@ -97,7 +104,7 @@ export function useStartup(actions: StartupActions, isCalibrated: boolean): Star
     if (!isCalibrated || miniCornerAfterWizard === null) return;
     const corner = miniCornerAfterWizard;
     miniCornerAfterWizard = null;
-    if (sessionStore.getState().isMiniMode) void invokeCommand('set_mini_mode', { active: true, position: corner });
+    if (sessionStore.getState().isMiniMode) setMiniMode({ active: true, position: corner });
   }, [isCalibrated]);
 
   return {

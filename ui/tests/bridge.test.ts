@@ -1,5 +1,5 @@
 // The bridge client over a stand-in of the host's web channel object: answers, rejections, channels,
-// and the absence of a host.
+// the absence of a host, and the one lazy load every caller shares.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 type Bridge = typeof import('../host/bridge');
@@ -77,5 +77,21 @@ describe('without the host', () => {
     window.__MURMELO_TEST_TRANSPORT__ = { call: async (name) => `window:${name}` };
     const { invoke } = await freshBridge();
     await expect(invoke('get_config')).resolves.toBe('window:get_config');
+  });
+});
+
+describe('loadBridge', () => {
+  it('loads the client once for every caller, and again after a load that failed', async () => {
+    vi.resetModules();
+    vi.doMock('../host/bridge', () => {
+      throw new Error('the chunk did not load');
+    });
+    const { loadBridge } = await import('../host/loadBridge');
+    await expect(loadBridge()).rejects.toThrow();
+    vi.doUnmock('../host/bridge');
+    window.__MURMELO_TEST_TRANSPORT__ = { call: async (name) => `window:${name}` };
+    const [first, second] = await Promise.all([loadBridge(), loadBridge()]);
+    expect(first).toBe(second);
+    await expect(first.invoke('get_config')).resolves.toBe('window:get_config');
   });
 });

@@ -13,7 +13,6 @@ afterEach(() => localStorage.clear());
 
 describe('hostMicId', () => {
   it.each([
-    ['"default" for none', '', null, 'default'],
     ['"default" as it is', 'default', null, 'default'],
     ['a listed id as it is', 'alsa_input.desk', null, 'alsa_input.desk'],
     ['an unlisted host id as it is, for capture to report it missing', 'alsa_input.usb', null, 'alsa_input.usb'],

@@ -10,6 +10,7 @@ import {
   setZoneThreshold,
   type ZoneName,
 } from '../engine/zones';
+import { ZONE_PALETTE } from '../styles/palette';
 
 describe('roundHalfUp', () => {
   it.each([
@@ -40,8 +41,8 @@ describe('buildZoneTable', () => {
     expect(buildZoneTable(threshold).map((z) => z.max)).toEqual(bounds);
   });
 
-  it('keeps the fixed names and colours in ascending order', () => {
-    expect(buildZoneTable(70).map((z) => [z.name, z.color, z.bg])).toEqual([
+  it('keeps the fixed names in ascending order, each with its colour and tint in the palette', () => {
+    expect(buildZoneTable(70).map((z) => [z.name, ZONE_PALETTE[z.name].color, ZONE_PALETTE[z.name].bg])).toEqual([
       ['SILENT', '#2ecc71', '#0a1f12'],
       ['QUIET', '#00bcd4', '#071a1f'],
       ['GOOD', '#76ff03', '#0f1f04'],

@@ -3,8 +3,8 @@ import { act, cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore, type SessionStore } from '../engine';
 import { MicroRestBanner } from '../flows/MicroRestBanner';
-import { type MeterControl } from '../shell/useSessionControls';
-import { AppShell } from '../views/AppShell';
+import { type CaptureSessionControl } from '../shell/useSessionControls';
+import { AppShell } from '../shell/AppShell';
 import { resetSessionStore } from './viewStore';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
@@ -14,7 +14,7 @@ vi.mock('../host/updates', () => ({
   checkRolledBack: async () => undefined,
 }));
 
-const meter: MeterControl = { start: async () => {}, stop: () => {}, pause: () => {}, resume: () => {} };
+const meter: CaptureSessionControl = { start: async () => {}, stop: () => {}, pause: () => {}, resume: () => {} };
 const q = (selector: string) => document.querySelector(selector);
 
 beforeEach(resetSessionStore);
@@ -50,7 +50,7 @@ describe('the shell and the reminder', () => {
     { name: 'running without the flag', state: { ...base, showMicroRest: false }, shown: false },
   ])('$name → shown $shown', ({ state, shown }) => {
     act(() => sessionStore.setState(state));
-    render(<AppShell meter={meter} />);
+    render(<AppShell session={meter} />);
     expect(q('.banner') !== null).toBe(shown);
     // Only "Got it" clears the flag.
     expect(sessionStore.getState().showMicroRest).toBe(state.showMicroRest);
@@ -58,7 +58,7 @@ describe('the shell and the reminder', () => {
 
   it('clears the flag and removes the banner on "Got it"', () => {
     act(() => sessionStore.setState(base));
-    render(<AppShell meter={meter} />);
+    render(<AppShell session={meter} />);
     fireEvent.click(q('.banner button')!);
     expect(sessionStore.getState().showMicroRest).toBe(false);
     expect(q('.banner')).toBeNull();

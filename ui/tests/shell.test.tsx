@@ -15,9 +15,10 @@ import {
 import { CaptureError, type CaptureEndReason } from '../host/capture';
 import { resetMicrophones } from '../host/microphones';
 import { initText } from '../text';
-import { type MeterControl } from '../shell/useSessionControls';
-import { AppShell } from '../views/AppShell';
+import { type CaptureSessionControl } from '../shell/useSessionControls';
+import { AppShell } from '../shell/AppShell';
 import { CrashScreen } from '../views/CrashScreen';
+import { ZONE_PALETTE } from '../styles/palette';
 
 // The host answers through this recorder: every call is kept, answers come from `answers`.
 const host = vi.hoisted(() => ({
@@ -77,7 +78,7 @@ function fakeMeter(failStart = false) {
     stop: vi.fn(() => store().setActive(false)),
     pause: vi.fn(() => store().setPaused(true)),
     resume: vi.fn(() => store().setPaused(false)),
-  } satisfies MeterControl;
+  } satisfies CaptureSessionControl;
 }
 
 let meter: ReturnType<typeof fakeMeter>;
@@ -85,7 +86,7 @@ let meter: ReturnType<typeof fakeMeter>;
 function renderShell(state: Partial<SessionStore> = { isCalibrated: true }, m = fakeMeter()) {
   meter = m;
   act(() => sessionStore.setState(state));
-  return render(<AppShell meter={m} />);
+  return render(<AppShell session={m} />);
 }
 
 /** Presses a key on `target` (the window unless given); answers whether its default action was kept. */
@@ -248,12 +249,12 @@ describe('main view', () => {
     const bg = () => (q('.app') as HTMLElement).style.backgroundColor;
     const css = (color: string) =>
       Object.assign(document.createElement('div').style, { backgroundColor: color }).backgroundColor;
-    expect(bg()).toBe(css(quiet.bg));
+    expect(bg()).toBe(css(ZONE_PALETTE.QUIET.bg));
     act(() => sessionStore.setState({ zone: tooLoud }));
-    expect(bg()).toBe(css(tooLoud.bg));
+    expect(bg()).toBe(css(ZONE_PALETTE.TOO_LOUD.bg));
     act(() => sessionStore.setState({ isMiniMode: true }));
     act(() => sessionStore.setState({ isMiniMode: false }));
-    expect(bg()).toBe(css(tooLoud.bg));
+    expect(bg()).toBe(css(ZONE_PALETTE.TOO_LOUD.bg));
     act(() => sessionStore.setState({ isActive: false }));
     expect(bg()).toBe('');
   });
@@ -795,7 +796,7 @@ describe('crash screen', () => {
   let broken = true;
   function Fragile({ message }: { message?: string }) {
     if (broken) throw message === undefined ? { code: 1 } : new Error(message);
-    return <AppShell meter={fakeMeter()} />;
+    return <AppShell session={fakeMeter()} />;
   }
 
   it('replaces the tree with the failure and renders it afresh on "Try Again"', () => {

@@ -3,8 +3,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { sessionStore, setAutoStartedWith } from '../engine';
 import { initText, textLayer } from '../text';
-import { startHostTexts, type HostTexts } from '../host/hostTexts';
-import { startTrayNotifier, type TrayState } from '../host/trayNotifier';
+import { startHostTexts, type HostTexts } from '../shell/hostTexts';
+import { startTrayNotifier, type TrayState } from '../shell/trayNotifier';
 import { resetSessionStore } from './viewStore';
 
 const st = () => sessionStore.getState();

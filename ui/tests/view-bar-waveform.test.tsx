@@ -145,7 +145,7 @@ describe('HistoryWaveform', () => {
     update((st) => ['x', 'x', 'x'].forEach(() => st.setLevel(50))); // GOOD at limit 70
     const head = view.container.querySelector('circle')!;
     expect(head.getAttribute('fill')).toBe(GOOD);
-    expect(sessionStore.getState().zone.color).toBe(GOOD);
+    expect(sessionStore.getState().zone.name).toBe('GOOD');
     expect(view.container.querySelector('#waveFillGrad stop')!.getAttribute('stop-color')).toBe(GOOD);
     // A limit change alone does not reclassify: the head keeps its colour until the next level.
     update((st) => st.setThreshold(40));

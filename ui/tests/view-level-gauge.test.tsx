@@ -8,6 +8,7 @@ import { easeOut } from '../views/easing';
 import { glowRegion, SWEEP } from '../views/gaugeGeometry';
 import { ARC_EASE_MS, LevelGauge } from '../views/LevelGauge';
 import { resetSessionStore, update } from './viewStore';
+import { ZONE_PALETTE } from '../styles/palette';
 
 // Counts how often the gauge builds a zone table, to see that level frames do not rebuild the limit's parts.
 vi.mock('../engine', async (original) => {
@@ -80,7 +81,9 @@ describe('zone bands and limit marker', () => {
       ...bands.slice(1).map(() => 'butt'),
     ]);
     const zones = buildZoneTable(threshold);
-    expect(g.bands.map((p) => p.getAttribute('stroke'))).toEqual(zones.slice(0, bands.length).map((z) => z.color));
+    expect(g.bands.map((p) => p.getAttribute('stroke'))).toEqual(
+      zones.slice(0, bands.length).map((z) => ZONE_PALETTE[z.name].color),
+    );
 
     const stops = [...g.svg.querySelectorAll('#arcGradient stop')].map((st) => st.getAttribute('offset'));
     expect(stops).toEqual(zones.map((z) => `${engine.displayScale(z.max)}%`));

@@ -3,7 +3,7 @@
 import { fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore } from '../engine';
-import { buildConfigRecord } from '../host/settings';
+import { buildConfigRecord } from '../shell/settings';
 import { invokeCommand } from '../host/invokeCommand';
 import { LimitSlider } from '../views/LimitSlider';
 import { resetSessionStore, update } from './viewStore';

@@ -1,10 +1,12 @@
-// The statistics panel's formatting and streak cell, and the microphone selector's device list.
+// The statistics panel's formatting and streak cell, the microphone selector's device list, and an
+// earlier version's microphone choice taken over at start-up.
 
 import { act, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MIC_CHOICE_KEY, sessionStore, useSession } from '../engine';
 import { invokeCommand } from '../host/invokeCommand';
-import { saveMicrophoneChoice } from '../host/settings';
+import { saveMicrophoneChoice } from '../shell/settings';
+import { takeOverOldMicChoice } from '../shell/oldMicChoice';
 import { MicSelector } from '../views/MicSelector';
 import { SessionStatsPanel } from '../views/SessionStatsPanel';
 import { installFakeHost, source, type FakeHost } from './fakeHost';
@@ -125,29 +127,6 @@ describe('MicSelector', () => {
     expect(onSelect).toHaveBeenCalledWith('alsa.headset');
   });
 
-  it('takes a choice saved by the web engine once, found again by its saved name', async () => {
-    const old = 'c3'.repeat(32);
-    localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: old, label: 'Desk mic' }));
-    host.sources = twoInputs();
-    const onSelect = vi.fn();
-    render(<MicSelector selectedId={old} onSelect={onSelect} />);
-    await waitFor(() => expect(onSelect).toHaveBeenCalledWith('alsa.desk'));
-    expect(onSelect).toHaveBeenCalledOnce();
-  });
-
-  it('keeps a choice saved by the web engine as not found until its device is plugged in', async () => {
-    const old = 'c3'.repeat(32);
-    localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: old, label: 'USB mic' }));
-    host.sources = twoInputs();
-    const onSelect = vi.fn();
-    const view = render(<MicSelector selectedId={old} onSelect={onSelect} />);
-    await waitFor(() => expect(options(view.container).at(-1)).toEqual([old, 'Chosen microphone (not found)']));
-    expect(onSelect).not.toHaveBeenCalled();
-    await act(async () => host.setSources([...twoInputs(), source('alsa.usb', 'USB mic')]));
-    await waitFor(() => expect(onSelect).toHaveBeenCalledWith('alsa.usb'));
-    expect(onSelect).toHaveBeenCalledOnce();
-  });
-
   it.each([
     ['the chosen input is missing', 'alsa.usb', false, [['alsa.usb', 'Chosen microphone (not found)']]],
     ['the microphone failed', 'default', true, []],
@@ -184,5 +163,73 @@ describe('MicSelector', () => {
       },
     });
     await waitFor(() => expect(select.value).toBe('alsa.headset'));
+  });
+});
+
+describe('a choice saved by the web engine of an earlier version, taken over at start-up', () => {
+  const OLD = 'c3'.repeat(32);
+  let host: FakeHost;
+  let stop: () => void = () => undefined;
+  beforeEach(() => {
+    host = installFakeHost();
+    host.sources = [source('alsa.headset', 'Headset'), source('alsa.desk', 'Desk mic', true)];
+    vi.mocked(invokeCommand).mockClear();
+  });
+  afterEach(() => {
+    stop();
+    localStorage.clear();
+  });
+
+  /** The old choice in the store as the settings file gave it, with the name that version kept beside it. */
+  function startWith(savedId: string, label: string): Element {
+    localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: OLD, label }));
+    update((st) => st.setSelectedMic(savedId));
+    const view = render(<StoreMicSelector />);
+    stop = takeOverOldMicChoice();
+    return view.container;
+  }
+  const chosen = (container: Element) => container.querySelector('select')?.value;
+  const savedChoices = () =>
+    vi
+      .mocked(invokeCommand)
+      .mock.calls.filter(([name]) => name === 'save_config')
+      .map(([, args]) => (args as { config: { selected_mic: string } }).config.selected_mic);
+  const oldRecord = () => localStorage.getItem(MIC_CHOICE_KEY);
+
+  it('finds it again by its saved name, saves the new id once and removes the old record', async () => {
+    const view = startWith(OLD, 'Desk mic');
+    await waitFor(() => expect(chosen(view)).toBe('alsa.desk'));
+    await act(async () => host.setSources([...host.sources]));
+    expect(savedChoices()).toEqual(['alsa.desk']);
+    expect(oldRecord()).toBeNull();
+  });
+
+  it('keeps it, shown as not found, while its device is unplugged, and takes it once it is back', async () => {
+    const view = startWith(OLD, 'USB mic');
+    await waitFor(() =>
+      expect([...view.querySelectorAll('option')].at(-1)?.textContent).toBe('Chosen microphone (not found)'),
+    );
+    expect([chosen(view), savedChoices(), oldRecord()]).toEqual([OLD, [], expect.any(String)]);
+    await act(async () => host.setSources([...host.sources, source('alsa.usb', 'USB mic')]));
+    await waitFor(() => expect(chosen(view)).toBe('alsa.usb'));
+    expect(savedChoices()).toEqual(['alsa.usb']);
+    expect(oldRecord()).toBeNull();
+  });
+
+  it('gives way to an input the user picks while it waits', async () => {
+    const view = startWith(OLD, 'USB mic');
+    await waitFor(() => expect(chosen(view)).toBe(OLD));
+    fireEvent.change(view.querySelector('select')!, { target: { value: 'alsa.headset' } });
+    await act(async () => host.setSources([...host.sources, source('alsa.usb', 'USB mic')]));
+    expect(sessionStore.getState().selectedMic).toBe('alsa.headset');
+    expect(savedChoices()).toEqual(['alsa.headset']);
+    expect(oldRecord()).toBeNull();
+  });
+
+  it.each(['default', 'alsa.desk'])('forgets the old record at once when the file chose %j', async (savedId) => {
+    const view = startWith(savedId, 'Desk mic');
+    expect(oldRecord()).toBeNull();
+    await waitFor(() => expect(chosen(view)).toBe(savedId));
+    expect(savedChoices()).toEqual([]);
   });
 });

@@ -54,8 +54,8 @@ const GRID = [25, 50, 75].map((level) => (
 
 /** Colour of a raw value: the first zone whose maximum reaches it, without hysteresis. */
 function colorOf(value: number, zones: readonly Zone[]): string {
-  for (const z of zones) if (z.max >= value) return z.color;
-  return zones[zones.length - 1].color;
+  for (const z of zones) if (z.max >= value) return ZONE_PALETTE[z.name].color;
+  return ZONE_PALETTE[zones[zones.length - 1].name].color;
 }
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -260,7 +260,10 @@ export function HistoryWaveform(props: HistoryWaveformProps) {
     const headColorOf = (history: readonly number[], zone: Zone | null) => {
       const last = head.current;
       if (last && last.history === history && last.zone === zone) return last.color;
-      const color = history.length > 0 ? classifyZone(history[history.length - 1]).color : zones[0].color;
+      const color =
+        history.length > 0
+          ? ZONE_PALETTE[classifyZone(history[history.length - 1]).name].color
+          : ZONE_PALETTE[zones[0].name].color;
       head.current = { history, zone, color };
       return color;
     };

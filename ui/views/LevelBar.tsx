@@ -5,6 +5,7 @@ import { buildZoneTable, displayScale, now, sessionStore, useSession } from '../
 import { ease } from './easing';
 import { drawWhileShown } from './drawWhileShown';
 import s from '../styles/LevelBar.module.css';
+import { ZONE_PALETTE } from '../styles/palette';
 
 export interface LevelBarProps {
   /** The level to show; the store's `level` when left out. */
@@ -43,7 +44,7 @@ const rgbOf = (hex: string): Rgb => [1, 3, 5].map((i) => parseInt(hex.slice(i, i
 function buildSegments(threshold: number): { height: string; lit: SegmentLook }[] {
   const zones = buildZoneTable(threshold);
   const displayedMax = zones.map((z) => displayScale(z.max));
-  const colors = zones.map((z) => z.color);
+  const colors = zones.map((z) => ZONE_PALETTE[z.name].color);
   const segments = [];
   for (let r = 0; r < SEGMENTS; r++) {
     const color = segmentColor(r, displayedMax, colors);

@@ -51,7 +51,9 @@ export function formatStreak(seconds: number): string {
 /** The parts that depend only on the limit: gradient stops, zone bands, ticks and the limit marker. */
 function limitParts(threshold: number, limitText: string) {
   const zones = buildZoneTable(threshold);
-  const stops = zones.map((z) => <stop key={z.name} offset={`${displayScale(z.max)}%`} stop-color={z.color} />);
+  const stops = zones.map((z) => (
+    <stop key={z.name} offset={`${displayScale(z.max)}%`} stop-color={ZONE_PALETTE[z.name].color} />
+  ));
 
   const bands = [];
   let from = START_ANGLE;
@@ -64,7 +66,7 @@ function limitParts(threshold: number, limitText: string) {
           key={zones[i].name}
           d={d}
           fill="none"
-          stroke={zones[i].color}
+          stroke={ZONE_PALETTE[zones[i].name].color}
           stroke-width={STROKE_WIDTH}
           opacity={0.12}
           stroke-linecap={i === 0 ? 'round' : 'butt'}
@@ -255,8 +257,8 @@ export function LevelGauge(props: LevelGaugeProps) {
           />
         )}
         {parts.overlay}
-        <text class={s.levelText} x={110} y={100} text-anchor="middle" fill={zone.color} />
-        <text class={s.zoneText} x={110} y={120} text-anchor="middle" fill={zone.color}>
+        <text class={s.levelText} x={110} y={100} text-anchor="middle" fill={ZONE_PALETTE[zone.name].color} />
+        <text class={s.zoneText} x={110} y={120} text-anchor="middle" fill={ZONE_PALETTE[zone.name].color}>
           {t(`zones.${zone.name}`)}
         </text>
         {streak > 0 && (

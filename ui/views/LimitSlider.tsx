@@ -1,7 +1,7 @@
 // The loudness-limit control: moves the limit in the store at once and saves the settings once the hand rests.
 
 import { sessionStore, useSession } from '../engine';
-import { scheduleSave } from '../host/settings';
+import { scheduleSave } from '../shell/settings';
 import s from '../styles/LimitSlider.module.css';
 import { useText } from '../text';
 

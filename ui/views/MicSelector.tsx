@@ -2,7 +2,7 @@
 // nothing to choose between and nothing has gone wrong.
 
 import { useEffect, useState } from 'preact/hooks';
-import { hostMicId, isWebEngineId } from '../engine';
+import { SYSTEM_DEFAULT_MIC } from '../engine';
 import { watchMicrophones, type Microphone } from '../host/microphones';
 import s from '../styles/MicSelector.module.css';
 import { useText } from '../text';
@@ -20,30 +20,22 @@ export interface MicSelectorProps {
 
 export function MicSelector(props: MicSelectorProps) {
   const { t } = useText();
-  const selectedId = props.selectedId;
   const [inputs, setInputs] = useState<readonly Microphone[] | null>(null);
 
   useEffect(() => watchMicrophones(setInputs), []);
 
-  const pick = props.onSelect;
-  // A choice saved by the web engine of an earlier version, found again by its name and chosen as the user
-  // would, once: the new id is saved and never looked up again. Until its device is seen it stays as it
-  // is, shown as not found.
-  const found = inputs && isWebEngineId(selectedId) ? hostMicId(selectedId, inputs) : undefined;
-  const migrated = found !== selectedId ? found : undefined;
-  useEffect(() => {
-    if (migrated !== undefined) pick(migrated);
-  }, [migrated]);
-
   if (!inputs) return null;
-  const chosen = migrated ?? (selectedId || 'default');
-  const missing = chosen !== 'default' && !inputs.some((m) => m.id === chosen);
+  const chosen = props.selectedId;
+  const missing = chosen !== SYSTEM_DEFAULT_MIC && !inputs.some((m) => m.id === chosen);
   // Nothing to choose between, unless the chosen one is missing or the microphone failed: then the user
   // must be able to pick what is left.
   if (inputs.length < 2 && !missing && !props.failed) return null;
   const fallback = inputs.find((m) => m.isDefault)?.label || inputs[0]?.label;
   const entries = [
-    { id: 'default', label: fallback ? t('mic.systemDefault', { name: fallback }) : t('mic.systemDefaultNone') },
+    {
+      id: SYSTEM_DEFAULT_MIC,
+      label: fallback ? t('mic.systemDefault', { name: fallback }) : t('mic.systemDefaultNone'),
+    },
     ...inputs.map((m, i) => ({ id: m.id, label: m.label || `${t('mic.device')} ${i + 1}` })),
   ];
   // A saved input that is not plugged in now keeps a line of its own, so the choice is not silently lost.
@@ -58,7 +50,7 @@ export function MicSelector(props: MicSelectorProps) {
         class={s.select}
         value={chosen}
         disabled={props.disabled}
-        onChange={(e) => pick((e.currentTarget as HTMLSelectElement).value)}
+        onChange={(e) => props.onSelect((e.currentTarget as HTMLSelectElement).value)}
       >
         {entries.map((e) => (
           <option key={e.id} value={e.id}>

@@ -7,6 +7,8 @@ import { now, sessionStore, shallowEqual, useSession, type SessionStore } from '
 import { openSponsorLink, SponsorRotation } from '../flows/sponsors';
 import { useText } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
+import { loadBridge } from '../host/loadBridge';
+import { setMiniMode } from '../host/miniMode';
 
 export interface MiniBarProps {
   onStart: () => void;
@@ -31,12 +33,12 @@ export function formatMiniClock(totalSeconds: number): string {
 
 /** Keeps the window in mini mode at the given height, in the corner the store names now. */
 function setBarHeight(height: number): void {
-  void invokeCommand('set_mini_mode', { active: true, position: sessionStore.getState().miniPosition, height });
+  setMiniMode({ active: true, position: sessionStore.getState().miniPosition, height });
 }
 
 function expand(): void {
   sessionStore.getState().toggleMiniMode();
-  void invokeCommand('set_mini_mode', { active: false });
+  setMiniMode({ active: false });
 }
 
 const pickBarFields = (s: SessionStore) => ({
@@ -135,7 +137,7 @@ function useHostBar(record: MiniBarRecord, run: (message: MiniBarMessage) => voi
   current.current = record;
   useEffect(() => {
     let open = true;
-    void import('../host/bridge').then(({ Channel }) => {
+    void loadBridge().then(({ Channel }) => {
       if (!open) return;
       channel.current = new Channel<MiniBarMessage>((message) => {
         if (open) latest.current(message);

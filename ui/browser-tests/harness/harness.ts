@@ -1,6 +1,6 @@
-// Page for the browser tests: the real level meter and store, reachable from the test as window.engine.
-import { LevelMeter } from '../../engine/levelMeter';
-import type { CaptureError } from '../../host/capture';
+// Page for the browser tests: the real capture session and store, reachable from the test as window.engine.
+import { CaptureSession } from '../../engine/captureSession';
+import { openHostCapture, type CaptureError } from '../../host/capture';
 import { sessionStore, type SessionFields } from '../../engine/store';
 import { toneOutputContext } from '../../engine/tones';
 
@@ -27,7 +27,7 @@ export interface EngineHarness {
   toneContextState(): string;
 }
 
-const meter = new LevelMeter();
+const session = new CaptureSession(openHostCapture);
 const store = sessionStore;
 const harness: EngineHarness = {
   state() {
@@ -37,16 +37,16 @@ const harness: EngineHarness = {
   },
   async start(deviceId) {
     try {
-      await meter.start(deviceId);
+      await session.start(deviceId);
       return { ok: true };
     } catch (e) {
       const err = e as CaptureError;
       return { ok: false, name: String(err.name), reason: String(err.reason), message: String(err.message) };
     }
   },
-  pause: () => meter.pause(),
-  resume: () => meter.resume(),
-  stop: () => meter.stop(),
+  pause: () => session.pause(),
+  resume: () => session.resume(),
+  stop: () => session.stop(),
   setThreshold: (t) => store.getState().setThreshold(t),
   setSoundAlerts: (on) => store.getState().setSoundAlerts(on),
   levels: [],

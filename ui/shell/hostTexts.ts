@@ -2,7 +2,7 @@
 // failed twice) in the language in use, at start and whenever the language changes. The host shows its own
 // English ones until then.
 import { onLanguageChanged, t, textsLanguage } from '../text';
-import { invokeCommand } from './invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 
 export interface HostTexts {
   open: string;

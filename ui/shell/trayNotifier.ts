@@ -4,7 +4,8 @@
 import { autoStartedWith, onAutoSessionChanged, sessionStore, type SessionStore } from '../engine';
 import { onLanguageChanged, t } from '../text';
 import { formatClock } from '../text/clockText';
-import { invokeCommand } from './invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
+import { ZONE_PALETTE } from '../styles/palette';
 
 export interface TrayState {
   look: 'idle' | 'paused' | 'metering';
@@ -25,7 +26,7 @@ export function trayState(st: SessionStore): TrayState {
   return {
     look: 'metering',
     zone: st.zone.name,
-    color: st.zone.color,
+    color: ZONE_PALETTE[st.zone.name].color,
     tooltip: why + t('tray.tooltip', { zone: t(`zones.${st.zone.name}`), time: clock, limit: st.threshold }),
   };
 }

@@ -1,19 +1,17 @@
-// The level meter's lifecycle against a stand-in host: the host captures and makes the levels, the meter
-// hands them to the store in order, keeps the session clock and releases the capture.
+// The capture session's lifecycle against a stand-in host: the host captures and makes the levels, the
+// session hands them to the store in order, keeps the session clock and releases the capture.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StoreApi } from 'zustand/vanilla';
-import { MIC_CHOICE_KEY } from '../engine';
-import { LevelMeter } from '../engine/levelMeter';
+import { CaptureSession } from '../engine/captureSession';
 import { createSessionStore, tooLoudAverage, type SessionStore } from '../engine/store';
 import { resetZoneClassifier, setZoneThreshold } from '../engine/zones';
-import { CaptureError } from '../host/capture';
-import { installFakeHost, source, type FakeHost } from './fakeHost';
+import { CaptureError, openHostCapture } from '../host/capture';
+import { installFakeHost, type FakeHost } from './fakeHost';
 
 let host: FakeHost;
 let store: StoreApi<SessionStore>;
-let meter: LevelMeter;
+let session: CaptureSession;
 const state = (): SessionStore => store.getState();
-const WEB_ENGINE_ID = 'ab'.repeat(32);
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'Date'] });
@@ -22,33 +20,18 @@ beforeEach(() => {
   resetZoneClassifier();
   tooLoudAverage.reset();
   store = createSessionStore({ alert() {}, recovery() {}, milestone() {} });
-  meter = new LevelMeter(store);
+  session = new CaptureSession(openHostCapture, store);
 });
 afterEach(() => {
-  meter.stop();
-  localStorage.clear();
+  session.stop();
   vi.useRealTimers();
 });
 
 describe('start', () => {
-  it.each([
-    ['default', 'default'],
-    ['', 'default'],
-    ['alsa_input.usb-mic', 'alsa_input.usb-mic'],
-  ])('asks the host for %j as %j', async (id, asked) => {
-    await meter.start(id);
-    expect(host.startedWith).toBe(asked);
+  it.each(['default', 'alsa_input.usb-mic'])('asks the host for %j', async (id) => {
+    await session.start(id);
+    expect(host.startedWith).toBe(id);
     expect(state().isActive).toBe(true);
-  });
-
-  it.each([
-    ['found again by the name saved with it', 'Desk mic', 'desk'],
-    ['itself, so that it is not found, while no input has that name', 'USB mic', WEB_ENGINE_ID],
-  ])('takes a choice saved by the web engine as %s', async (_, label, asked) => {
-    host.sources = [source('headset', 'Headset'), source('desk', 'Desk mic')];
-    localStorage.setItem(MIC_CHOICE_KEY, JSON.stringify({ deviceId: WEB_ENGINE_ID, label }));
-    await meter.start(WEB_ENGINE_ID);
-    expect(host.startedWith).toBe(asked);
   });
 
   it('fails with the capture error, telling a missing source apart, and leaves the store untouched', async () => {
@@ -56,13 +39,13 @@ describe('start', () => {
     const before = state();
     const listener = vi.fn();
     store.subscribe(listener);
-    const error = await meter.start('gone').catch((e: unknown) => e);
+    const error = await session.start('gone').catch((e: unknown) => e);
     expect(error).toBeInstanceOf(CaptureError);
     expect((error as CaptureError).reason).toBe('not_found');
     host.failStart = { reason: 'server_gone', detail: 'no sound server is running' };
-    await expect(meter.start('default')).rejects.toMatchObject({ reason: 'server_gone' });
+    await expect(session.start('default')).rejects.toMatchObject({ reason: 'server_gone' });
     host.failStart = { reason: 'something new' };
-    await expect(meter.start('default')).rejects.toMatchObject({ reason: 'failed' });
+    await expect(session.start('default')).rejects.toMatchObject({ reason: 'failed' });
     expect(listener).not.toHaveBeenCalled();
     expect(state()).toBe(before);
     vi.advanceTimersByTime(5000);
@@ -71,9 +54,9 @@ describe('start', () => {
 
   it('gives up a capture that opens after stop instead of starting', async () => {
     host.holdStart = true;
-    const started = meter.start('default');
+    const started = session.start('default');
     await vi.waitFor(() => expect(host.names()).toContain('capture_start'));
-    meter.stop();
+    session.stop();
     host.openPending();
     await started;
     expect(state().isActive).toBe(false);
@@ -83,7 +66,7 @@ describe('start', () => {
 
 describe('levels', () => {
   beforeEach(async () => {
-    await meter.start('default');
+    await session.start('default');
   });
 
   it('hands every smoothed level of a batch to the store in order', () => {
@@ -97,9 +80,9 @@ describe('levels', () => {
   });
 
   it('ends the session through the caller when the host says the microphone went away', async () => {
-    meter.stop();
+    session.stop();
     const lost = vi.fn();
-    await meter.start('desk', lost);
+    await session.start('desk', lost);
     host.end('source_gone');
     expect(lost).toHaveBeenCalledTimes(1);
     host.levels([90, 90]);
@@ -107,9 +90,9 @@ describe('levels', () => {
   });
 
   it('drops the level to 0 when the microphone sends nothing, and goes on when it sends again', async () => {
-    meter.stop();
+    session.stop();
     const stalled = vi.fn();
-    await meter.start('desk', undefined, stalled);
+    await session.start('desk', undefined, stalled);
     host.levels([60, 60]);
     host.stall(true);
     expect([state().level, state().isActive]).toEqual([0, true]);
@@ -127,20 +110,20 @@ describe('levels', () => {
 
 describe('pause, resume and stop', () => {
   beforeEach(async () => {
-    await meter.start('default');
+    await session.start('default');
     host.levels([100, 100]);
   });
 
   it('pause holds level 0 and the clock; resume ticks a second later', () => {
     vi.advanceTimersByTime(1500);
     expect(state().sessionSeconds).toBe(1);
-    meter.pause();
+    session.pause();
     expect([state().isPaused, state().level, state().history.at(-1)]).toEqual([true, 0, 0]);
     expect(host.names().at(-1)).toBe('capture_pause');
     host.levels([80, 80]); // already on its way when the host was asked to hold
     vi.advanceTimersByTime(5000);
     expect([state().level, state().sessionSeconds]).toEqual([0, 1]);
-    meter.resume();
+    session.resume();
     expect([state().isPaused, host.names().at(-1)]).toEqual([false, 'capture_resume']);
     host.levels([0, 70]);
     expect(state().level).toBe(70);
@@ -152,9 +135,9 @@ describe('pause, resume and stop', () => {
 
   it('times the minute timeline by metered seconds: five paused minutes leave no gap', () => {
     vi.advanceTimersByTime(40_000);
-    meter.pause();
+    session.pause();
     vi.advanceTimersByTime(5 * 60_000);
-    meter.resume();
+    session.resume();
     host.levels([100, 100]);
     vi.advanceTimersByTime(30_000);
     expect(state().zoneMinutes).toEqual([
@@ -167,7 +150,7 @@ describe('pause, resume and stop', () => {
     host.levels([50, 50], [50, 50]);
     vi.advanceTimersByTime(3000);
     const before = state();
-    meter.stop();
+    session.stop();
     const s = state();
     expect(host.capturing).toBe(false);
     expect([s.isActive, s.isPaused, s.level, s.zone.name]).toEqual([false, false, 0, 'SILENT']);
@@ -185,11 +168,11 @@ describe('pause, resume and stop', () => {
 
   it('resume after stop starts no clock; resume while running starts no second one', () => {
     vi.advanceTimersByTime(1000);
-    meter.resume();
+    session.resume();
     vi.advanceTimersByTime(1000);
     expect(state().sessionSeconds).toBe(2);
-    meter.stop();
-    meter.resume();
+    session.stop();
+    session.resume();
     vi.advanceTimersByTime(3000);
     expect([state().isPaused, state().sessionSeconds]).toEqual([false, 2]);
   });
@@ -197,7 +180,7 @@ describe('pause, resume and stop', () => {
 
 describe('the session clock', () => {
   beforeEach(async () => {
-    await meter.start('default');
+    await session.start('default');
   });
 
   it('makes up the seconds of a tick the system held back, and keeps its beat', () => {
@@ -233,9 +216,9 @@ describe('without a capture', () => {
       setLevel: (v) => (calls.push(`setLevel ${v}`), s.setLevel(v)),
       setPaused: (v) => (calls.push(`setPaused ${v}`), s.setPaused(v)),
     });
-    meter.resume();
-    meter.stop();
-    meter.pause();
+    session.resume();
+    session.stop();
+    session.pause();
     expect(calls).toEqual(['setPaused false', 'setActive false', 'setLevel 0', 'setPaused true', 'setLevel 0']);
     expect(host.names()).toEqual([]);
   });

@@ -2,7 +2,7 @@
 // writes, built from the store; every save goes through `saveSettings`.
 
 import { sessionStore, type MiniPosition, type SessionFields } from '../engine';
-import { invokeCommand } from './invokeCommand';
+import { invokeCommand } from '../host/invokeCommand';
 
 /** The configuration keys the UI owns, in the file's key order; the window position is the host's. */
 export interface ConfigRecord {
@@ -49,6 +49,7 @@ export function decodeConfigRecord(config: unknown): LoadedSettings | undefined 
   const loaded: LoadedSettings = {};
   // Presence, not truthiness: a stored limit of 0 is applied.
   if (typeof c['threshold'] === 'number' && Number.isFinite(c['threshold'])) loaded.threshold = c['threshold'];
+  // An empty choice is the system default, which the store holds already.
   if (typeof c['selected_mic'] === 'string' && c['selected_mic'] !== '') loaded.selectedMic = c['selected_mic'];
   if (c['sound_alerts'] === true) loaded.soundAlerts = true;
   const position = c['mini_position'];

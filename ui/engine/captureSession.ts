@@ -1,30 +1,23 @@
-// The live meter: the host captures the microphone and makes the levels (60 a second of the microphone's
-// own time, smoothed); this hands each to the store in order and ticks the session clock once a second.
+// A session's capture and clock: the host captures the microphone and makes the levels (60 a second of the
+// microphone's own time, smoothed); this opens and closes that capture, hands each level to the store in
+// order and ticks the session clock once a second.
 import type { StoreApi } from 'zustand/vanilla';
-import {
-  openHostCapture,
-  type CaptureEndReason,
-  type CaptureEvents,
-  type HostCapture,
-  type LevelRead,
-} from '../host/capture';
-import { microphones } from '../host/microphones';
+import type { CaptureEndReason, CaptureEvents, HostCapture, LevelRead } from '../host/capture';
 import { now } from './clock';
-import { hostMicId } from './micChoice';
 import { sessionStore, type SessionStore } from './store';
 
 export const TICK_MS = 1000;
 /** Seconds a late tick may make up at once; a longer gap is a clock jump or a sleeping machine. */
 export const MAX_CATCH_UP_TICKS = 60;
 
-/** Opens the host's capture of the saved choice `deviceId` ("default" or "" for the system default). */
-export async function openCapture(deviceId: string, events: CaptureEvents): Promise<HostCapture> {
-  const id = !deviceId || deviceId === 'default' ? 'default' : hostMicId(deviceId, await microphones());
-  return openHostCapture(id, events);
-}
+/**
+ * Opens a capture of the input `deviceId` (an id, or the system default's) that reports to `events`;
+ * rejects when it cannot. In the app it is the host's `openHostCapture`.
+ */
+export type OpenCapture = (deviceId: string, events: CaptureEvents) => Promise<HostCapture>;
 
-/** The level meter of the main window: idle → running ⇄ paused → idle. */
-export class LevelMeter {
+/** The main window's session on the microphone: idle → running ⇄ paused → idle. */
+export class CaptureSession {
   private capture: HostCapture | null = null;
   private running = false;
   // Whether the host was asked to hold its levels (pause), so resume asks it to go on again.
@@ -38,13 +31,16 @@ export class LevelMeter {
   private onCaptureLost: ((reason: CaptureEndReason) => void) | undefined;
   private onStall: ((stalled: boolean) => void) | undefined;
 
-  constructor(private readonly store: StoreApi<SessionStore> = sessionStore) {}
+  constructor(
+    private readonly openCapture: OpenCapture,
+    private readonly store: StoreApi<SessionStore> = sessionStore,
+  ) {}
 
   /**
-   * Opens the device ("default" or "" for the system default) and starts metering. Rejects with the
+   * Opens the device (an input's id, or the system default's) and starts the session. Rejects with the
    * capture error and leaves everything as it was when the microphone cannot be opened. When the
    * microphone goes away later (unplugged, the sound server stopped), `onCaptureLost` is called, or
-   * without it the meter stops: metering on would count silence as a quiet voice. When the microphone
+   * without it the session stops: going on would count silence as a quiet voice. When the microphone
    * stops sending for a while, the level falls to 0 and `onStall` hears of it, and again when it goes on.
    */
   async start(
@@ -54,7 +50,7 @@ export class LevelMeter {
   ): Promise<void> {
     const generation = ++this.generation;
     let capture: HostCapture | null = null;
-    capture = await openCapture(deviceId, {
+    capture = await this.openCapture(deviceId, {
       levels: (reads) => {
         if (this.capture === capture) this.take(reads);
       },
@@ -136,7 +132,7 @@ export class LevelMeter {
     if (!this.running) return;
     const s = this.store.getState();
     for (const [, smoothed] of reads) {
-      if (!this.running) return; // a level's effects may have stopped the meter
+      if (!this.running) return; // a level's effects may have stopped the session
       s.setLevel(smoothed);
     }
   }

@@ -19,26 +19,27 @@ import { SessionSummary } from '../flows/SessionSummary';
 import { SettingsDialog } from '../flows/SettingsDialog';
 import { SponsorCard } from '../flows/SponsorCard';
 import { SponsorRotation } from '../flows/sponsors';
-import { saveMicrophoneChoice } from '../host/settings';
-import { shownOverlay } from '../shell/shellKeys';
-import { useAutoSession } from '../shell/useAutoSession';
-import { useSessionControls, type MeterControl } from '../shell/useSessionControls';
-import { useShellKeys } from '../shell/useShellKeys';
-import { useShownOnce } from '../shell/useShownOnce';
-import { useStartup } from '../shell/useStartup';
+import { ZONE_PALETTE } from '../styles/palette';
 import { useText } from '../text';
 import { formatClock } from '../text/clockText';
-import { HistoryWaveform } from './HistoryWaveform';
-import { LevelBar } from './LevelBar';
-import { LevelGauge } from './LevelGauge';
-import { LimitSlider } from './LimitSlider';
-import { MicSelector } from './MicSelector';
-import { MiniBar } from './MiniBar';
-import { SessionStatsPanel } from './SessionStatsPanel';
-import { RolledBackNotice, UpdateNotice } from './UpdateNotice';
+import { HistoryWaveform } from '../views/HistoryWaveform';
+import { LevelBar } from '../views/LevelBar';
+import { LevelGauge } from '../views/LevelGauge';
+import { LimitSlider } from '../views/LimitSlider';
+import { MicSelector } from '../views/MicSelector';
+import { MiniBar } from '../views/MiniBar';
+import { SessionStatsPanel } from '../views/SessionStatsPanel';
+import { RolledBackNotice, UpdateNotice } from '../views/UpdateNotice';
+import { saveMicrophoneChoice } from './settings';
+import { shownOverlay } from './shellKeys';
+import { useAutoSession } from './useAutoSession';
+import { useSessionControls, type CaptureSessionControl } from './useSessionControls';
+import { useShellKeys } from './useShellKeys';
+import { useShownOnce } from './useShownOnce';
+import { useStartup } from './useStartup';
 
 export interface AppShellProps {
-  meter?: MeterControl;
+  session?: CaptureSessionControl;
 }
 
 const store = (): SessionStore => sessionStore.getState();
@@ -85,8 +86,8 @@ function alertClass(tier: number): string {
   return '';
 }
 
-export function AppShell({ meter }: AppShellProps) {
-  const ops = useSessionControls(meter);
+export function AppShell({ session }: AppShellProps) {
+  const ops = useSessionControls(session);
   const rotation = useMemo(() => new SponsorRotation(), []);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [privacyOpen, setPrivacyOpen] = useState(false);
@@ -104,7 +105,7 @@ export function AppShell({ meter }: AppShellProps) {
     let shown: string | null = null;
     const paint = (st: SessionStore) => {
       const root = appRef.current;
-      const bg = st.isActive ? st.zone.bg : '';
+      const bg = st.isActive ? ZONE_PALETTE[st.zone.name].bg : '';
       if (!root || bg === shown) return;
       root.style.backgroundColor = bg;
       shown = bg;

@@ -1,4 +1,4 @@
-// The real level meter and store in headless Chromium, fed by a stand-in host that streams recordings'
+// The real capture session and store in headless Chromium, fed by a stand-in host that streams recordings'
 // own levels (as the host's reference tool computes them) at the host's pace.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
