@@ -389,12 +389,15 @@ export class PortalDesktop {
   }
 
   async stop(): Promise<void> {
-    this.backendBus?.disconnect();
-    for (const p of [this.portal, this.daemon]) {
-      if (!p) continue;
-      killGroup(p);
-      await exited(p);
+    // The portal first: a call it still passes on would be answered on a closed connection, which
+    // dbus-next throws about after the test has ended.
+    if (this.portal) {
+      killGroup(this.portal);
+      await exited(this.portal);
     }
+    this.backendBus?.disconnect();
+    killGroup(this.daemon);
+    await exited(this.daemon);
     rmSync(this.root, { recursive: true, force: true });
   }
 }
