@@ -180,8 +180,7 @@ private:
         fragments_at_check_ = pump_.fragments();
         still_checks_ = 0;
         watchdog_.start();
-        (*pending_)(
-            true, nlohmann::ordered_json{{"sample_rate", format.sample_rate}, {"channels", format.channels}});
+        (*pending_)(true, nlohmann::ordered_json{{"sample_rate", format.sample_rate}});
         pending_.reset();
     }
 
