@@ -2,11 +2,11 @@
 #include "setup.h"
 
 #include "base_names.h"
+#include "capture_commands.h"
 #include "commands.h"
 #include "config.h"
 #include "host_texts.h"
 #include "manifest.h"
-#include "meter.h"
 #include "shell_app.h"
 #include "start_place.h"
 #include "tray.h"
@@ -32,7 +32,7 @@ Status setup(shell::ShellApp& app, bool start_hidden) {
             QPoint(static_cast<int>(std::lround(*c.window_x)), static_cast<int>(std::lround(*c.window_y))),
             [main](QPoint p) { tray::placed_again(*main, p); });
     tray::attach_window_events(app, *main, placed);
-    meter::attach(*main);
+    capture::attach(*main);
     app.on_document_restored([](shell::ShellWindow& window) { commands::leave_mini_mode_if_active(window); });
     host_texts::install_translator();
     if (Status s = tray::setup_tray(app); !s.is_ok())
