@@ -3,6 +3,7 @@
 #include "capture_commands.h"
 
 #include "bridge.h"
+#include "commands_args.h"
 #include "level_pump.h"
 #include "shell_app.h"
 #include "shell_window.h"
@@ -235,26 +236,17 @@ private:
     json page_batch_ = json::array();
 };
 
-std::optional<shell::Channel> channel_arg(const CallContext& call, const json& args) {
-    auto it = args.find("channel");
-    return it == args.end() ? std::nullopt : shell::Channel::from_arg(*it, call.bridge);
-}
-
 } // namespace
 
 void register_commands(shell::Builder& builder) {
     builder.command("capture_start", [](const CallContext& call, const json& args, Respond respond) {
-        auto channel = channel_arg(call, args);
-        auto id = args.find("device_id");
-        if (!channel || (id != args.end() && !id->is_string()))
-            return respond(false,
-                           "invalid args for command capture_start: expected a channel and a device_id text");
-        std::string source = id == args.end() ? "" : id->get<std::string>();
-        if (source == "default")
-            source.clear();
+        auto decoded = commands::decode_capture_start(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
         Capture& capture = Capture::instance();
         capture.follow(*call.window);
-        capture.start(source, *channel, std::move(respond));
+        capture.start(decoded.value().source_id,
+                      shell::Channel::from_id(decoded.value().channel, call.bridge), std::move(respond));
     });
     builder.command("capture_stop", [](const CallContext&, const json&, Respond respond) {
         Capture::instance().stop();
@@ -269,10 +261,11 @@ void register_commands(shell::Builder& builder) {
         respond(true, nullptr);
     });
     builder.command("watch_microphones", [](const CallContext& call, const json& args, Respond respond) {
-        auto channel = channel_arg(call, args);
-        if (!channel)
-            return respond(false, "invalid args for command watch_microphones: expected a channel");
-        respond(true, Capture::instance().watch(*channel));
+        auto decoded = commands::decode_watch_microphones(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        respond(true,
+                Capture::instance().watch(shell::Channel::from_id(decoded.value().channel, call.bridge)));
     });
 }
 

@@ -2,6 +2,7 @@
 #include "mic_use_commands.h"
 
 #include "bridge.h"
+#include "commands_args.h"
 #include "mic_use.h"
 #include "shell_app.h"
 #include "shell_window.h"
@@ -84,19 +85,14 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-std::optional<shell::Channel> channel_arg(const CallContext& call, const json& args) {
-    auto it = args.find("channel");
-    return it == args.end() ? std::nullopt : shell::Channel::from_arg(*it, call.bridge);
-}
-
 } // namespace
 
 void register_commands(shell::Builder& builder) {
     builder.command("watch_mic_use", [](const CallContext& call, const json& args, Respond respond) {
-        auto channel = channel_arg(call, args);
-        if (!channel)
-            return respond(false, "invalid args for command watch_mic_use: expected a channel");
-        MicUse::instance().watch(*call.window, *channel);
+        auto decoded = commands::decode_watch_mic_use(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        MicUse::instance().watch(*call.window, shell::Channel::from_id(decoded.value().channel, call.bridge));
         respond(true, nullptr);
     });
     builder.command("unwatch_mic_use", [](const CallContext&, const json&, Respond respond) {
