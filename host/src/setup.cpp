@@ -8,8 +8,9 @@
 #include "host_texts.h"
 #include "manifest.h"
 #include "shell_app.h"
-#include "start_place.h"
 #include "tray.h"
+#include "window_position_record.h"
+#include "window_position_restore.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,11 +28,12 @@ Status setup(shell::ShellApp& app, bool start_hidden) {
     // screen that is there now.
     std::optional<QPoint> placed;
     if (c.window_x && c.window_y)
-        placed = start_place::restore(
+        placed = window_position::restore(
             *main,
             QPoint(static_cast<int>(std::lround(*c.window_x)), static_cast<int>(std::lround(*c.window_y))),
-            [main](QPoint p) { tray::placed_again(*main, p); });
-    tray::attach_window_events(app, *main, placed);
+            [main](QPoint p) { window_position::placed_again(*main, p); });
+    window_position::remember_moves(*main, placed);
+    tray::hide_on_close(*main);
     capture::attach(*main);
     app.on_document_restored([](shell::ShellWindow& window) { commands::leave_mini_mode_if_active(window); });
     host_texts::install_translator();
