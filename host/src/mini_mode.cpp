@@ -3,9 +3,13 @@
 
 #include "base_names.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace murmelo::mini_mode {
@@ -99,6 +103,24 @@ void Controller::leave(WindowOps& window) {
     }
     (void)window.show();
     (void)window.set_focus();
+}
+
+Controller& controller_for(QObject& window, WindowOps& ops) {
+    static std::map<const QObject*, std::unique_ptr<Controller>> controllers;
+    auto& slot = controllers[&window];
+    if (!slot) {
+        QPointer<QObject> handle(&window);
+        WindowOps* target = &ops;
+        auto post = [handle, target](std::function<void(WindowOps*)> step) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [handle, target, step] { step(handle ? target : nullptr); }, Qt::QueuedConnection);
+        };
+        auto sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+        auto spawn = [](std::function<void()> body) { std::thread(std::move(body)).detach(); };
+        slot = std::make_unique<Controller>(post, sleep, spawn);
+    }
+    return *slot;
 }
 
 } // namespace murmelo::mini_mode

@@ -1,5 +1,5 @@
 // Mini-mode window placement: the corner and centring geometry, the entering sequence and the delayed
-// restore sequence that runs on a thread of its own.
+// restore sequence that runs on a thread of its own, and each window's controller of the two.
 #pragma once
 
 #include "base_names.h"
@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+class QObject;
 
 namespace murmelo::mini_mode {
 
@@ -55,5 +57,10 @@ private:
     std::shared_ptr<std::atomic<std::uint64_t>> generation_;
     bool in_mini_ = false;
 };
+
+// The controller of one window, made at its first use, so the window's restore sequence can be superseded
+// by its next enter. Its steps run on the event loop with `ops`, or with nullptr once `window` is gone; the
+// two are the same window (the shell's window is both a QObject and its operations).
+Controller& controller_for(QObject& window, WindowOps& ops);
 
 } // namespace murmelo::mini_mode
