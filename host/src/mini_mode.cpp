@@ -2,6 +2,7 @@
 #include "mini_mode.h"
 
 #include "base_names.h"
+#include "manifest.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -24,8 +25,9 @@ LogicalPoint corner_position(const Monitor& monitor, const std::optional<std::st
 }
 
 LogicalPoint centred_position(const Monitor& monitor) {
-    return {monitor.x + std::max(0.0, (monitor.width / monitor.scale - normal_width) / 2),
-            monitor.y + std::max(0.0, (monitor.height / monitor.scale - normal_height) / 2)};
+    const manifest::WindowDefinition& normal = manifest::main_window();
+    return {monitor.x + std::max(0.0, (monitor.width / monitor.scale - normal.width) / 2),
+            monitor.y + std::max(0.0, (monitor.height / monitor.scale - normal.height) / 2)};
 }
 
 Controller::Controller(PostStep post, Sleep sleep, SpawnDetached spawn)
@@ -79,7 +81,9 @@ void Controller::leave(WindowOps& window) {
             },
             [](WindowOps& w) { (void)w.set_decorations(true); },
             [](WindowOps& w) {
-                (void)w.set_inner_size({normal_width, normal_height});
+                // The size the window opened at.
+                const manifest::WindowDefinition& normal = manifest::main_window();
+                (void)w.set_inner_size({normal.width, normal.height});
             },
             [](WindowOps& w) {
                 auto monitor = w.current_monitor();

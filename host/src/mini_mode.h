@@ -19,13 +19,12 @@ namespace murmelo::mini_mode {
 inline constexpr double mini_width = 280;
 inline constexpr double default_mini_height = 44;
 inline constexpr double corner_margin = 16;
-inline constexpr double normal_width = 420;
-inline constexpr double normal_height = 620;
 inline constexpr std::chrono::milliseconds restore_step_delay{50};
 
 // The bar's outer top-left corner, in the top corner of the monitor the window is on.
 LogicalPoint corner_position(const Monitor& monitor, const std::optional<std::string>& position);
-// The normal window centred on the monitor, never left of or above its edges.
+// The normal window (the main window at the size the manifest opens it at) centred on the monitor, never
+// left of or above its edges.
 LogicalPoint centred_position(const Monitor& monitor);
 
 // Runs a step on the event-loop thread with the window, or with nullptr when the window is gone.
