@@ -12,26 +12,6 @@
 
 namespace audio {
 
-const char* capture_end_name(CaptureEnd end) {
-    switch (end) {
-    case CaptureEnd::not_found:
-        return "not_found";
-    case CaptureEnd::no_input:
-        return "no_input";
-    case CaptureEnd::denied:
-        return "denied";
-    case CaptureEnd::failed:
-        return "failed";
-    case CaptureEnd::source_gone:
-        return "source_gone";
-    case CaptureEnd::server_gone:
-        return "server_gone";
-    case CaptureEnd::stopped:
-        return "stopped";
-    }
-    return "failed";
-}
-
 namespace {
 
 constexpr const char* kSourceId = "test-file";

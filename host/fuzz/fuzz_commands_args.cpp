@@ -53,5 +53,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         fuzz::require(texts.error().rfind(prefix, 0) == 0, "set_host_texts refusals name the argument");
     }
+
+    // The microphone's commands: a decoded channel is one the page passed, and "default" is no source id.
+    const auto passed_channel = [&args](double id) {
+        return args.is_object() && args.contains("channel") && args["channel"].is_object() &&
+               args["channel"].contains("__channel") && args["channel"]["__channel"].is_number() &&
+               args["channel"]["__channel"].get<double>() == id;
+    };
+    auto capture = commands::decode_capture_start(args);
+    if (capture.is_ok()) {
+        fuzz::require(passed_channel(capture.value().channel), "capture_start streams to the page's channel");
+        fuzz::require(capture.value().source_id != "default", "the default input has no source id");
+    } else {
+        fuzz::require(capture.error().rfind(prefix, 0) == 0, "capture_start refusals name the argument");
+    }
+    for (auto watch : {commands::decode_watch_microphones(args), commands::decode_watch_mic_use(args)}) {
+        if (watch.is_ok())
+            fuzz::require(passed_channel(watch.value().channel), "a watch streams to the page's channel");
+        else
+            fuzz::require(watch.error().rfind(prefix, 0) == 0, "watch refusals name the argument");
+    }
     return 0;
 }

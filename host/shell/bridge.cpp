@@ -1,6 +1,7 @@
 // The IPC bridge between a window's document and the host.
 #include "bridge.h"
 
+#include "channel_arg.h"
 #include "error_text.h"
 #include "shell_window.h"
 
@@ -11,14 +12,16 @@ namespace shell {
 using nlohmann::json;
 
 std::optional<Channel> Channel::from_arg(const json& value, Bridge* bridge) {
-    if (!value.is_object())
+    const std::optional<double> id = base::channel_id(value);
+    if (!id)
         return std::nullopt;
-    auto it = value.find("__channel");
-    if (it == value.end() || !it->is_number())
-        return std::nullopt;
+    return from_id(*id, bridge);
+}
+
+Channel Channel::from_id(double id, Bridge* bridge) {
     Channel c;
     c.bridge_ = bridge;
-    c.id_ = it->get<double>();
+    c.id_ = id;
     return c;
 }
 

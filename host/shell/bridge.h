@@ -23,6 +23,8 @@ class ShellWindow;
 class Channel {
 public:
     static std::optional<Channel> from_arg(const nlohmann::json& value, Bridge* bridge);
+    // The channel an argument decoder found in a call's arguments (base::channel_id).
+    static Channel from_id(double id, Bridge* bridge);
     void send(const nlohmann::json& message) const;
 
 private:

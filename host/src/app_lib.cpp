@@ -4,11 +4,12 @@
 
 #include "autostart.h"
 #include "base_names.h"
+#include "capture_commands.h"
 #include "commands.h"
 #include "global_shortcut.h"
 #include "link_opener.h"
 #include "manifest.h"
-#include "meter.h"
+#include "mic_use_commands.h"
 #include "mini_bar/bar_host.h"
 #include "setup.h"
 #include "shell_app.h"
@@ -121,7 +122,8 @@ int run(int argc_in, char** argv_in) {
             app.set_quit_script("window.__murmeloBeforeQuit && window.__murmeloBeforeQuit()");
         });
     commands::register_commands(builder);
-    meter::register_commands(builder);
+    capture::register_commands(builder);
+    mic_use::register_commands(builder);
     mini_bar::register_commands(builder);
     const bool start_hidden = asks_for_hidden_start(argc_in, argv_in);
     builder.setup([start_hidden](shell::ShellApp& app) { return setup(app, start_hidden); });

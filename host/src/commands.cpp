@@ -10,12 +10,6 @@
 #include "shell_app.h"
 #include "tray.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <map>
-#include <memory>
-#include <thread>
-
 namespace murmelo::commands {
 
 using nlohmann::json;
@@ -36,24 +30,6 @@ void answer(const Respond& respond, const Status& status) {
         respond(true, nullptr);
     else
         respond(false, status.error());
-}
-
-// One controller per window, so a window's restore sequence can be superseded by its next enter.
-mini_mode::Controller& controller_for(shell::ShellWindow* window) {
-    static std::map<shell::ShellWindow*, std::unique_ptr<mini_mode::Controller>> controllers;
-    auto& slot = controllers[window];
-    if (!slot) {
-        QPointer<shell::ShellWindow> handle(window);
-        auto post = [handle](std::function<void(WindowOps*)> step) {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app, [handle, step] { step(handle.data()); }, Qt::QueuedConnection);
-        };
-        auto sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
-        auto spawn = [](std::function<void()> body) { std::thread(std::move(body)).detach(); };
-        slot = std::make_unique<mini_mode::Controller>(post, sleep, spawn);
-    }
-    return *slot;
 }
 
 } // namespace
@@ -91,7 +67,7 @@ void register_commands(shell::Builder& builder) {
         if (!decoded.is_ok())
             return respond(false, decoded.error());
         const SetMiniModeArgs& a = decoded.value();
-        mini_mode::Controller& controller = controller_for(call.window);
+        mini_mode::Controller& controller = mini_mode::controller_for(*call.window, *call.window);
         if (a.active) {
             answer(respond, controller.enter(*call.window, a.position, a.height));
         } else {
@@ -143,7 +119,7 @@ void set_executable(std::filesystem::path executable) {
 }
 
 void leave_mini_mode_if_active(shell::ShellWindow& window) {
-    mini_mode::Controller& controller = controller_for(&window);
+    mini_mode::Controller& controller = mini_mode::controller_for(window, window);
     if (controller.in_mini()) {
         mini_bar::hide(window);
         controller.leave(window);

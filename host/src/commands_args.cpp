@@ -1,6 +1,7 @@
 // Argument decoding of the host commands.
 #include "commands_args.h"
 
+#include "channel_arg.h"
 #include "error_text.h"
 #include "json_text.h"
 
@@ -47,6 +48,21 @@ std::string text(const json& v, const char* command, const char* key) {
     if (!v.is_string())
         throw ArgError{invalid_args(key, command, json_text::invalid_type(v, "a string"))};
     return v.get<std::string>();
+}
+
+double channel(const json& v, const char* command, const char* key) {
+    const std::optional<double> id = base::channel_id(v);
+    if (!id)
+        throw ArgError{invalid_args(key, command, json_text::invalid_type(v, "a channel"))};
+    return *id;
+}
+
+Result<WatchArgs> decode_watch(const json& args, const char* command) {
+    try {
+        return WatchArgs{channel(required(args, command, "channel"), command, "channel")};
+    } catch (const ArgError& e) {
+        return Result<WatchArgs>::fail(e.text);
+    }
 }
 
 } // namespace
@@ -181,6 +197,29 @@ Result<SetHostTextsArgs> decode_set_host_texts(const json& args) {
     } catch (const ArgError& e) {
         return Result<SetHostTextsArgs>::fail(e.text);
     }
+}
+
+Result<CaptureStartArgs> decode_capture_start(const json& args) {
+    const char* command = "capture_start";
+    try {
+        CaptureStartArgs out;
+        if (const json* v = lookup(args, "device_id"))
+            out.source_id = text(*v, command, "device_id");
+        if (out.source_id == "default")
+            out.source_id.clear();
+        out.channel = channel(required(args, command, "channel"), command, "channel");
+        return out;
+    } catch (const ArgError& e) {
+        return Result<CaptureStartArgs>::fail(e.text);
+    }
+}
+
+Result<WatchArgs> decode_watch_microphones(const json& args) {
+    return decode_watch(args, "watch_microphones");
+}
+
+Result<WatchArgs> decode_watch_mic_use(const json& args) {
+    return decode_watch(args, "watch_mic_use");
 }
 
 } // namespace murmelo::commands

@@ -57,6 +57,18 @@ struct SetHostTextsArgs {
 // Longest host text accepted, in UTF-16 code units: a menu item or a one-sentence message.
 inline constexpr std::size_t kHostTextMaxLength = 200;
 
+// The microphone's commands. A channel is held by its id, for the shell's Channel to stream to.
+struct CaptureStartArgs {
+    // The source's id; empty for the system's default input ("default" on the wire, or no key at all).
+    std::string source_id;
+    double channel = 0;
+};
+
+// watch_microphones and watch_mic_use: the channel their changes stream to.
+struct WatchArgs {
+    double channel = 0;
+};
+
 // Keys are decoded in the order the contract lists them; the first failure is the answer.
 Result<SaveConfigArgs> decode_save_config(const nlohmann::json& args);
 Result<SetAlwaysOnTopArgs> decode_set_always_on_top(const nlohmann::json& args);
@@ -64,5 +76,8 @@ Result<SetMiniModeArgs> decode_set_mini_mode(const nlohmann::json& args);
 Result<SetAutostartArgs> decode_set_autostart(const nlohmann::json& args);
 Result<SetTrayStateArgs> decode_set_tray_state(const nlohmann::json& args);
 Result<SetHostTextsArgs> decode_set_host_texts(const nlohmann::json& args);
+Result<CaptureStartArgs> decode_capture_start(const nlohmann::json& args);
+Result<WatchArgs> decode_watch_microphones(const nlohmann::json& args);
+Result<WatchArgs> decode_watch_mic_use(const nlohmann::json& args);
 
 } // namespace murmelo::commands

@@ -39,7 +39,8 @@ constexpr size_t kMaxLinkLength = 2048;
 bool link_in_scope(std::string_view address);
 
 std::string sponsor_feed_origin();
-// Shown by the system when the document first asks for the microphone (where the system asks).
+// Shown by the system when the host first opens the microphone, where the system asks the user (macOS reads
+// it from the bundle's Info.plist).
 const char* microphone_usage_text();
 
 } // namespace murmelo::manifest

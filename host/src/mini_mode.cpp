@@ -2,10 +2,15 @@
 #include "mini_mode.h"
 
 #include "base_names.h"
+#include "manifest.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace murmelo::mini_mode {
@@ -20,8 +25,9 @@ LogicalPoint corner_position(const Monitor& monitor, const std::optional<std::st
 }
 
 LogicalPoint centred_position(const Monitor& monitor) {
-    return {monitor.x + std::max(0.0, (monitor.width / monitor.scale - normal_width) / 2),
-            monitor.y + std::max(0.0, (monitor.height / monitor.scale - normal_height) / 2)};
+    const manifest::WindowDefinition& normal = manifest::main_window();
+    return {monitor.x + std::max(0.0, (monitor.width / monitor.scale - normal.width) / 2),
+            monitor.y + std::max(0.0, (monitor.height / monitor.scale - normal.height) / 2)};
 }
 
 Controller::Controller(PostStep post, Sleep sleep, SpawnDetached spawn)
@@ -75,7 +81,9 @@ void Controller::leave(WindowOps& window) {
             },
             [](WindowOps& w) { (void)w.set_decorations(true); },
             [](WindowOps& w) {
-                (void)w.set_inner_size({normal_width, normal_height});
+                // The size the window opened at.
+                const manifest::WindowDefinition& normal = manifest::main_window();
+                (void)w.set_inner_size({normal.width, normal.height});
             },
             [](WindowOps& w) {
                 auto monitor = w.current_monitor();
@@ -99,6 +107,24 @@ void Controller::leave(WindowOps& window) {
     }
     (void)window.show();
     (void)window.set_focus();
+}
+
+Controller& controller_for(QObject& window, WindowOps& ops) {
+    static std::map<const QObject*, std::unique_ptr<Controller>> controllers;
+    auto& slot = controllers[&window];
+    if (!slot) {
+        QPointer<QObject> handle(&window);
+        WindowOps* target = &ops;
+        auto post = [handle, target](std::function<void(WindowOps*)> step) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [handle, target, step] { step(handle ? target : nullptr); }, Qt::QueuedConnection);
+        };
+        auto sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+        auto spawn = [](std::function<void()> body) { std::thread(std::move(body)).detach(); };
+        slot = std::make_unique<Controller>(post, sleep, spawn);
+    }
+    return *slot;
 }
 
 } // namespace murmelo::mini_mode

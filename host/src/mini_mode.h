@@ -1,5 +1,5 @@
 // Mini-mode window placement: the corner and centring geometry, the entering sequence and the delayed
-// restore sequence that runs on a thread of its own.
+// restore sequence that runs on a thread of its own, and each window's controller of the two.
 #pragma once
 
 #include "base_names.h"
@@ -12,18 +12,19 @@
 #include <optional>
 #include <string>
 
+class QObject;
+
 namespace murmelo::mini_mode {
 
 inline constexpr double mini_width = 280;
 inline constexpr double default_mini_height = 44;
 inline constexpr double corner_margin = 16;
-inline constexpr double normal_width = 420;
-inline constexpr double normal_height = 620;
 inline constexpr std::chrono::milliseconds restore_step_delay{50};
 
 // The bar's outer top-left corner, in the top corner of the monitor the window is on.
 LogicalPoint corner_position(const Monitor& monitor, const std::optional<std::string>& position);
-// The normal window centred on the monitor, never left of or above its edges.
+// The normal window (the main window at the size the manifest opens it at) centred on the monitor, never
+// left of or above its edges.
 LogicalPoint centred_position(const Monitor& monitor);
 
 // Runs a step on the event-loop thread with the window, or with nullptr when the window is gone.
@@ -55,5 +56,10 @@ private:
     std::shared_ptr<std::atomic<std::uint64_t>> generation_;
     bool in_mini_ = false;
 };
+
+// The controller of one window, made at its first use, so the window's restore sequence can be superseded
+// by its next enter. Its steps run on the event loop with `ops`, or with nullptr once `window` is gone; the
+// two are the same window (the shell's window is both a QObject and its operations).
+Controller& controller_for(QObject& window, WindowOps& ops);
 
 } // namespace murmelo::mini_mode

@@ -2,14 +2,15 @@
 #include "setup.h"
 
 #include "base_names.h"
+#include "capture_commands.h"
 #include "commands.h"
 #include "config.h"
 #include "host_texts.h"
 #include "manifest.h"
-#include "meter.h"
 #include "shell_app.h"
-#include "start_place.h"
 #include "tray.h"
+#include "window_position_record.h"
+#include "window_position_restore.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,12 +28,13 @@ Status setup(shell::ShellApp& app, bool start_hidden) {
     // screen that is there now.
     std::optional<QPoint> placed;
     if (c.window_x && c.window_y)
-        placed = start_place::restore(
+        placed = window_position::restore(
             *main,
             QPoint(static_cast<int>(std::lround(*c.window_x)), static_cast<int>(std::lround(*c.window_y))),
-            [main](QPoint p) { tray::placed_again(*main, p); });
-    tray::attach_window_events(app, *main, placed);
-    meter::attach(*main);
+            [main](QPoint p) { window_position::placed_again(*main, p); });
+    window_position::remember_moves(*main, placed);
+    tray::hide_on_close(*main);
+    capture::attach(*main);
     app.on_document_restored([](shell::ShellWindow& window) { commands::leave_mini_mode_if_active(window); });
     host_texts::install_translator();
     if (Status s = tray::setup_tray(app); !s.is_ok())

@@ -1,12 +1,12 @@
-// The tray icon with its menu, and the main window's event handler: moves are remembered in the
-// configuration file, a close hides the window while a tray can bring it back.
+// The tray icon with its looks and its menu, the wait for a tray at a start in the tray, and a close of the
+// main window that hides it while a tray can bring it back.
 #include "tray.h"
 
-#include "config.h"
 #include "host_texts.h"
 #include "manifest.h"
 #include "shell_app.h"
 #include "shell_window.h"
+#include "window_position_record.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,10 +22,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace murmelo::tray {
 
@@ -33,8 +31,6 @@ namespace {
 
 const char* const kImage = ":/assets/icon.png";
 const char* const kMiniModeScript = "window.__toggleMiniMode && window.__toggleMiniMode()";
-// A drag reports dozens of moves; the file is written once the window has rested this long.
-constexpr int kMoveSettleMs = 300;
 
 QPointer<QSystemTrayIcon> tray_icon;
 // How long a start in the tray waits for a tray host to appear before it shows the window.
@@ -148,13 +144,6 @@ bool tray_can_restore() {
     return tray_icon && tray_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void store_position(QPoint physical) {
-    config::UserConfig c = config::get_config();
-    c.window_x = physical.x();
-    c.window_y = physical.y();
-    (void)config::save_config(c);
-}
-
 void on_menu_item(shell::ShellApp& app, const QString& id) {
     if (id == "open") {
         if (shell::ShellWindow* w = main_window(app))
@@ -192,64 +181,6 @@ void apply_ideograph_fonts(const std::string& language) {
     if (QApplication::font().families() != families)
         QApplication::setFont(font);
 }
-
-// Coalesces the moves of a drag into one write of the final position. The window's first placement
-// reports the position the next start would use anyway, so writing it would only create the file.
-class MoveRecorder : public QObject {
-public:
-    static constexpr const char* kName = "murmelo_move_recorder";
-
-    MoveRecorder(shell::ShellWindow& window, QPoint unchanged) : QObject(&window), stored_(unchanged) {
-        setObjectName(kName);
-        timer_.setSingleShot(true);
-        timer_.setInterval(kMoveSettleMs);
-        connect(&timer_, &QTimer::timeout, this, &MoveRecorder::flush);
-        connect(&window, &shell::ShellWindow::moved, this, [this](QPoint p) {
-            pending_ = p;
-            timer_.start();
-        });
-        // Quitting must not lose the end of a drag.
-        connect(qApp, &QCoreApplication::aboutToQuit, this, &MoveRecorder::flush);
-    }
-
-    void flush() {
-        timer_.stop();
-        if (!pending_)
-            return;
-        const QPoint p = *pending_;
-        pending_.reset();
-        if (p == stored_ || still_placed(p))
-            return;
-        store_position(p);
-        stored_ = p;
-        placements_.clear();
-    }
-
-    // The close writes the position itself; a move still waiting would only repeat it.
-    void stored(QPoint p) {
-        timer_.stop();
-        pending_.reset();
-        stored_ = p;
-        placements_.clear();
-    }
-
-    // Put there at start because the remembered place is not wholly on a screen now: the file keeps that
-    // place (its screen may come back) until the user moves the window. The window reports the start's
-    // places in any order, so none of them counts as a move.
-    void placed(QPoint p) {
-        stored_ = p;
-        placements_.push_back(p);
-    }
-    bool still_placed(QPoint p) const {
-        return std::find(placements_.begin(), placements_.end(), p) != placements_.end();
-    }
-
-private:
-    QTimer timer_;
-    std::optional<QPoint> pending_;
-    QPoint stored_;
-    std::vector<QPoint> placements_;
-};
 
 } // namespace
 
@@ -320,6 +251,18 @@ std::pair<std::string, std::string> shown_state() {
     return {look_name(shown), tray_icon ? tray_icon->toolTip().toStdString() : std::string()};
 }
 
+void hide_on_close(shell::ShellWindow& main_window) {
+    shell::ShellWindow* window = &main_window;
+    window->set_close_filter([window] {
+        window_position::store_at_close(*window);
+        // Without a tray a hidden window could never be reached again: then the close ends the application.
+        if (!tray_can_restore())
+            return false;
+        window->hide();
+        return true;
+    });
+}
+
 void keep_hidden_in_tray(shell::ShellWindow& main_window) {
     if (tray_can_restore())
         return;
@@ -341,38 +284,6 @@ void keep_hidden_in_tray(shell::ShellWindow& main_window) {
         }
     });
     timer->start();
-}
-
-void placed_again(shell::ShellWindow& main_window, QPoint physical) {
-    // Found by name: the recorder has no meta-object of its own for a typed lookup.
-    if (auto* recorder = main_window.findChild<QObject*>(MoveRecorder::kName, Qt::FindDirectChildrenOnly))
-        static_cast<MoveRecorder*>(recorder)->placed(physical);
-}
-
-void attach_window_events(shell::ShellApp&, shell::ShellWindow& main_window, std::optional<QPoint> placed) {
-    const config::UserConfig c = config::get_config();
-    const manifest::WindowDefinition& spec = manifest::main_window();
-    const QPoint start =
-        c.window_x && c.window_y
-            ? QPoint(static_cast<int>(std::lround(*c.window_x)), static_cast<int>(std::lround(*c.window_y)))
-            : shell::ShellWindow::to_physical(QPointF(spec.x, spec.y), main_window.screen());
-    auto* recorder = new MoveRecorder(main_window, start);
-    if (placed && *placed != start)
-        recorder->placed(*placed);
-
-    shell::ShellWindow* window = &main_window;
-    window->set_close_filter([window, recorder] {
-        const QPoint p = window->outer_position_physical();
-        if (!recorder->still_placed(p)) {
-            store_position(p);
-            recorder->stored(p);
-        }
-        // Without a tray a hidden window could never be reached again: then the close ends the application.
-        if (!tray_can_restore())
-            return false;
-        window->hide();
-        return true;
-    });
 }
 
 } // namespace murmelo::tray

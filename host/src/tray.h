@@ -1,11 +1,9 @@
-// The tray icon and the main window's event handler (the host module `tray`).
+// The tray icon, its menu, and what a close of the main window does (the host module `tray`).
 #pragma once
 
 #include "base_names.h"
 #include "commands_args.h"
 
-#include <QPoint>
-#include <optional>
 #include <string>
 
 namespace shell {
@@ -28,12 +26,8 @@ std::pair<std::string, std::string> shown_state();
 // come up after us, so a missing tray is waited for a few seconds before the window shows after all.
 void keep_hidden_in_tray(shell::ShellWindow& main_window);
 
-// Watches the main window's moves and close requests. `placed` is where the setup step put the window
-// when that is not the remembered position (physical pixels): being put there is no move to remember.
-void attach_window_events(shell::ShellApp& app, shell::ShellWindow& main_window,
-                          std::optional<QPoint> placed = std::nullopt);
-
-// The window was put at `physical` again without the user moving it.
-void placed_again(shell::ShellWindow& main_window, QPoint physical);
+// A close of the main window writes where it is and hides it while a tray can bring it back; without a tray
+// the close ends the application.
+void hide_on_close(shell::ShellWindow& main_window);
 
 } // namespace murmelo::tray

@@ -133,3 +133,64 @@ TEST(CommandArgs, TrayStateAndAutostart) {
     for (const auto& c : cases)
         EXPECT_EQ(commands::decode_set_tray_state(c.args).error(), prefix + c.error) << c.args.dump();
 }
+
+TEST(CommandArgs, MicrophoneCommands) {
+    // The system's default input is "default" on the wire and no id at all to the back ends.
+    struct Accepted {
+        const char* args;
+        const char* source;
+    };
+    const Accepted accepted[] = {
+        {R"({"device_id":"default","channel":{"__channel":3}})", ""},
+        {R"({"channel":{"__channel":3}})", ""},
+        {R"({"device_id":"alsa_input.usb-mic.mono","channel":{"__channel":3},"x":1})",
+         "alsa_input.usb-mic.mono"},
+    };
+    for (const auto& c : accepted) {
+        auto r = commands::decode_capture_start(json::parse(c.args));
+        ASSERT_TRUE(r.is_ok()) << c.args << ": " << r.error();
+        EXPECT_EQ(r.value().source_id, c.source) << c.args;
+        EXPECT_EQ(r.value().channel, 3) << c.args;
+    }
+    EXPECT_EQ(
+        commands::decode_watch_microphones(json::parse(R"({"channel":{"__channel":7}})")).value().channel, 7);
+    EXPECT_EQ(commands::decode_watch_mic_use(json::parse(R"({"channel":{"__channel":8}})")).value().channel,
+              8);
+
+    struct Rejected {
+        const char* command;
+        const char* args;
+        const char* error;
+    };
+    const Rejected rejected[] = {
+        {"capture_start", R"({"device_id":"default"})",
+         "invalid args `channel` for command `capture_start`: command capture_start missing required key "
+         "channel"},
+        {"capture_start", R"({"device_id":5,"channel":{"__channel":3}})",
+         "invalid args `device_id` for command `capture_start`: invalid type: integer `5`, expected a "
+         "string"},
+        {"capture_start", R"({"device_id":null,"channel":{"__channel":3}})",
+         "invalid args `device_id` for command `capture_start`: invalid type: null, expected a string"},
+        {"capture_start", R"({"channel":3})",
+         "invalid args `channel` for command `capture_start`: invalid type: integer `3`, expected a channel"},
+        {"capture_start", R"({"channel":{"__channel":"3"}})",
+         "invalid args `channel` for command `capture_start`: invalid type: map, expected a channel"},
+        {"capture_start", "[]",
+         "invalid args `channel` for command `capture_start`: command capture_start missing required key "
+         "channel"},
+        {"watch_microphones", "{}",
+         "invalid args `channel` for command `watch_microphones`: command watch_microphones missing required "
+         "key channel"},
+        {"watch_mic_use", R"({"channel":null})",
+         "invalid args `channel` for command `watch_mic_use`: invalid type: null, expected a channel"},
+    };
+    for (const auto& c : rejected) {
+        const json args = json::parse(c.args);
+        const std::string cmd = c.command;
+        const std::string error = cmd == "capture_start" ? commands::decode_capture_start(args).error()
+                                  : cmd == "watch_microphones"
+                                      ? commands::decode_watch_microphones(args).error()
+                                      : commands::decode_watch_mic_use(args).error();
+        EXPECT_EQ(error, c.error) << c.command << " " << c.args;
+    }
+}

@@ -3,7 +3,7 @@
 
 #include "bar_widget.h"
 #include "bridge.h"
-#include "meter.h"
+#include "capture_commands.h"
 #include "shell_app.h"
 #include "shell_window.h"
 
@@ -65,7 +65,7 @@ void hide(shell::ShellWindow& window) {
     if (s.window != &window || !s.bar || window.face() != s.bar)
         return;
     window.show_face(nullptr);
-    meter::set_level_listener({}, 0);
+    capture::set_level_listener({}, 0);
     s.channel.reset();
 }
 
@@ -92,7 +92,7 @@ void register_commands(shell::Builder& builder) {
         if (call.window->face() != &bar) {
             call.window->show_face(&bar);
             QPointer<BarWidget> target(&bar);
-            meter::set_level_listener(
+            capture::set_level_listener(
                 [target](double level) {
                     if (target)
                         target->set_level(level);

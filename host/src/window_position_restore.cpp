@@ -1,31 +1,30 @@
-// Puts the main window where it was remembered, brought wholly onto a screen that is there now.
-#include "start_place.h"
+// Puts the main window where it was remembered at start.
+#include "window_position_restore.h"
 
 #include "shell_window.h"
-#include "window_place.h"
+#include "window_position_geometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
 
-namespace murmelo::start_place {
+namespace murmelo::window_position {
 
 namespace {
 
-window_place::Rect rect_of(const QRect& r) {
+Rect rect_of(const QRect& r) {
     return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
 }
 
 // Logical pixels, the unit of Qt's screen geometry.
 QPoint fitted(const shell::ShellWindow& window, QPoint outer) {
-    std::vector<window_place::Rect> screens;
+    std::vector<Rect> screens;
     for (const QScreen* s : QGuiApplication::screens())
         screens.push_back(rect_of(s->availableGeometry()));
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const LogicalPoint p =
-        window_place::fit_on_screens(rect_of(QRect(outer, window.frameGeometry().size())), screens,
-                                     primary ? rect_of(primary->availableGeometry()) : window_place::Rect{});
+    const LogicalPoint p = fit_on_screens(rect_of(QRect(outer, window.frameGeometry().size())), screens,
+                                          primary ? rect_of(primary->availableGeometry()) : Rect{});
     return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
 }
 
@@ -62,4 +61,4 @@ QPoint restore(shell::ShellWindow& window, QPoint stored, std::function<void(QPo
     return physical(window, first);
 }
 
-} // namespace murmelo::start_place
+} // namespace murmelo::window_position

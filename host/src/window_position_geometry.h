@@ -1,11 +1,12 @@
-// Where a window opens at start: wholly on a screen that is there now, whatever position was remembered.
+// The geometry of where a window opens at start: wholly on a screen that is there now, whatever position
+// was remembered. Pure arithmetic on rectangles; window_position_restore.cpp applies it to the window.
 #pragma once
 
 #include "base_names.h"
 
 #include <vector>
 
-namespace murmelo::window_place {
+namespace murmelo::window_position {
 
 // A rectangle in desktop coordinates (origin at the top-left of the main display, y down).
 struct Rect {
@@ -22,4 +23,4 @@ struct Rect {
 // No screens at all: unchanged.
 LogicalPoint fit_on_screens(const Rect& window, const std::vector<Rect>& screens, const Rect& primary);
 
-} // namespace murmelo::window_place
+} // namespace murmelo::window_position

@@ -1,10 +1,10 @@
-// Where a window opens at start.
-#include "window_place.h"
+// The geometry of where a window opens at start.
+#include "window_position_geometry.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace murmelo::window_place {
+namespace murmelo::window_position {
 
 namespace {
 
@@ -48,4 +48,4 @@ LogicalPoint fit_on_screens(const Rect& window, const std::vector<Rect>& screens
     return best;
 }
 
-} // namespace murmelo::window_place
+} // namespace murmelo::window_position

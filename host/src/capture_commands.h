@@ -1,5 +1,6 @@
-// The microphone as the UI sees it: capture in the host (the page never opens it), levels streamed to the
-// page over a channel, and the list of inputs kept current by the sound service's own events.
+// The microphone as the page calls it (ui/host/capture.ts, microphones.ts): capture in the host (the page
+// never opens it), levels streamed to the page over a channel, and the list of inputs kept current by the
+// sound service's own events.
 #pragma once
 
 namespace shell {
@@ -10,7 +11,7 @@ class ShellWindow;
 #include <cstddef>
 #include <functional>
 
-namespace murmelo::meter {
+namespace murmelo::capture {
 
 // capture_start, capture_stop, capture_pause, capture_resume, watch_microphones
 void register_commands(shell::Builder& builder);
@@ -23,4 +24,4 @@ void attach(shell::ShellWindow& main);
 // batches of `page_batch_reads` meanwhile; an empty listener goes back to the page alone.
 void set_level_listener(std::function<void(double smoothed)> listener, std::size_t page_batch_reads);
 
-} // namespace murmelo::meter
+} // namespace murmelo::capture

@@ -1,9 +1,10 @@
-// The microphone as the UI sees it: capture in the host, levels streamed to the page over a channel.
-#include "meter.h"
+// The microphone as the page calls it (ui/host/capture.ts, microphones.ts): capture in the host, levels
+// streamed to the page over a channel, and the list of inputs.
+#include "capture_commands.h"
 
 #include "bridge.h"
+#include "commands_args.h"
 #include "level_pump.h"
-#include "mic_use.h"
 #include "shell_app.h"
 #include "shell_window.h"
 
@@ -16,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-namespace murmelo::meter {
+namespace murmelo::capture {
 
 using nlohmann::json;
 using shell::CallContext;
@@ -37,13 +38,13 @@ json sources_json(const std::vector<audio::Source>& sources) {
 }
 
 // Lives on the GUI thread; the back end's thread only posts to it.
-class Meter final : public QObject {
+class Capture final : public QObject {
 public:
-    static Meter& instance() {
-        static QPointer<Meter> meter;
-        if (!meter)
-            meter = new Meter(QCoreApplication::instance());
-        return *meter;
+    static Capture& instance() {
+        static QPointer<Capture> capture;
+        if (!capture)
+            capture = new Capture(QCoreApplication::instance());
+        return *capture;
     }
 
     void follow(shell::ShellWindow& window) {
@@ -91,7 +92,7 @@ public:
     }
 
 private:
-    explicit Meter(QObject* parent) : QObject(parent), pump_(handlers()) {
+    explicit Capture(QObject* parent) : QObject(parent), pump_(handlers()) {
         const char* file = std::getenv("MURMELO_TEST_CAPTURE_FILE");
         backend_ = file && *file ? audio::make_file_capture(file, pump_) : audio::make_system_capture(pump_);
         sources_ = backend_->sources();
@@ -123,7 +124,7 @@ private:
             channel_->send(json{{"stalled", stalled}});
     }
 
-    ~Meter() override { backend_->close(); }
+    ~Capture() override { backend_->close(); }
 
     // Each handler runs on the back end's thread and queues its work here.
     audio::LevelPump::Handlers handlers() {
@@ -180,8 +181,7 @@ private:
         fragments_at_check_ = pump_.fragments();
         still_checks_ = 0;
         watchdog_.start();
-        (*pending_)(
-            true, nlohmann::ordered_json{{"sample_rate", format.sample_rate}, {"channels", format.channels}});
+        (*pending_)(true, nlohmann::ordered_json{{"sample_rate", format.sample_rate}});
         pending_.reset();
     }
 
@@ -236,128 +236,45 @@ private:
     json page_batch_ = json::array();
 };
 
-// Other applications' use of a microphone, streamed to the page while it asks; watched only then.
-class MicUse final : public QObject {
-public:
-    static MicUse& instance() {
-        static QPointer<MicUse> self;
-        if (!self)
-            self = new MicUse(QCoreApplication::instance());
-        return *self;
-    }
-
-    void watch(shell::ShellWindow& window, shell::Channel channel) {
-        if (!window_) {
-            window_ = &window;
-            // A document that goes can no longer hear of it.
-            connect(window.view(), &QWebEngineView::loadStarted, this, [this] { stop(); });
-        }
-        stop();
-        channel_ = channel;
-        relay_ = std::make_unique<Relay>(*this, ++generation_);
-        watcher_ = audio::make_mic_use_watcher(*relay_);
-    }
-
-    void stop() {
-        // The watcher's thread ends before its relay goes.
-        watcher_.reset();
-        relay_.reset();
-        channel_.reset();
-    }
-
-private:
-    // Carries one watcher's events to the GUI thread, tagged so a replaced watcher's last ones are dropped.
-    struct Relay final : audio::MicUseListener {
-        Relay(MicUse& owner, std::uint64_t generation) : owner(owner), generation(generation) {}
-        void mic_use_started(const audio::MicUser& user) override {
-            owner.post(generation, json{{"started", {{"id", user.id}, {"name", user.name}}}});
-        }
-        void mic_use_stopped(std::uint64_t id) override { owner.post(generation, json{{"stopped", id}}); }
-        void mic_use_unavailable(const std::string& why) override {
-            owner.post(generation, json{{"unavailable", why}});
-        }
-        MicUse& owner;
-        const std::uint64_t generation;
-    };
-
-    explicit MicUse(QObject* parent) : QObject(parent) {}
-    ~MicUse() override { stop(); }
-
-    void post(std::uint64_t generation, json message) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, message = std::move(message)] {
-                if (channel_ && generation == generation_)
-                    channel_->send(message);
-            },
-            Qt::QueuedConnection);
-    }
-
-    QPointer<shell::ShellWindow> window_;
-    std::unique_ptr<Relay> relay_;
-    std::unique_ptr<audio::MicUseWatcher> watcher_;
-    std::optional<shell::Channel> channel_;
-    std::uint64_t generation_ = 0;
-};
-
-std::optional<shell::Channel> channel_arg(const CallContext& call, const json& args) {
-    auto it = args.find("channel");
-    return it == args.end() ? std::nullopt : shell::Channel::from_arg(*it, call.bridge);
-}
-
 } // namespace
 
 void register_commands(shell::Builder& builder) {
     builder.command("capture_start", [](const CallContext& call, const json& args, Respond respond) {
-        auto channel = channel_arg(call, args);
-        auto id = args.find("device_id");
-        if (!channel || (id != args.end() && !id->is_string()))
-            return respond(false,
-                           "invalid args for command capture_start: expected a channel and a device_id text");
-        std::string source = id == args.end() ? "" : id->get<std::string>();
-        if (source == "default")
-            source.clear();
-        Meter& meter = Meter::instance();
-        meter.follow(*call.window);
-        meter.start(source, *channel, std::move(respond));
+        auto decoded = commands::decode_capture_start(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        Capture& capture = Capture::instance();
+        capture.follow(*call.window);
+        capture.start(decoded.value().source_id,
+                      shell::Channel::from_id(decoded.value().channel, call.bridge), std::move(respond));
     });
     builder.command("capture_stop", [](const CallContext&, const json&, Respond respond) {
-        Meter::instance().stop();
+        Capture::instance().stop();
         respond(true, nullptr);
     });
     builder.command("capture_pause", [](const CallContext&, const json&, Respond respond) {
-        Meter::instance().pause(true);
+        Capture::instance().pause(true);
         respond(true, nullptr);
     });
     builder.command("capture_resume", [](const CallContext&, const json&, Respond respond) {
-        Meter::instance().pause(false);
-        respond(true, nullptr);
-    });
-    builder.command("watch_mic_use", [](const CallContext& call, const json& args, Respond respond) {
-        auto channel = channel_arg(call, args);
-        if (!channel)
-            return respond(false, "invalid args for command watch_mic_use: expected a channel");
-        MicUse::instance().watch(*call.window, *channel);
-        respond(true, nullptr);
-    });
-    builder.command("unwatch_mic_use", [](const CallContext&, const json&, Respond respond) {
-        MicUse::instance().stop();
+        Capture::instance().pause(false);
         respond(true, nullptr);
     });
     builder.command("watch_microphones", [](const CallContext& call, const json& args, Respond respond) {
-        auto channel = channel_arg(call, args);
-        if (!channel)
-            return respond(false, "invalid args for command watch_microphones: expected a channel");
-        respond(true, Meter::instance().watch(*channel));
+        auto decoded = commands::decode_watch_microphones(args);
+        if (!decoded.is_ok())
+            return respond(false, decoded.error());
+        respond(true,
+                Capture::instance().watch(shell::Channel::from_id(decoded.value().channel, call.bridge)));
     });
 }
 
 void attach(shell::ShellWindow& main) {
-    Meter::instance().follow(main);
+    Capture::instance().follow(main);
 }
 
 void set_level_listener(std::function<void(double smoothed)> listener, std::size_t page_batch_reads) {
-    Meter::instance().listen(std::move(listener), page_batch_reads);
+    Capture::instance().listen(std::move(listener), page_batch_reads);
 }
 
-} // namespace murmelo::meter
+} // namespace murmelo::capture

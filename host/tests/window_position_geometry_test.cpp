@@ -1,14 +1,14 @@
 // The start position of the window: kept on a screen, moved the least distance into one, or centred.
 #include "desktop_pixels.h"
-#include "window_place.h"
+#include "window_position_geometry.h"
 
 #include <gtest/gtest.h>
 
 using murmelo::LogicalPoint;
-using murmelo::window_place::fit_on_screens;
-using murmelo::window_place::Rect;
+using murmelo::window_position::fit_on_screens;
+using murmelo::window_position::Rect;
 
-TEST(WindowPlace, OpensWhollyOnAScreen) {
+TEST(WindowPositionGeometry, OpensWhollyOnAScreen) {
     const Rect hd{0, 0, 1920, 1080};
     const Rect right{1920, 0, 1280, 1024};      // a second screen to the right of the main one
     const Rect left_up{-1280, -200, 1280, 800}; // one to the left, its top above the main screen's
@@ -45,7 +45,7 @@ TEST(WindowPlace, OpensWhollyOnAScreen) {
     }
 }
 
-TEST(WindowPlace, CentresOnThePrimaryScreenWhereverItIs) {
+TEST(WindowPositionGeometry, CentresOnThePrimaryScreenWhereverItIs) {
     const Rect main{0, 0, 1920, 1080}, primary{1920, 0, 1280, 1024};
     EXPECT_EQ(fit_on_screens({-5000, 300, 420, 620}, {main, primary}, primary), (LogicalPoint{2350, 202}));
 }
