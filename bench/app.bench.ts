@@ -4,12 +4,13 @@
 // its idle costs and its start-up time. Every case listens to the same virtual microphone of a sound server of
 // the bench's own, so all capture the same way.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import puppeteer, { type Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
+import { DEFAULT_CONFIG } from '../ui/tests/fixtures/config';
 import { APP, App, Display, Home, freePort, leaveWizard, pressUntilShown, sleep, waitFor } from '../tests/app/harness';
 import { SoundServer } from '../tests/app/soundServer';
 import { findStore, type Store } from '../tests/app/pageStore';
@@ -531,11 +532,7 @@ describe('alert latency in the real app', () => {
   async function latency(hidden: boolean): Promise<number> {
     await sound.setDefaultMicrophone(QUIET);
     const home = new Home();
-    mkdirSync(dirname(home.configFile), { recursive: true });
-    writeFileSync(
-      home.configFile,
-      JSON.stringify({ threshold: 30, selected_mic: 'default', mini_mode_default: false }),
-    );
+    home.writeConfig({ ...DEFAULT_CONFIG, threshold: 30 });
     const app = await App.start(display, home, engineEnv(), APP_EXE);
     try {
       await leaveWizard(app);
