@@ -1,13 +1,16 @@
-// The real app under Xvfb against three floors (a bare meter and a bare painter in the same web engine, and a
-// native meter without one), run alternately; then its idle costs and its start-up time. Every case listens
-// to the same virtual microphone of a sound server of the bench's own, so all capture the same way.
+// The real app under Xvfb, run alternately against the native meter (the host's capture and level maths with no
+// window: the like-for-like floor) and against floor pages in the same web engine (what a page that meters, and
+// one that also paints, costs there: the price of a page, which the main view's target is set against); then
+// its idle costs and its start-up time. Every case listens to the same virtual microphone of a sound server of
+// the bench's own, so all capture the same way.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import puppeteer, { type Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
+import { DEFAULT_CONFIG } from '../ui/tests/fixtures/config';
 import { APP, App, Display, Home, freePort, leaveWizard, pressUntilShown, sleep, waitFor } from '../tests/app/harness';
 import { SoundServer } from '../tests/app/soundServer';
 import { findStore, type Store } from '../tests/app/pageStore';
@@ -171,7 +174,7 @@ function killer(child: ChildProcess): () => void {
   };
 }
 
-/** A floor page in the bench's page host, measured once its frame loop runs. */
+/** A floor page of bench/pages (with its query) in the bench's page host, measured once its frame loop runs. */
 async function bareRun(page: string, mic: string, fast = false): Promise<Run> {
   await sound.setDefaultMicrophone(mic);
   const home = new Home();
@@ -282,15 +285,15 @@ describe('whole-app CPU and memory against the floors', () => {
   it('alternates the app in each view, the bare meter, the native meter and the bare painters', async () => {
     const cases: Record<string, () => Promise<Run>> = {
       'app, speech': () => appRun(SPEECH),
-      'bare meter': () => bareRun('bare-meter.html', SPEECH),
+      'bare meter': () => bareRun('bare.html', SPEECH),
       'app, speech, mini bar': () => appRun(SPEECH, 'mini'),
       // What moving the mini bar's meter costs in this web engine, with no microphone and no levels.
       'bare mini painter': () => bareRun('bare-mini-painter.html', QUIET),
       'native meter': () => nativeRun(SPEECH),
       'app, speech, hidden': () => appRun(SPEECH, 'hidden'),
-      'bare painter': () => bareRun('bare-painter.html', SPEECH),
+      'bare painter': () => bareRun('bare.html?paint=yes', SPEECH),
       'app, speech, fast frames': () => appRun(SPEECH, 'main', { fast: true }),
-      'bare painter, fast frames': () => bareRun('bare-painter.html', SPEECH, true),
+      'bare painter, fast frames': () => bareRun('bare.html?paint=yes', SPEECH, true),
       'app, silence': () => appRun(QUIET),
       // The host's bar painted 60 times a second with no web engine and no capture, alone and in a window
       // that also holds a hidden web view (as the app's main window does).
@@ -529,11 +532,7 @@ describe('alert latency in the real app', () => {
   async function latency(hidden: boolean): Promise<number> {
     await sound.setDefaultMicrophone(QUIET);
     const home = new Home();
-    mkdirSync(dirname(home.configFile), { recursive: true });
-    writeFileSync(
-      home.configFile,
-      JSON.stringify({ threshold: 30, selected_mic: 'default', mini_mode_default: false }),
-    );
+    home.writeConfig({ ...DEFAULT_CONFIG, threshold: 30 });
     const app = await App.start(display, home, engineEnv(), APP_EXE);
     try {
       await leaveWizard(app);

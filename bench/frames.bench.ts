@@ -6,9 +6,8 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser, Page } from 'puppeteer-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, it } from 'vitest';
-import { launchBrowser, repoRoot, serve } from '../ui/browser-tests/chromium';
+import { buildApp, launchBrowser, serve } from '../ui/browser-tests/chromium';
 import { makeAudioFixtures, type AudioFixtures } from '../ui/browser-tests/fixtures';
 import { wavLevels } from '../ui/browser-tests/pageHost';
 import { quantiles, record, round } from './record';
@@ -47,13 +46,7 @@ beforeAll(async () => {
     '-3',
   ]);
   execFileSync('sox', [quiet, loud, step]);
-  const outDir = join(repoRoot, 'build', 'bench-ui');
-  await build({
-    configFile: join(repoRoot, 'ui', 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir, emptyOutDir: true },
-  });
-  site = await serve(outDir);
+  site = await serve(await buildApp('bench-ui'));
 });
 
 afterAll(async () => {

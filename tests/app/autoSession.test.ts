@@ -2,36 +2,28 @@
 // sound servers with real recording clients: parecord (and PipeWire's own pw-record), and a client of the
 // tests' own for a volume applet's peak meter and a corked stream.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { BUILD_DIR, Display, leaveWizard, waitFor } from './harness';
+import { BUILD_DIR, leaveWizard, waitFor } from './harness';
 import { SERVER_KINDS, type SoundServer } from './soundServer';
-import { clock, clockReaches, closeSummary, Setup, startSession, stopSession, WAIT } from './soundSession';
-import { makeSpeechFixtures, type SpeechFixtures } from './speechFixtures';
+import {
+  clock,
+  clockReaches,
+  closeSummary,
+  Setup,
+  startSession,
+  stopSession,
+  useSoundFixtures,
+  WAIT,
+} from './soundSession';
 import { closeWindow } from './trayHost';
 
-const SHOTS = resolve(__dirname, '../../test-output/auto-session');
 const RECORD_STREAM = join(BUILD_DIR, 'murmelo_record_stream');
 // An automatic session outlives its app by this long, so a reconnect does not split it.
 const GRACE_SECONDS = 10;
 
-let workDir: string;
-let speech: SpeechFixtures;
-let display: Display;
-
-beforeAll(async () => {
-  workDir = mkdtempSync(join(tmpdir(), 'murmelo-auto-'));
-  speech = makeSpeechFixtures(join(workDir, 'speech'));
-  display = await Display.start({ tray: true });
-  mkdirSync(SHOTS, { recursive: true });
-});
-afterAll(async () => {
-  await display?.stop();
-  if (workDir) rmSync(workDir, { recursive: true, force: true });
-});
+const fx = useSoundFixtures('auto-session');
 
 /** Another application recording from `source` until killed; resolves once the server lists its stream. */
 async function record(server: SoundServer, command: string, args: string[]): Promise<ChildProcess> {
@@ -70,7 +62,7 @@ async function switchSetting(page: Page, on: boolean): Promise<void> {
   if ((await button!.evaluate((b) => b.getAttribute('aria-pressed'))) !== String(on)) await button!.click();
   await page.waitForSelector(`#settings-auto-session[aria-pressed="${on}"]`, WAIT);
   await button!.evaluate((b) => b.scrollIntoView({ block: 'center' }));
-  await page.screenshot({ path: join(SHOTS, `settings-${on ? 'on' : 'off'}.png`) });
+  await page.screenshot({ path: join(fx.shots, `settings-${on ? 'on' : 'off'}.png`) });
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.querySelector('#settings-title'), WAIT);
 }
@@ -82,7 +74,7 @@ async function appConnections(server: SoundServer): Promise<number> {
 }
 
 describe.each(SERVER_KINDS)('through %s', (kind) => {
-  const setup = new Setup(kind, () => display);
+  const setup = new Setup(kind, () => fx.display);
   const others: ChildProcess[] = [];
   // PipeWire's own recorder as well as the PulseAudio one, which PipeWire serves through pipewire-pulse.
   const recorder = kind === 'pipewire' ? 'pw-record' : 'parecord';
@@ -91,15 +83,15 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       setup.server,
       recorder,
       kind === 'pipewire'
-        ? ['--target', 'desk', join(workDir, `${kind}.wav`)]
-        : ['--device=desk', join(workDir, `${kind}.wav`)],
+        ? ['--target', 'desk', join(fx.workDir, `${kind}.wav`)]
+        : ['--device=desk', join(fx.workDir, `${kind}.wav`)],
     );
 
   beforeAll(async () => {
     await setup.start();
     await setup.server.addMicrophone('desk', 'Desk Microphone');
     await setup.server.setDefaultMicrophone('desk');
-    await setup.server.play('desk', speech.atGain[0], { loop: true });
+    await setup.server.play('desk', fx.speech.atGain[0], { loop: true });
     await setup.launch();
     await leaveWizard(setup.app);
   });
@@ -125,12 +117,12 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
     console.log(`${kind}: a session ${Date.now() - startedAt} ms after ${recorder} started recording`);
     expect(await startedLine(page)).toBe(`Started with ${recorder}`);
     await clockReaches(page, 2);
-    await page.screenshot({ path: join(SHOTS, `${kind}-started.png`) });
+    await page.screenshot({ path: join(fx.shots, `${kind}-started.png`) });
     end(app);
     // Metering goes on through the grace period, then the session ends as Stop ends one.
     const stoppedAt = await clock(page);
     await page.waitForSelector('#summary-title', WAIT);
-    await page.screenshot({ path: join(SHOTS, `${kind}-ended-summary.png`) });
+    await page.screenshot({ path: join(fx.shots, `${kind}-ended-summary.png`) });
     await closeSummary(page);
     const kept = await page.evaluate(
       () => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { durationSeconds: number }[],
@@ -142,7 +134,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
   it("counts neither monitors, applets' peak meters, corked streams nor its own capture", async () => {
     const { page } = setup.app;
     // Each of these, had it counted, would have started the session and been named by it.
-    others.push(await record(setup.server, 'parecord', ['--device=speakers.monitor', join(workDir, 'm.wav')]));
+    others.push(await record(setup.server, 'parecord', ['--device=speakers.monitor', join(fx.workDir, 'm.wav')]));
     others.push(
       await record(setup.server, RECORD_STREAM, [
         'desk',

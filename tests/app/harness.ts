@@ -5,7 +5,7 @@ import { spawn, execFile, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import puppeteer, { type Browser, type Page } from 'puppeteer-core';
 import { afterAll, afterEach, beforeAll } from 'vitest';
@@ -294,6 +294,12 @@ export class Home {
 
   opened(): string[] {
     return existsSync(this.openedLinks) ? readFileSync(this.openedLinks, 'utf8').split('\n').filter(Boolean) : [];
+  }
+
+  /** Stores `config` as the app's configuration file, as an earlier run would have left it. */
+  writeConfig(config: object): void {
+    mkdirSync(dirname(this.configFile), { recursive: true });
+    writeFileSync(this.configFile, JSON.stringify(config, null, 2));
   }
 
   /** The app's environment; an `extra` value of null leaves that variable unset. */

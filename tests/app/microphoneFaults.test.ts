@@ -2,13 +2,12 @@
 // a chosen microphone unplugged, none at all, no server, a source that stops sending, a server slow to
 // answer, inputs described alike, starts called off at once, an earlier version's choice, and a quit in
 // the middle of a session.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { distance, pixels, readScreen, writePng } from './framebuffer';
-import { Display, leaveWizard, pressUntilShown, waitFor } from './harness';
+import { leaveWizard, pressUntilShown, waitFor } from './harness';
 import { clickBar, waitForBar } from './hostBar';
 import { storeField } from './pageStore';
 import { SERVER_KINDS, SoundServer } from './soundServer';
@@ -22,32 +21,19 @@ import {
   Setup,
   startSession,
   stopSession,
+  useOneMicrophone,
+  useSoundFixtures,
   WAIT,
 } from './soundSession';
-import { makeSpeechFixtures, type SpeechFixtures } from './speechFixtures';
 import { chooseFromTray, exitStatus, isNormal } from './trayHost';
 
-const SHOTS = resolve(__dirname, '../../test-output/microphone');
 const NOT_FOUND = 'The chosen microphone was not found. Plug it in or choose another one.';
 const NO_MICROPHONE = 'No microphone was found. Plug one in, then press Start.';
 const NO_SERVER = 'The sound server is not running. Murmelo will connect to it as soon as it is back.';
 const DISCONNECTED = 'The microphone was disconnected, so the session has ended.';
 const SILENT = 'No sound is coming from the microphone.';
 
-let workDir: string;
-let speech: SpeechFixtures;
-let display: Display;
-
-beforeAll(async () => {
-  workDir = mkdtempSync(join(tmpdir(), 'murmelo-mic-'));
-  speech = makeSpeechFixtures(join(workDir, 'speech'));
-  display = await Display.start({ tray: true, framebuffer: true });
-  mkdirSync(SHOTS, { recursive: true });
-});
-afterAll(async () => {
-  await display?.stop();
-  if (workDir) rmSync(workDir, { recursive: true, force: true });
-});
+const fx = useSoundFixtures('microphone', { framebuffer: true });
 
 /** Presses Start, skips the warm-up, and answers the line that the failed start shows. */
 async function failedStart(page: Page): Promise<string> {
@@ -96,13 +82,13 @@ const records = (page: Page) =>
 
 describe.each(SERVER_KINDS)('through %s', (kind) => {
   describe('a chosen microphone that goes, and a server that is slow or gone', () => {
-    const setup = new Setup(kind, () => display);
+    const setup = new Setup(kind, () => fx.display);
     beforeAll(async () => {
       await setup.start();
       await setup.server.addMicrophone('desk', 'Desk Microphone');
       await setup.server.addMicrophone('laptop', 'Laptop Microphone');
       await setup.server.setDefaultMicrophone('laptop');
-      await setup.server.play('desk', speech.atGain[0], { loop: true });
+      await setup.server.play('desk', fx.speech.atGain[0], { loop: true });
       await setup.launch();
       await leaveWizard(setup.app);
     });
@@ -118,20 +104,20 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
         ['laptop', 'Laptop Microphone'],
         ['desk', 'Chosen microphone (not found)'],
       ]);
-      await page.screenshot({ path: join(SHOTS, `${kind}-unplugged-choice.png`) });
+      await page.screenshot({ path: join(fx.shots, `${kind}-unplugged-choice.png`) });
       // The mini bar says so too: a short word in the alert colour where the zone's name stands (the whole
       // line is its tooltip, and what a screen reader reads of the bar).
       await page.click('.btn-mini');
       const bar = await waitForBar(setup.app);
       await clickBar(setup.app, 'toggle');
       await waitFor('the fault in the badge', async () => {
-        const info = readScreen(display.framebuffer!, bar.x + 200, bar.y + 10, 76, 24);
+        const info = readScreen(fx.display.framebuffer!, bar.x + 200, bar.y + 10, 76, 24);
         return pixels(info).filter((p) => distance(p, { r: 0xff, g: 0x17, b: 0x44 }) < 60).length > 15
           ? true
           : undefined;
       });
       expect(await storeField(page, 'isActive')).toBe(false);
-      writePng(join(SHOTS, `${kind}-mini-no-mic.png`), readScreen(display.framebuffer!, bar.x, bar.y, 280, 44));
+      writePng(join(fx.shots, `${kind}-mini-no-mic.png`), readScreen(fx.display.framebuffer!, bar.x, bar.y, 280, 44));
       await clickBar(setup.app, 'bar');
       await page.waitForSelector('.app', WAIT);
       // Clicks land where the normal window's layout puts them once it is back at its size.
@@ -142,14 +128,14 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
     it('says that the microphone is opening while the server is slow to answer, then meters', async () => {
       const { page } = setup.app;
       await setup.server.addMicrophone('desk', 'Desk Microphone');
-      await setup.server.play('desk', speech.atGain[0], { loop: true });
+      await setup.server.play('desk', fx.speech.atGain[0], { loop: true });
       await chooseMicrophone(page, 'Desk Microphone');
       await pressUntilShown(page, '.btn-start', '.warmup-section', WAIT.timeout);
       setup.server.freeze();
       try {
         await clickWhenSettled(page, '.warmup-section ::-p-text(Skip)');
         expect(await statusLine(page)).toBe('Opening the microphone…');
-        await page.screenshot({ path: join(SHOTS, `${kind}-opening.png`) });
+        await page.screenshot({ path: join(fx.shots, `${kind}-opening.png`) });
       } finally {
         setup.server.thaw();
       }
@@ -168,7 +154,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
         // The clock goes on, in the silent zone, and the session is still running.
         await clockReaches(page, (await clock(page)) + 2);
         await gaugeShows(page, 'the gauge at 0', (l) => l === 0);
-        await page.screenshot({ path: join(SHOTS, `${kind}-no-sound.png`) });
+        await page.screenshot({ path: join(fx.shots, `${kind}-no-sound.png`) });
       } finally {
         setup.server.thaw();
       }
@@ -186,23 +172,14 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
         (await selectorLabels(page)).some(([, l]) => l === 'Desk Microphone') ? undefined : true,
       );
       expect(await failedStart(page)).toBe(NO_SERVER);
-      await page.screenshot({ path: join(SHOTS, `${kind}-no-server.png`) });
+      await page.screenshot({ path: join(fx.shots, `${kind}-no-server.png`) });
       setup.server = await SoundServer.start(setup.home, kind);
     });
   });
 
   describe('no microphone but the monitors of the outputs', () => {
-    const setup = new Setup(kind, () => display);
-    beforeAll(async () => {
-      await setup.start();
-      // The game's sound on the speakers: a monitor that must never be metered as the voice.
-      await setup.server.addMicrophone('headset', 'Headset Microphone');
-      await setup.server.setDefaultMicrophone('headset');
-      await setup.server.play('headset', speech.atGain[0], { loop: true });
-      await setup.launch();
-      await leaveWizard(setup.app);
-    });
-    afterAll(() => setup.stop());
+    // The game's sound on the speakers: a monitor that must never be metered as the voice.
+    const setup = useOneMicrophone(kind, fx);
 
     it('ends the session when the only microphone goes on System default, instead of metering a monitor', async () => {
       const { page } = setup.app;
@@ -222,22 +199,13 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       expect(await failedStart(page)).toBe(NO_MICROPHONE);
       expect(await selectorLabels(page)).toEqual([['default', 'System default (no microphone)']]);
       expect(await appStreams(setup.server)).toBe(0);
-      await page.screenshot({ path: join(SHOTS, `${kind}-no-microphone.png`) });
+      await page.screenshot({ path: join(fx.shots, `${kind}-no-microphone.png`) });
     });
   });
 
   describe('a stream the server moves', () => {
     // On a server of its own: PipeWire's session manager remembers where a stream was moved for the app.
-    const setup = new Setup(kind, () => display);
-    beforeAll(async () => {
-      await setup.start();
-      await setup.server.addMicrophone('headset', 'Headset Microphone');
-      await setup.server.setDefaultMicrophone('headset');
-      await setup.server.play('headset', speech.atGain[0], { loop: true });
-      await setup.launch();
-      await leaveWizard(setup.app);
-    });
-    afterAll(() => setup.stop());
+    const setup = useOneMicrophone(kind, fx);
 
     it('ends the session as an unplugged microphone does when the server moves it to a monitor', async () => {
       const { page } = setup.app;
@@ -254,7 +222,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
   });
 
   describe('inputs, starts and choices', () => {
-    const setup = new Setup(kind, () => display);
+    const setup = new Setup(kind, () => fx.display);
     beforeAll(async () => {
       await setup.start();
       await setup.server.addMicrophone('usb_a', 'USB Microphone');
@@ -325,7 +293,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       'keeps the running session when %s, once',
       async (road) => {
         const { page } = setup.app;
-        await setup.server.play('desk', speech.atGain[0], { loop: true });
+        await setup.server.play('desk', fx.speech.atGain[0], { loop: true });
         await chooseMicrophone(page, 'Desk Microphone');
         const before = (await records(page)).length;
         await startSession(page);
@@ -333,7 +301,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
         if (road === 'the system ends it') {
           expect(await setup.app.quit()).toBe(0);
         } else {
-          await chooseFromTray(display, 'Quit');
+          await chooseFromTray(fx.display, 'Quit');
           expect(await exitStatus(setup.app)).toBe(0);
           await setup.app.kill();
         }

@@ -2,8 +2,9 @@
 // screen, clicks on them, keys, the page's store, and what a screen reader reads over AT-SPI. Pictures go
 // to test-output/mini-bar/.
 import { mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DEFAULT_CONFIG } from '../../ui/tests/fixtures/config';
 import { allNodes, AccessibilityBus, treeText, type AccessibleNode } from './atspi';
 import { distance, pixels, readScreen, writePng, type Image, type Rgb } from './framebuffer';
 import { App, Display, Home, leaveWizard, micFrom, useAppFixtures, waitFor, type WindowGeometry } from './harness';
@@ -31,10 +32,7 @@ describe('the host-painted bar', () => {
   async function launch(wav: string, config?: Record<string, unknown>): Promise<App> {
     const home = new Home();
     fx.homes.push(home);
-    if (config) {
-      mkdirSync(dirname(home.configFile), { recursive: true });
-      writeFileSync(home.configFile, JSON.stringify(config));
-    }
+    if (config) home.writeConfig(config);
     const app = await App.start(fx.display, home, micFrom(wav));
     fx.apps.push(app);
     await leaveWizard(app);
@@ -105,15 +103,7 @@ describe('the host-painted bar', () => {
   });
 
   it('a loud voice over the limit shows the alert border in the bar', async () => {
-    const app = await launch(fx.audio.loud, {
-      threshold: 30.0,
-      selected_mic: 'default',
-      mini_mode_default: false,
-      sound_alerts: false,
-      mini_position: 'top-right',
-      window_x: null,
-      window_y: null,
-    });
+    const app = await launch(fx.audio.loud, { ...DEFAULT_CONFIG, threshold: 30.0 });
     await app.page.keyboard.press('Escape');
     const g = await waitForBar(app);
     await clickBar(app, 'toggle');

@@ -2,10 +2,11 @@
 // mode without logging its session twice, the dialogs take Escape, what scrolls has the theme's thin scroll
 // bar, the session controls stay on screen at 420 × 620, and the tier-3 shake leaves the overlays still.
 // Screenshots go to test-output/overlays/.
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { beforeAll, describe, expect, it } from 'vitest';
+import { DEFAULT_CONFIG } from '../../ui/tests/fixtures/config';
 import { App, Display, Home, leaveWizard, micFrom, useAppFixtures } from './harness';
 import { clickBar, waitForBar } from './hostBar';
 
@@ -18,11 +19,7 @@ const fx = useAppFixtures('overlays', () => Display.start().catch(() => Display.
 async function launch(wav: string, config?: Record<string, unknown>): Promise<App> {
   const home = new Home();
   fx.homes.push(home);
-  if (config) {
-    mkdirSync(dirname(home.configFile), { recursive: true });
-    const defaults = { threshold: 70, selected_mic: 'default', mini_mode_default: false, sound_alerts: false };
-    writeFileSync(home.configFile, JSON.stringify({ ...defaults, ...config }));
-  }
+  if (config) home.writeConfig({ ...DEFAULT_CONFIG, ...config });
   const app = await App.start(fx.display, home, micFrom(wav));
   fx.apps.push(app);
   return app;

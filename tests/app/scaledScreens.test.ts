@@ -2,9 +2,10 @@
 // desktop's font resolution (Xft.dpi), which Qt reads as desktops set it. Every size and place is checked in
 // physical pixels on the X screen against the logical ones times the scale. Screenshots of the main window
 // and the bar go to test-output/scaled/ for a look by eye.
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
+import { DEFAULT_CONFIG } from '../../ui/tests/fixtures/config';
 import { pixels, readScreen, writePng } from './framebuffer';
 import { App, Display, Home, leaveWizard, micFrom, useAppFixtures, waitFor, type WindowGeometry } from './harness';
 import { waitForBar } from './hostBar';
@@ -56,10 +57,7 @@ describe.each(SCREENS)('on a $width × $height screen at $scale by $by', (screen
   async function launch(config?: Record<string, unknown>): Promise<App> {
     const home = new Home();
     fx.homes.push(home);
-    if (config) {
-      mkdirSync(dirname(home.configFile), { recursive: true });
-      writeFileSync(home.configFile, JSON.stringify(config));
-    }
+    if (config) home.writeConfig(config);
     const app = await App.start(fx.display, home, { ...micFrom(fx.audio.silence), ...env });
     fx.apps.push(app);
     await leaveWizard(app);
@@ -146,10 +144,7 @@ describe.each(SCREENS)('on a $width × $height screen at $scale by $by', (screen
 
   it('opens at a remembered place; the bar sits in the top-left corner', async () => {
     const app = await launch({
-      threshold: 70.0,
-      selected_mic: 'default',
-      mini_mode_default: false,
-      sound_alerts: false,
+      ...DEFAULT_CONFIG,
       mini_position: 'top-left',
       window_x: screen.stored[0],
       window_y: screen.stored[1],

@@ -1,10 +1,11 @@
 // The real app's main window with a fake microphone: the main view after the wizard, a session, the alert
 // tiers from a stored limit, and mini mode from the keys and the tray's script. Screenshots of each state go
 // to test-output/ for a look by eye.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DEFAULT_CONFIG } from '../../ui/tests/fixtures/config';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 import { App, Display, Home, waitFor, leaveWizard, micFrom } from './harness';
 import { pressInBar, waitForBar } from './hostBar';
@@ -30,11 +31,7 @@ afterAll(async () => {
 
 /** Starts the app whose microphone plays `wav`, optionally with a stored configuration. */
 async function startApp(home: Home, wav: string, config?: Record<string, unknown>): Promise<App> {
-  if (config) {
-    const file = home.configFile;
-    mkdirSync(dirname(file), { recursive: true });
-    writeFileSync(file, JSON.stringify(config, null, 2));
-  }
+  if (config) home.writeConfig(config);
   return App.start(display, home, micFrom(wav));
 }
 
@@ -109,15 +106,7 @@ describe('a loud voice over a stored limit', () => {
   beforeAll(async () => {
     home = new Home();
     // The loud fixture meters around 50 here, so the stored limit is set below it.
-    app = await startApp(home, audio.loud, {
-      threshold: 30.0,
-      selected_mic: 'default',
-      mini_mode_default: false,
-      sound_alerts: false,
-      mini_position: 'top-right',
-      window_x: null,
-      window_y: null,
-    });
+    app = await startApp(home, audio.loud, { ...DEFAULT_CONFIG, threshold: 30.0 });
     await leaveWizard(app);
   });
   afterAll(async () => {

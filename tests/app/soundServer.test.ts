@@ -2,21 +2,11 @@
 // virtual microphones the test speaks into: the same road as on a user's desktop. The host records; the
 // page only draws what the host measured.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  APP,
-  BUILD_DIR,
-  Display,
-  leaveWizard,
-  levelMessages,
-  pressUntilShown,
-  recordLevelMessages,
-  waitFor,
-} from './harness';
+import { APP, BUILD_DIR, leaveWizard, levelMessages, pressUntilShown, recordLevelMessages, waitFor } from './harness';
 import { SERVER_KINDS, SoundServer } from './soundServer';
 import {
   chooseMicrophone,
@@ -27,33 +17,19 @@ import {
   Setup,
   startSession,
   stopSession,
+  useSoundFixtures,
   WAIT,
 } from './soundSession';
 import { closeWindow } from './trayHost';
-import { makeSpeechFixtures, STEP_GAINS, STEP_SECONDS, type SpeechFixtures } from './speechFixtures';
+import { STEP_GAINS, STEP_SECONDS } from './speechFixtures';
 
-const SHOTS = resolve(__dirname, '../../test-output/sound');
 // Another build may be measured the same way (its medians are printed): MURMELO_APP=path/to/murmelo.
 const EXE = process.env.MURMELO_APP ?? APP;
 const DISCONNECTED = 'The microphone was disconnected, so the session has ended.';
 const SERVER_STOPPED =
   'The sound server stopped, so the session has ended. Murmelo will connect again as soon as it is back.';
 
-let workDir: string;
-let speech: SpeechFixtures;
-let display: Display;
-
-beforeAll(async () => {
-  workDir = mkdtempSync(join(tmpdir(), 'murmelo-sound-'));
-  speech = makeSpeechFixtures(join(workDir, 'speech'));
-  // With a tray, so that a closed window hides there and meters on.
-  display = await Display.start({ tray: true });
-  mkdirSync(SHOTS, { recursive: true });
-});
-afterAll(async () => {
-  await display?.stop();
-  if (workDir) rmSync(workDir, { recursive: true, force: true });
-});
+const fx = useSoundFixtures('sound');
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? NaN;
 
@@ -94,7 +70,7 @@ async function press(page: Page, step: string, label: string): Promise<void> {
 /** A picture of the selector with its whole list shown, as it opens. */
 async function shootSelector(page: Page, name: string): Promise<void> {
   await page.$eval('#mic-select', (s) => ((s as HTMLSelectElement).size = (s as HTMLSelectElement).length));
-  await page.screenshot({ path: join(SHOTS, name) });
+  await page.screenshot({ path: join(fx.shots, name) });
   await page.$eval('#mic-select', (s) => ((s as HTMLSelectElement).size = 0));
 }
 
@@ -110,7 +86,7 @@ async function recordingClients(server: SoundServer): Promise<string[]> {
 
 describe.each(SERVER_KINDS)('through %s', (kind) => {
   describe('a voice at four gains, 10 dB apart', () => {
-    const setup = new Setup(kind, () => display, EXE);
+    const setup = new Setup(kind, () => fx.display, EXE);
     beforeAll(async () => {
       await setup.start();
       await setup.server.addMicrophone('desk', 'Desk Microphone');
@@ -134,8 +110,8 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       };
       await press(page, 'intro', 'Next');
       await press(page, 'how', 'Next');
-      const quiet = await listen(speech.atGain[-30], () => press(page, 'breathe', 'Skip'));
-      const loud = await listen(speech.shout, () => press(page, 'result', 'Redo'));
+      const quiet = await listen(fx.speech.atGain[-30], () => press(page, 'breathe', 'Skip'));
+      const loud = await listen(fx.speech.shout, () => press(page, 'result', 'Redo'));
       console.log(`${kind}: wizard's suggested limit ${quiet} for the voice at -30 dB, ${loud} for the raised voice`);
       expect(loud).toBeGreaterThan(quiet);
       await press(page, 'result', 'Set Manually');
@@ -145,11 +121,11 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
     it("gives each step's median as the recording's own levels do, and the host is the one recording", async () => {
       const { page } = setup.app;
       await startSession(page);
-      const voice = await setup.server.play('desk', speech.stepped);
+      const voice = await setup.server.play('desk', fx.speech.stepped);
       const t0 = Date.now();
       const clients = await recordingClients(setup.server);
       await voice.ended;
-      const reference = referenceLevels(speech.stepped);
+      const reference = referenceLevels(fx.speech.stepped);
       const app: number[] = [];
       const expected: number[] = [];
       for (let i = 0; i < STEP_GAINS.length; i++) {
@@ -173,7 +149,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       await recordLevelMessages(page);
       await closeWindow(setup.app);
       await page.waitForFunction(() => document.visibilityState === 'hidden', { polling: 100, ...WAIT });
-      const voice = await setup.server.play('desk', speech.stepped);
+      const voice = await setup.server.play('desk', fx.speech.stepped);
       const t0 = Date.now();
       // The server's figures for the hidden window's longer fragments, for the log.
       await recordingClients(setup.server);
@@ -183,7 +159,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       const reads = batches.flatMap((b) =>
         b.reads.map(([, level], k) => [b.at - (b.reads.length - 1 - k) * (1000 / 60), level]),
       );
-      const reference = referenceLevels(speech.stepped);
+      const reference = referenceLevels(fx.speech.stepped);
       const app: number[] = [];
       const expected: number[] = [];
       for (let i = 0; i < STEP_GAINS.length; i++) {
@@ -204,15 +180,15 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
   });
 
   describe('microphones by name', () => {
-    const setup = new Setup(kind, () => display, EXE);
+    const setup = new Setup(kind, () => fx.display, EXE);
     let headsetId: string;
     beforeAll(async () => {
       await setup.start();
       await setup.server.addMicrophone('desk', 'Desk Microphone');
       await setup.server.addMicrophone('headset', 'Headset Microphone');
       await setup.server.setDefaultMicrophone('desk');
-      await setup.server.play('desk', speech.atGain[-30], { loop: true });
-      await setup.server.play('headset', speech.atGain[0], { loop: true });
+      await setup.server.play('desk', fx.speech.atGain[-30], { loop: true });
+      await setup.server.play('headset', fx.speech.atGain[0], { loop: true });
       await setup.launch();
       await leaveWizard(setup.app);
     });
@@ -291,13 +267,13 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
   });
 
   describe('a session whose microphone goes away', () => {
-    const setup = new Setup(kind, () => display, EXE);
+    const setup = new Setup(kind, () => fx.display, EXE);
     beforeAll(async () => {
       await setup.start();
       await setup.server.addMicrophone('desk', 'Desk Microphone');
       await setup.server.addMicrophone('laptop', 'Laptop Microphone');
       await setup.server.setDefaultMicrophone('laptop');
-      await setup.server.play('desk', speech.atGain[-10], { loop: true });
+      await setup.server.play('desk', fx.speech.atGain[-10], { loop: true });
       await setup.launch();
       await leaveWizard(setup.app);
     });
@@ -309,7 +285,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
       expect(await line!.evaluate((e) => e.textContent)).toBe(why);
       await page.waitForSelector('#summary-title', WAIT);
       expect(await page.$('.btn-stop')).toBeNull();
-      await page.screenshot({ path: join(SHOTS, shot) });
+      await page.screenshot({ path: join(fx.shots, shot) });
       await closeSummary(page);
       const saved = await page.evaluate(
         () => JSON.parse(localStorage.getItem('murmelo_session_history') ?? '[]') as { durationSeconds: number }[],
@@ -334,7 +310,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
     it('ends the session when the sound server stops, and lists the microphones again when it is back', async () => {
       const { page } = setup.app;
       await setup.server.addMicrophone('desk', 'Desk Microphone');
-      await setup.server.play('desk', speech.atGain[-10], { loop: true });
+      await setup.server.play('desk', fx.speech.atGain[-10], { loop: true });
       await chooseMicrophone(page, 'Desk Microphone');
       await startSession(page);
       await metered(page, 3);
@@ -352,13 +328,13 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
   });
 
   describe('sources at 44.1, 48 and 96 kHz', () => {
-    const setup = new Setup(kind, () => display, EXE);
+    const setup = new Setup(kind, () => fx.display, EXE);
     const RATES = [44100, 48000, 96000];
     beforeAll(async () => {
       await setup.start();
       for (const rate of RATES) {
         await setup.server.addMicrophone(`mic${rate}`, `Microphone ${rate / 1000} kHz`, { rate });
-        await setup.server.play(`mic${rate}`, speech.atGain[-10], { loop: true });
+        await setup.server.play(`mic${rate}`, fx.speech.atGain[-10], { loop: true });
       }
       await setup.launch();
       await leaveWizard(setup.app);

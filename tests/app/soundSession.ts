@@ -1,10 +1,60 @@
-// What the tests of the real app against a real sound server share: a home with its own server, the app
-// started against it, and the steps of a session as a user takes them.
+// What the tests of the real app against a real sound server share: the file's recordings and display, a
+// home with its own server, the app started against it, and the steps of a session as a user takes them.
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
-import { APP, App, Display, Home, pressUntilShown, waitFor } from './harness';
+import { afterAll, beforeAll } from 'vitest';
+import { APP, App, Display, Home, leaveWizard, pressUntilShown, waitFor } from './harness';
 import { SoundServer, type ServerKind } from './soundServer';
+import { makeSpeechFixtures, type SpeechFixtures } from './speechFixtures';
 
 export const WAIT = { timeout: 60_000 } as const;
+
+export interface SoundFixtures {
+  /** The file's own folder, removed after it. */
+  workDir: string;
+  /** The recordings the virtual microphones play. */
+  speech: SpeechFixtures;
+  /** With a tray, so that a closed window hides there and meters on. */
+  display: Display;
+  /** test-output/`name`: where the file's screenshots go. */
+  shots: string;
+}
+
+/** Sets up what a sound-server file opens with before its first test, and ends it after its last. */
+export function useSoundFixtures(name: string, display: { framebuffer?: boolean } = {}): SoundFixtures {
+  const fx = { shots: resolve(__dirname, '../../test-output', name) } as SoundFixtures;
+  beforeAll(async () => {
+    fx.workDir = mkdtempSync(join(tmpdir(), `murmelo-${name}-`));
+    fx.speech = makeSpeechFixtures(join(fx.workDir, 'speech'));
+    fx.display = await Display.start({ tray: true, ...display });
+    mkdirSync(fx.shots, { recursive: true });
+  });
+  afterAll(async () => {
+    await fx.display?.stop();
+    if (fx.workDir) rmSync(fx.workDir, { recursive: true, force: true });
+  });
+  return fx;
+}
+
+/**
+ * For a describe block: a server of its own whose one microphone, the default, hears speech at full gain
+ * without pause, and the app past its wizard on it; all ended after the block.
+ */
+export function useOneMicrophone(kind: ServerKind, fx: SoundFixtures): Setup {
+  const setup = new Setup(kind, () => fx.display);
+  beforeAll(async () => {
+    await setup.start();
+    await setup.server.addMicrophone('headset', 'Headset Microphone');
+    await setup.server.setDefaultMicrophone('headset');
+    await setup.server.play('headset', fx.speech.atGain[0], { loop: true });
+    await setup.launch();
+    await leaveWizard(setup.app);
+  });
+  afterAll(() => setup.stop());
+  return setup;
+}
 
 /** A fresh home with its own sound server, and the app started against it; `stop` ends all three. */
 export class Setup {

@@ -2,9 +2,9 @@
 // close and move events and the remembered position, the global shortcuts pressed while another window has
 // the focus, and the close without a tray. Screenshots of the mini bar go to test-output/ for a look by eye.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { makeAudioFixtures, type AudioFixtures } from '../../ui/browser-tests/fixtures';
 import { App, Display, Home, sleep, waitFor, leaveWizard, micFrom } from './harness';
@@ -36,10 +36,7 @@ afterAll(() => {
 function freshHome(config?: Record<string, unknown>): Home {
   const home = new Home();
   homes.push(home);
-  if (config) {
-    mkdirSync(dirname(home.configFile), { recursive: true });
-    writeFileSync(home.configFile, JSON.stringify(config, null, 2));
-  }
+  if (config) home.writeConfig(config);
   return home;
 }
 

@@ -3,9 +3,9 @@
 // the monitor the window is on, leaving centres the window there, and a place remembered on the second
 // monitor is restored there, or pulled onto the screen that remains when the next start has only one; with
 // the second monitor at 2x, the place is stored in its physical pixels and restored there.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname } from 'node:path';
+import { existsSync, readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { DEFAULT_CONFIG } from '../../ui/tests/fixtures/config';
 import { App, Display, Home, leaveWizard, micFrom, useAppFixtures, waitFor, type WindowGeometry } from './harness';
 import { waitForBar } from './hostBar';
 
@@ -17,10 +17,7 @@ const fx = useAppFixtures('monitors', () => Display.start({ monitors: [PRIMARY, 
 function homeWith(config?: Record<string, unknown>): Home {
   const home = new Home();
   fx.homes.push(home);
-  if (config) {
-    mkdirSync(dirname(home.configFile), { recursive: true });
-    writeFileSync(home.configFile, JSON.stringify(config));
-  }
+  if (config) home.writeConfig(config);
   return home;
 }
 
@@ -64,15 +61,7 @@ describe('on two monitors side by side', () => {
   });
 
   it('restores a place on the second monitor there; with one monitor left, pulls the window onto it', async () => {
-    const home = homeWith({
-      threshold: 70.0,
-      selected_mic: 'default',
-      mini_mode_default: false,
-      sound_alerts: false,
-      mini_position: 'top-left',
-      window_x: 2600.0,
-      window_y: 500.0,
-    });
+    const home = homeWith({ ...DEFAULT_CONFIG, mini_position: 'top-left', window_x: 2600.0, window_y: 500.0 });
     let app = await launch(home);
     await app.windowWhere('the remembered place on the second monitor', (g) => isNormal(g) && at(2600, 500)(g));
     await toggle(app);

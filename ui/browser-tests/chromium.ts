@@ -110,3 +110,25 @@ export async function launchChromium(url: string, prepare: (page: Page) => Promi
   await page.waitForFunction(() => 'engine' in window, { timeout: 60_000 });
   return { browser, page, close };
 }
+
+/**
+ * The document exactly as the app embeds it, built into build/`folder` so the host's copy is untouched.
+ * `env` holds build settings for this build alone (the sponsor feed's origin, say).
+ */
+export async function buildApp(folder: string, env: Record<string, string> = {}): Promise<string> {
+  const outDir = join(repoRoot, 'build', folder);
+  const before = Object.entries(env).map(([name]) => [name, process.env[name]] as const);
+  Object.assign(process.env, env);
+  try {
+    await build({
+      configFile: join(repoRoot, 'ui', 'vite.config.ts'),
+      logLevel: 'warn',
+      build: { outDir, emptyOutDir: true },
+    });
+  } finally {
+    for (const [name, value] of before)
+      if (value === undefined) delete process.env[name];
+      else process.env[name] = value;
+  }
+  return outDir;
+}

@@ -5,21 +5,12 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer, { type Browser, type Page } from 'puppeteer-core';
-import { build } from 'vite';
+import type { Browser, Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BUILT_IN_FEED } from '../flows/sponsors';
-import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
-
-const CONFIG = {
-  threshold: 70,
-  selected_mic: 'default',
-  mini_mode_default: false,
-  sound_alerts: false,
-  mini_position: 'top-right',
-  window_x: null,
-  window_y: null,
-};
+import { DEFAULT_CONFIG } from '../tests/fixtures/config';
+import { buildApp, launchBrowser, serve } from './chromium';
+import { installPageHost } from './pageHost';
 const WAIT = { timeout: 60_000, polling: 100 } as const;
 
 const GOOD_FEED = {
@@ -55,6 +46,7 @@ let feedBody = '';
 let feedRequests = 0;
 let site: { url: string; close: () => Promise<void> };
 let browser: Browser;
+let closeBrowser: () => Promise<void>;
 let page: Page;
 let downloads: string;
 let feedUrl: string;
@@ -73,59 +65,21 @@ beforeAll(async () => {
   const origin = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
   feedUrl = `${origin}/ads.json`;
 
-  const outDir = join(repoRoot, 'build', 'browser-sponsors');
   // The feed origin is a build setting: this document is built against the test's server.
-  const before = process.env['VITE_SPONSOR_FEED_ORIGIN'];
-  process.env['VITE_SPONSOR_FEED_ORIGIN'] = origin;
-  try {
-    await build({
-      configFile: join(repoRoot, 'ui', 'vite.config.ts'),
-      logLevel: 'warn',
-      build: { outDir, emptyOutDir: true },
-    });
-  } finally {
-    if (before === undefined) delete process.env['VITE_SPONSOR_FEED_ORIGIN'];
-    else process.env['VITE_SPONSOR_FEED_ORIGIN'] = before;
-  }
-  site = await serve(outDir);
+  site = await serve(await buildApp('browser-sponsors', { VITE_SPONSOR_FEED_ORIGIN: origin }));
 
-  browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: join(workDir, 'profile'),
-    args: chromiumArgs({ lang: 'en-US' }),
-  });
+  ({ browser, close: closeBrowser } = await launchBrowser({ lang: 'en-US' }));
   downloads = join(workDir, 'downloads');
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
   page = await browser.newPage();
   await page.setViewport({ width: 420, height: 620 });
-  // A host that answers the configuration, accepts saves and records the links it is asked to open.
-  await page.evaluateOnNewDocument((config: Record<string, unknown>) => {
-    const w = window as unknown as Record<string, unknown>;
-    const opened: unknown[] = [];
-    w['__opened'] = opened;
-    w['__MURMELO_TEST_TRANSPORT__'] = {
-      call: (name: string, args: Record<string, unknown>) => {
-        if (name === 'get_config') return Promise.resolve(config);
-        if (name === 'save_config') return Promise.resolve(null);
-        // A microphone that hears nothing.
-        if (name === 'capture_start') return Promise.resolve({ sample_rate: 48000, channels: 1 });
-        if (name.startsWith('capture_')) return Promise.resolve(null);
-        if (name === 'watch_microphones') return Promise.resolve({ sources: [] });
-        if (name === 'plugin:shell|open') {
-          opened.push(args['path']);
-          return Promise.resolve(null);
-        }
-        return Promise.reject('no');
-      },
-    };
-  }, CONFIG);
+  await installPageHost(page, { config: DEFAULT_CONFIG });
 });
 
 afterAll(async () => {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser?.();
   await site?.close();
   await new Promise<void>((resolve) => (feedServer ? feedServer.close(() => resolve()) : resolve()));
   if (workDir) rmSync(workDir, { recursive: true, force: true });
@@ -190,8 +144,14 @@ describe('sponsors from a feed server', () => {
     expect(JSON.parse((await stored('murmelo_remote_sponsors'))!).data).toEqual(GOOD_FEED);
 
     await page.click('[data-sponsor]');
-    await page.waitForFunction(() => ((window as unknown as { __opened: unknown[] }).__opened.length ?? 0) > 0, WAIT);
-    expect(await page.evaluate(() => (window as unknown as { __opened: unknown[] }).__opened)).toEqual([
+    const opened = () =>
+      page.evaluate(() =>
+        (window as unknown as { __hostCalls: { name: string; args: { path?: unknown } }[] }).__hostCalls
+          .filter((c) => c.name === 'plugin:shell|open')
+          .map((c) => c.args.path),
+      );
+    await expect.poll(opened, { timeout: 60_000 }).not.toHaveLength(0);
+    expect(await opened()).toEqual([
       'https://shop.example/keys?ref=murmelo&utm_source=murmelo&utm_medium=sponsor&utm_campaign=quiet-keys',
     ]);
     expect(JSON.parse((await stored('murmelo_sponsor_clicks'))!)).toEqual({ 'quiet-keys': 1 });

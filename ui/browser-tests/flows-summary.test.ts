@@ -3,49 +3,31 @@
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer, { type Browser, type Page } from 'puppeteer-core';
-import { build } from 'vite';
+import type { Browser, Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { SessionRecord } from '../engine';
 import { sessionsCsv, sponsorClicksCsv } from '../flows/csv';
-import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
+import { DEFAULT_CONFIG } from '../tests/fixtures/config';
+import { buildApp, launchBrowser, serve } from './chromium';
 import { makeAudioFixtures } from './fixtures';
 import { installPageHost, wavLevels } from './pageHost';
 
 // The capture's automatic gain holds even the loud file under the default limit of 70.
-const CONFIG = {
-  threshold: 50,
-  selected_mic: 'default',
-  mini_mode_default: false,
-  sound_alerts: false,
-  mini_position: 'top-right',
-  window_x: null,
-  window_y: null,
-};
+const CONFIG = { ...DEFAULT_CONFIG, threshold: 50 };
 const WAIT = { timeout: 60_000, polling: 100 } as const;
 
 let workDir: string;
 let site: { url: string; close: () => Promise<void> };
 let browser: Browser;
+let closeBrowser: () => Promise<void>;
 let page: Page;
 let downloads: string;
 
 beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-flows-'));
   const { loud } = makeAudioFixtures(join(workDir, 'audio'));
-  const outDir = join(repoRoot, 'build', 'browser-flows');
-  await build({
-    configFile: join(repoRoot, 'ui', 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir, emptyOutDir: true },
-  });
-  site = await serve(outDir);
-  browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: join(workDir, 'profile'),
-    args: chromiumArgs({ lang: 'en-US' }),
-  });
+  site = await serve(await buildApp('browser-flows'));
+  ({ browser, close: closeBrowser } = await launchBrowser({ lang: 'en-US' }));
   downloads = join(workDir, 'downloads');
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
@@ -60,7 +42,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser?.();
   await site?.close();
   if (workDir) rmSync(workDir, { recursive: true, force: true });
 });

@@ -2,12 +2,11 @@
 // "NO MIC" badge of each language, in its own capitals, with the whole line as its tooltip and the alert's
 // tone, into the record the host's bar draws. (That it fits beside the meter is the host's painting:
 // host/tests/mini_bar_test.cpp.)
-import { join } from 'node:path';
 import type { Browser } from 'puppeteer-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DEFAULT_CONFIG } from '../tests/fixtures/config';
 import { LANGUAGES, de, en, es, fr, ja, ko, pl, ptBR, ru, tr, zhCN, type Catalogue } from '../text';
-import { launchBrowser, repoRoot, serve } from './chromium';
+import { buildApp, launchBrowser, serve } from './chromium';
 import { installPageHost } from './pageHost';
 
 const CATALOGUES: Record<string, Catalogue> = { en, es, de, fr, 'pt-BR': ptBR, pl, tr, ru, ja, ko, 'zh-CN': zhCN };
@@ -17,13 +16,7 @@ let browser: Browser;
 let close: () => Promise<void>;
 
 beforeAll(async () => {
-  const outDir = join(repoRoot, 'build', 'browser-mini-notice');
-  await build({
-    configFile: join(repoRoot, 'ui', 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir, emptyOutDir: true },
-  });
-  site = await serve(outDir);
+  site = await serve(await buildApp('browser-mini-notice'));
   ({ browser, close } = await launchBrowser({ lang: 'en-US' }));
 });
 
@@ -38,15 +31,7 @@ describe("the mini bar's notice", () => {
     const page = await browser.newPage();
     await page.setViewport({ width: 420, height: 620 });
     // The chosen microphone is not among the inputs, so Start fails as a missing one does.
-    const config = {
-      threshold: 70.0,
-      selected_mic: 'gone',
-      mini_mode_default: true,
-      sound_alerts: false,
-      mini_position: 'top-right',
-      window_x: null,
-      window_y: null,
-    };
+    const config = { ...DEFAULT_CONFIG, selected_mic: 'gone', mini_mode_default: true };
     await installPageHost(page, { config, sources: [{ id: 'usb', label: 'USB Mic', default: true }] });
     await page.evaluateOnNewDocument((c) => localStorage.setItem('murmelo_language_choice', c), code);
     await page.goto(site.url);

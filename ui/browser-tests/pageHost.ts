@@ -81,6 +81,8 @@ export async function installPageHost(page: Page, options: PageHostOptions): Pro
             return Promise.resolve(null);
           case 'save_config':
           case 'set_mini_mode':
+          // The link a user opens: the test reads it from the calls.
+          case 'plugin:shell|open':
             return Promise.resolve(null);
           default:
             return Promise.reject(`Command ${name} not found`);

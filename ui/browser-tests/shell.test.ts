@@ -4,9 +4,9 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser, Page } from 'puppeteer-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, repoRoot, serve } from './chromium';
+import { DEFAULT_CONFIG } from '../tests/fixtures/config';
+import { buildApp, launchBrowser, serve } from './chromium';
 import { makeAudioFixtures, type AudioFixtures } from './fixtures';
 import { installPageHost, wavLevels, type LevelRead } from './pageHost';
 
@@ -14,16 +14,6 @@ interface HostCall {
   name: string;
   args: Record<string, unknown>;
 }
-
-const DEFAULT_CONFIG = {
-  threshold: 70.0,
-  selected_mic: 'default',
-  mini_mode_default: false,
-  sound_alerts: false,
-  mini_position: 'top-right',
-  window_x: null,
-  window_y: null,
-};
 
 let workDir: string;
 let fixtures: AudioFixtures;
@@ -34,14 +24,7 @@ let levels: LevelRead[] = [];
 beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-shell-'));
   fixtures = makeAudioFixtures(join(workDir, 'audio'));
-  // The document exactly as the app embeds it, built into its own folder so the host's copy is untouched.
-  const outDir = join(repoRoot, 'build', 'browser-shell');
-  await build({
-    configFile: join(repoRoot, 'ui', 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir, emptyOutDir: true },
-  });
-  site = await serve(outDir);
+  site = await serve(await buildApp('browser-shell'));
 });
 
 afterAll(async () => {

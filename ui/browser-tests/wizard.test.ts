@@ -3,10 +3,10 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer, { type Browser, type Page } from 'puppeteer-core';
-import { build } from 'vite';
+import type { Browser, Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { CHROMIUM, repoRoot, serve, chromiumArgs } from './chromium';
+import { DEFAULT_CONFIG } from '../tests/fixtures/config';
+import { buildApp, launchBrowser, serve } from './chromium';
 import { makeAudioFixtures } from './fixtures';
 import { installPageHost, wavLevels, type LevelRead } from './pageHost';
 
@@ -15,29 +15,19 @@ const WAIT = { timeout: 60_000, polling: 100 } as const;
 let workDir: string;
 let site: { url: string; close: () => Promise<void> };
 let browser: Browser;
+let closeBrowser: () => Promise<void>;
 let speech: LevelRead[];
 
 beforeAll(async () => {
   workDir = mkdtempSync(join(tmpdir(), 'murmelo-wizard-'));
   const fixtures = makeAudioFixtures(join(workDir, 'audio'));
   speech = wavLevels(fixtures.speech20);
-  const outDir = join(repoRoot, 'build', 'browser-wizard');
-  await build({
-    configFile: join(repoRoot, 'ui', 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir, emptyOutDir: true },
-  });
-  site = await serve(outDir);
-  browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: join(workDir, 'profile'),
-    args: chromiumArgs({ lang: 'en-US' }),
-  });
+  site = await serve(await buildApp('browser-wizard'));
+  ({ browser, close: closeBrowser } = await launchBrowser({ lang: 'en-US' }));
 });
 
 afterAll(async () => {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser?.();
   await site?.close();
   if (workDir) rmSync(workDir, { recursive: true, force: true });
 });
@@ -90,16 +80,6 @@ async function startListening(page: Page): Promise<void> {
   await press(page, 'breathe', 'Skip');
   await page.waitForSelector('[data-step="listening"]');
 }
-
-const DEFAULT_CONFIG = {
-  threshold: 70.0,
-  selected_mic: 'default',
-  mini_mode_default: false,
-  sound_alerts: false,
-  mini_position: 'top-right',
-  window_x: null,
-  window_y: null,
-};
 
 describe('calibration wizard with speech on the microphone', () => {
   it('listens for ten seconds, proposes a limit within 40–95, and accepting puts it in the store', async () => {

@@ -1,6 +1,7 @@
 // The application shell: faces, keys, alert classes, start-up configuration, host calls and the crash screen.
 import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DEFAULT_CONFIG } from './fixtures/config';
 import {
   buildZoneTable,
   installManualClock,
@@ -709,27 +710,17 @@ describe('host calls', () => {
     ]);
   });
 
-  const defaults = {
-    threshold: 70.0,
-    selected_mic: 'default',
-    mini_mode_default: false,
-    sound_alerts: false,
-    mini_position: 'top-right',
-    window_x: null,
-    window_y: null,
-  };
-
   it.each([
     {
       name: 'applies a limit of 0 and keeps "default" for an empty device',
-      config: { ...defaults, threshold: 0, selected_mic: '' },
+      config: { ...DEFAULT_CONFIG, threshold: 0, selected_mic: '' },
       store: { threshold: 0, selectedMic: 'default', isMiniMode: false },
       miniCalls: [],
     },
     {
       name: 'applies every setting and enters mini mode in the stored corner',
       config: {
-        ...defaults,
+        ...DEFAULT_CONFIG,
         threshold: 62,
         selected_mic: 'usb-mic',
         sound_alerts: true,
@@ -741,13 +732,13 @@ describe('host calls', () => {
     },
     {
       name: 'ignores an unknown corner but hands it to the host as read',
-      config: { ...defaults, mini_position: 'bottom-left', mini_mode_default: true },
+      config: { ...DEFAULT_CONFIG, mini_position: 'bottom-left', mini_mode_default: true },
       store: { miniPosition: 'top-right', isMiniMode: true },
       miniCalls: [{ active: true, position: 'bottom-left' }],
     },
     {
       name: 'uses the right corner for an empty one',
-      config: { ...defaults, mini_position: '', mini_mode_default: true },
+      config: { ...DEFAULT_CONFIG, mini_position: '', mini_mode_default: true },
       store: { miniPosition: 'top-right', isMiniMode: true },
       miniCalls: [{ active: true, position: 'top-right' }],
     },
@@ -784,7 +775,7 @@ describe('host calls', () => {
     host.answers['get_config'] = new Promise((resolve) => (answer = resolve));
     renderShell({ isCalibrated: false });
     fireEvent.click(document.querySelector('[data-step="intro"] button:last-child')!);
-    await act(async () => answer({ ...defaults, mini_position: 'top-left', mini_mode_default: true }));
+    await act(async () => answer({ ...DEFAULT_CONFIG, mini_position: 'top-left', mini_mode_default: true }));
     await settle();
     expect(callsOf('set_mini_mode')).toEqual([{ active: true, position: 'top-left' }]);
     await settle();

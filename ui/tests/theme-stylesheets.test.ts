@@ -313,29 +313,68 @@ describe('zone colours', () => {
   });
 });
 
-describe('dialog stylesheets', () => {
-  const rule = (css: string, cls: string) => squash(new RegExp(`\\.${cls}\\s*\\{([^}]*)\\}`).exec(css)?.[1] ?? '');
-  const properties = (body: string) =>
-    body
-      .split(';')
-      .map((d) => d.split(':')[0]!.trim())
-      .filter(Boolean);
-  const base = read('Dialog.module.css');
-
-  // A property set both in the base and in a dialog would depend on the order the stylesheets load in.
-  it.each(['SettingsDialog', 'PrivacyDialog', 'SessionSummary', 'CalibrationWizard'])(
-    '%s composes the shared overlay, card and title and sets none of their properties again',
-    (dialog) => {
-      const css = read(`${dialog}.module.css`);
-      for (const cls of ['overlay', 'card', 'title']) {
-        const own = properties(rule(css, cls));
-        expect(own[0], `${dialog} .${cls}`).toBe('composes');
-        expect(rule(css, cls)).toContain(`composes: ${cls} from "./Dialog.module.css"`);
-        expect(
-          own.filter((p) => properties(rule(base, cls)).includes(p)),
-          `${dialog} .${cls}`,
-        ).toEqual([]);
+describe('composed stylesheets', () => {
+  /** The properties a class sets in each state: `.cls` itself under '', `.cls:hover` under ':hover'. */
+  const statesOf = (css: string, cls: string) => {
+    const states = new Map<string, string[]>();
+    for (const [, selectors, body] of css.matchAll(/([^{}]+)\{([^{}]*)\}/g))
+      for (const sel of selectors!.split(',')) {
+        const state = new RegExp(`^\\.${cls}((?::[\\w-]+)*)$`).exec(sel.trim())?.[1];
+        if (state === undefined) continue;
+        const props = body!
+          .split(';')
+          .map((d) => d.split(':')[0]!.trim())
+          .filter(Boolean);
+        states.set(state, [...(states.get(state) ?? []), ...props]);
       }
-    },
+    return states;
+  };
+  const modules = readdirSync(stylesDir).filter((f) => f.endsWith('.module.css'));
+  /** Every class that composes another stylesheet's: `[file, class, base file, base classes]`. */
+  const compositions = modules.flatMap((file) =>
+    [...read(file).matchAll(/\.([\w-]+)\s*\{[^}]*?composes:\s*([\w\s-]+?)\s+from\s+"\.\/([\w.]+)"/g)].map(
+      (m) => [file, m[1]!, m[3]!, m[2]!.split(/\s+/)] as const,
+    ),
   );
+
+  // One home each for what several views draw alike.
+  const dialog = { overlay: 'overlay from Dialog', card: 'card from Dialog', title: 'title from Dialog' };
+  const sections = { section: 'section from Dialog', heading: 'heading from Dialog' };
+  const row = { container: 'row from ControlRow', label: 'label from ControlRow' };
+  it.each([
+    ['SettingsDialog', { ...dialog, ...sections, languageSelect: 'dropDown from DropDown' }],
+    ['PrivacyDialog', { ...dialog, ...sections }],
+    ['SessionSummary', dialog],
+    ['CalibrationWizard', dialog],
+    ['ExportButton', { btn: 'ghost feedback from GhostButton' }],
+    ['BreathingExercise', { skipBtn: 'ghost feedback from GhostButton' }],
+    ['SessionHistoryPanel', { toggleBtn: 'ghost from GhostButton' }],
+    ['LimitSlider', row],
+    ['MicSelector', { ...row, select: 'dropDown from DropDown' }],
+  ])('%s composes its shared classes', (view, classes) => {
+    const found = compositions
+      .filter(([file]) => file === `${view}.module.css`)
+      .map(([, cls, base, bases]) => [cls, `${bases.join(' ')} from ${base.replace('.module.css', '')}`]);
+    expect(Object.fromEntries(found)).toEqual(classes);
+  });
+
+  // A property set in the same state both by a base and by the class composing it would depend on the order
+  // the stylesheets load in; `composes` comes first in its rule.
+  it('set none of the properties of what they compose again in the same state', () => {
+    expect(compositions.length).toBeGreaterThan(20);
+    const clashes = compositions.flatMap(([file, cls, baseFile, bases]) => {
+      const own = statesOf(read(file), cls);
+      const base = read(baseFile);
+      const problems = own.get('')?.[0] === 'composes' ? [] : [`${file} .${cls}: composes not first`];
+      for (const b of bases) {
+        const theirs = statesOf(base, b);
+        if (theirs.size === 0) problems.push(`${file} .${cls}: ${baseFile} has no .${b}`);
+        for (const [state, props] of own)
+          for (const p of props.filter((p) => theirs.get(state)?.includes(p)))
+            problems.push(`${file} .${cls}${state}: ${p}`);
+      }
+      return problems;
+    });
+    expect(clashes).toEqual([]);
+  });
 });
