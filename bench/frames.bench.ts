@@ -85,7 +85,7 @@ function instrument(threshold: number, levels: [number, number][]): void {
           } else quiet++;
           channel.onmessage({ levels: [read] });
         }, 1000 / 60);
-        return Promise.resolve({ sample_rate: 48000, channels: 1 });
+        return Promise.resolve({ sample_rate: 48000 });
       }
       if (name === 'capture_stop' && timer !== undefined) clearInterval(timer);
       if (name.startsWith('capture_')) return Promise.resolve(null);

@@ -70,7 +70,7 @@ export async function installPageHost(page: Page, options: PageHostOptions): Pro
               const read = levels[next++ % levels.length];
               if (!paused) channel.onmessage({ levels: [read] });
             }, 1000 / 60);
-            return Promise.resolve({ sample_rate: 48000, channels: 1 });
+            return Promise.resolve({ sample_rate: 48000 });
           }
           case 'capture_stop':
             stop();

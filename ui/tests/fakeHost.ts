@@ -29,7 +29,7 @@ export class FakeHost {
         this.failStart = undefined;
         if (failure !== undefined) throw failure;
         this.capture = args.channel as Channel<unknown>;
-        return { sample_rate: 48000, channels: 1 };
+        return { sample_rate: 48000 };
       }
       if (name === 'capture_stop') this.capture = undefined;
       if (name === 'watch_microphones') {
