@@ -2,8 +2,7 @@
 // Prints the import circles among the UI's own modules, and among its folders (engine, host, views, ...), and
 // exits non-zero when there is one; with --graph it prints every module's imports of ours first. Type-only
 // and dynamic imports count: a module that names another's type still cannot be read without it.
-// --allow=a:b:c accepts a circle among folders that all belong to that group, known and kept for now.
-//   node scripts/import-circles.mjs [--graph] [--allow=flows:shell:views] [folder, default ui]
+//   node scripts/import-circles.mjs [--graph] [folder, default ui]
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative, resolve } from 'node:path';
 import ts from 'typescript';
@@ -11,10 +10,6 @@ import ts from 'typescript';
 const args = process.argv.slice(2);
 const showGraph = args.includes('--graph');
 const root = resolve(args.find((a) => !a.startsWith('--')) ?? 'ui');
-const allowed = args
-  .filter((a) => a.startsWith('--allow='))
-  .flatMap((a) => a.slice('--allow='.length).split(','))
-  .map((group) => new Set(group.split(':')));
 
 function sources(folder) {
   return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
@@ -133,11 +128,8 @@ for (const members of circles(graph)) {
   console.log(`  e.g. ${circleThrough(graph, members[0], members).map(name).join(' -> ')}`);
 }
 for (const members of circles(folderGraph)) {
-  const tolerated = allowed.some((group) => members.every((m) => group.has(m)));
-  if (!tolerated) found++;
-  console.log(`folders in a circle${tolerated ? ' (allowed)' : ''}: ${members.join(', ')}`);
-  // The imports that make an allowed circle are shown with --graph only.
-  if (tolerated && !showGraph) continue;
+  found++;
+  console.log(`folders in a circle: ${members.join(', ')}`);
   for (const a of members)
     for (const b of folderGraph.get(a))
       if (members.includes(b)) for (const edge of because(a, b)) console.log(`  ${edge}`);

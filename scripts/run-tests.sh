@@ -86,7 +86,7 @@ fi
 wanted typecheck && check typecheck npm run --silent typecheck
 # No UI module imports itself round a circle, nor does a folder, but for the three that compose the window
 # (the shell lays out views and flows, which save the settings through it).
-wanted typecheck && check import-circles node scripts/import-circles.mjs --allow=flows:shell:views
+wanted typecheck && check import-circles node scripts/import-circles.mjs
 
 # The Windows files that need no Qt (the audio back ends among them), through the cross compiler: they
 # are built nowhere else here, and a typo or a missing header must not wait for a Windows machine.

@@ -12,7 +12,6 @@ import {
   useSession,
   type SessionStore,
 } from '../engine';
-import { scheduleSave } from '../shell/settings';
 import s from '../styles/SessionSummary.module.css';
 import { useText } from '../text';
 import { formatClock } from '../text/clockText';
@@ -39,6 +38,8 @@ export const COPIED_MS = 2000;
 
 export interface SessionSummaryProps {
   onClose: () => void;
+  /** Saves the settings with the limit moved here; called on every move, so it waits for the hand to rest. */
+  onLimitChange: (value: number) => void;
 }
 
 const pickFields = (st: SessionStore): SummaryFields => ({
@@ -64,7 +65,7 @@ function Figure(props: { value: string | number; label: string; delta?: { text: 
   );
 }
 
-export function SessionSummary({ onClose }: SessionSummaryProps) {
+export function SessionSummary({ onClose, onLimitChange }: SessionSummaryProps) {
   const { t, richText } = useText();
   const f = useSession(pickFields, shallowEqual);
   const zoneMinutes = useSession((st) => st.zoneMinutes);
@@ -100,7 +101,7 @@ export function SessionSummary({ onClose }: SessionSummaryProps) {
     const value = Math.min(SLIDER_MAX, Math.max(SLIDER_MIN, raw));
     setSliderValue(value);
     sessionStore.getState().setThreshold(value);
-    scheduleSave(value);
+    onLimitChange(value);
   };
 
   const acceptChallenge = (limit: number) => {

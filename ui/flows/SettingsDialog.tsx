@@ -23,7 +23,6 @@ import {
   type ShortcutsUnavailableReason,
 } from '../host/globalShortcuts';
 import { changeLoginStart, readLoginStart } from '../host/loginStart';
-import { saveSettings } from '../shell/settings';
 import { useBackdropClose } from './backdrop';
 
 /** The UI document's own version; the host is not asked. */
@@ -31,21 +30,21 @@ export const APP_VERSION = import.meta.env.VITE_APP_VERSION;
 
 export interface SettingsDialogProps {
   onClose: () => void;
+  /**
+   * Writes every setting as the store holds it now, so a limit moved but not yet saved is written too.
+   */
+  onSettingsChange: () => void;
 }
 
 function toggleSoundAlerts(): void {
   const store = sessionStore.getState();
-  const next = !store.soundAlerts;
-  store.setSoundAlerts(next);
-  // Built from the store as it is now, so a limit moved but not yet saved is written too.
-  saveSettings();
+  store.setSoundAlerts(!store.soundAlerts);
 }
 
 function toggleMiniPosition(): void {
   const store = sessionStore.getState();
   const next: MiniPosition = store.miniPosition === 'top-right' ? 'top-left' : 'top-right';
   store.setMiniPosition(next);
-  saveSettings();
 }
 
 /** A setting's ON/OFF switch. */
@@ -201,7 +200,7 @@ function LanguageRow() {
   );
 }
 
-export function SettingsDialog({ onClose }: SettingsDialogProps) {
+export function SettingsDialog({ onClose, onSettingsChange }: SettingsDialogProps) {
   const { t } = useText();
   const soundAlerts = useSession((st) => st.soundAlerts);
   const miniPosition = useSession((st) => st.miniPosition);
@@ -227,7 +226,14 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
             <label class={s.toggleLabel} for="settings-sound-alerts">
               {t('settings.soundAlerts')}
             </label>
-            <OnOffButton id="settings-sound-alerts" on={soundAlerts} onClick={toggleSoundAlerts} />
+            <OnOffButton
+              id="settings-sound-alerts"
+              on={soundAlerts}
+              onClick={() => {
+                toggleSoundAlerts();
+                onSettingsChange();
+              }}
+            />
           </div>
         </section>
 
@@ -237,7 +243,15 @@ export function SettingsDialog({ onClose }: SettingsDialogProps) {
             <label class={s.toggleLabel} for="settings-bar-position">
               {t('settings.miniPosition')}
             </label>
-            <button type="button" id="settings-bar-position" class={s.toggleOff} onClick={toggleMiniPosition}>
+            <button
+              type="button"
+              id="settings-bar-position"
+              class={s.toggleOff}
+              onClick={() => {
+                toggleMiniPosition();
+                onSettingsChange();
+              }}
+            >
               {miniPosition === 'top-right' ? t('settings.topRight') : t('settings.topLeft')}
             </button>
           </div>

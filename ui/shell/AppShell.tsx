@@ -27,10 +27,10 @@ import { LevelBar } from '../views/LevelBar';
 import { LevelGauge } from '../views/LevelGauge';
 import { LimitSlider } from '../views/LimitSlider';
 import { MicSelector } from '../views/MicSelector';
-import { MiniBar } from '../views/MiniBar';
+import { MiniBar } from '../flows/MiniBar';
 import { SessionStatsPanel } from '../views/SessionStatsPanel';
 import { RolledBackNotice, UpdateNotice } from '../views/UpdateNotice';
-import { saveMicrophoneChoice } from './settings';
+import { saveMicrophoneChoice, saveSettings, scheduleSave } from './settings';
 import { shownOverlay } from './shellKeys';
 import { useAutoSession } from './useAutoSession';
 import { useSessionControls, type CaptureSessionControl } from './useSessionControls';
@@ -64,7 +64,7 @@ const GAUGE = <LevelGauge />;
 const STATS = <SessionStatsPanel />;
 const BAR = <LevelBar />;
 const WAVEFORM = <HistoryWaveform />;
-const SLIDER = <LimitSlider />;
+const SLIDER = <LimitSlider onLimitChange={scheduleSave} />;
 
 /** The session clock in the header: the one part of the main view that changes every second. */
 function SessionClock({ paused }: { paused: boolean }) {
@@ -261,9 +261,13 @@ export function AppShell({ session }: AppShellProps) {
           </p>
         )}
       </div>
-      {summaryOpen && idle && <SessionSummary key={ops.summaryKey} onClose={ops.closeSummary} />}
+      {summaryOpen && idle && (
+        <SessionSummary key={ops.summaryKey} onClose={ops.closeSummary} onLimitChange={scheduleSave} />
+      )}
       {privacyOpen && <PrivacyDialog onClose={() => setPrivacyOpen(false)} />}
-      {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
+      {settingsOpen && (
+        <SettingsDialog onClose={() => setSettingsOpen(false)} onSettingsChange={() => saveSettings()} />
+      )}
     </>
   );
 }

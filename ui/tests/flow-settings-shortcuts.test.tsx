@@ -5,6 +5,7 @@ import { fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { en, es } from '../text';
 import { resetSessionStore } from './viewStore';
+import { saveSettings } from '../shell/settings';
 
 // The host's answer to "availability"; its watch channel, to push a change; whether "configure" works.
 const host = vi.hoisted(() => ({
@@ -54,7 +55,7 @@ afterEach(async () => {
 
 async function settledDialog(): Promise<Element> {
   const { SettingsDialog } = await modules();
-  const { container } = render(<SettingsDialog onClose={() => undefined} />);
+  const { container } = render(<SettingsDialog onClose={() => undefined} onSettingsChange={() => saveSettings()} />);
   await waitFor(() => expect(host.asked).toEqual(['plugin:global-shortcut|availability']));
   await new Promise((r) => setTimeout(r, 0));
   return container;

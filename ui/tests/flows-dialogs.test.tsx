@@ -7,6 +7,7 @@ import { SettingsDialog } from '../flows/SettingsDialog';
 import { LANGUAGE_CHOICE_KEY, en, es, initText } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore, update } from './viewStore';
+import { saveSettings } from '../shell/settings';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => undefined) }));
 const invoke = vi.mocked(invokeCommand);
@@ -20,7 +21,7 @@ afterEach(() => vi.useRealTimers());
 
 function showSettings() {
   const onClose = vi.fn();
-  const { container } = render(<SettingsDialog onClose={onClose} />);
+  const { container } = render(<SettingsDialog onClose={onClose} onSettingsChange={() => saveSettings()} />);
   const [sound, position] = [...container.querySelectorAll<HTMLButtonElement>('.toggleRow button')];
   return { container, onClose, sound, position };
 }
@@ -164,7 +165,11 @@ function clickOn(down: Element, up: Element = down) {
 }
 
 describe.each([
-  ['SettingsDialog', (onClose: () => void) => <SettingsDialog onClose={onClose} />, '.closeX'],
+  [
+    'SettingsDialog',
+    (onClose: () => void) => <SettingsDialog onClose={onClose} onSettingsChange={() => saveSettings()} />,
+    '.closeX',
+  ],
   ['PrivacyDialog', (onClose: () => void) => <PrivacyDialog onClose={onClose} />, '.closeBtn'],
 ])('%s closing', (_name, make, closeControl) => {
   it('closes on its close control and on the dimmed layer, not on the card or a drag out of it', () => {

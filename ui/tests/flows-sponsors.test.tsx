@@ -22,6 +22,7 @@ import {
 import { initText } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore, update } from './viewStore';
+import { scheduleSave } from '../shell/settings';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 const invoke = vi.mocked(invokeCommand);
@@ -389,7 +390,7 @@ describe("the summary's sponsor", () => {
     });
     const zoneTime = { SILENT: 0, QUIET: 0, LOUD: 0, ...zones };
     update(() => sessionStore.setState({ zoneTime, sessionSeconds: 100 }));
-    const { container } = render(<SessionSummary onClose={() => undefined} />);
+    const { container } = render(<SessionSummary onClose={() => undefined} onLimitChange={scheduleSave} />);
     // Until the feed answers, the built-in entry for the calm zones.
     expect(container.querySelector('.inline')!.getAttribute('data-sponsor')).toBe(BUILT_IN_FEED.sponsors[0]!.id);
     await settle();

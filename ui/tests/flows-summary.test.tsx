@@ -16,6 +16,7 @@ import { adviceKey, gradeKey, sponsorContext } from '../flows/summaryRules';
 import { t } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
 import { resetSessionStore, update } from './viewStore';
+import { scheduleSave } from '../shell/settings';
 
 vi.mock('../host/invokeCommand', () => ({ invokeCommand: vi.fn(async () => null) }));
 const invoke = vi.mocked(invokeCommand);
@@ -62,7 +63,7 @@ function storeHistory(records: Partial<SessionRecord>[]) {
 function showSummary() {
   logStoppedSession();
   const onClose = vi.fn();
-  const view = render(<SessionSummary onClose={onClose} />);
+  const view = render(<SessionSummary onClose={onClose} onLimitChange={scheduleSave} />);
   const q = (selector: string) => view.container.querySelector(selector) as HTMLElement | null;
   const text = (selector: string) => q(selector)?.textContent ?? null;
   const button = (label: string) =>
@@ -101,7 +102,7 @@ describe('the session log', () => {
       slider.value = String(v);
       fireEvent.input(slider);
     }
-    view.rerender(<SessionSummary onClose={() => undefined} />);
+    view.rerender(<SessionSummary onClose={() => undefined} onLimitChange={scheduleSave} />);
     expect(loadSessionHistory()).toEqual([
       { date: '2025-01-31T14:05:09.123Z', score: 80, durationSeconds: 125, bestStreak: 75, threshold: 65 },
     ]);

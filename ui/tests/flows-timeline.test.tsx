@@ -10,6 +10,7 @@ import { SessionSummary } from '../flows/SessionSummary';
 import { SessionTimeline } from '../flows/SessionTimeline';
 import { textLayer } from '../text';
 import { resetSessionStore, update } from './viewStore';
+import { scheduleSave } from '../shell/settings';
 
 afterEach(async () => {
   cleanup();
@@ -92,7 +93,7 @@ describe('where the timeline shows', () => {
     const zoneTime = { SILENT: 0, QUIET: 30, GOOD: 80, LOUD: 10, TOO_LOUD: 30 };
     update(() => sessionStore.setState({ zoneTime, sessionSeconds: 150, zoneMinutes: threeMinutes }));
     logStoppedSession();
-    const { container } = render(<SessionSummary onClose={() => undefined} />);
+    const { container } = render(<SessionSummary onClose={() => undefined} onLimitChange={scheduleSave} />);
     const section = container.querySelector('[aria-labelledby="summary-timeline"]')!;
     expect(section.querySelector('#summary-timeline')!.textContent).toBe('Minute by Minute');
     expect(section.querySelectorAll('.column')).toHaveLength(3);
@@ -104,7 +105,7 @@ describe('where the timeline shows', () => {
       sessionStore.setState({ zoneTime: { ...sessionStore.getState().zoneTime, GOOD: 5 }, sessionSeconds: 5 }),
     );
     logStoppedSession();
-    const { container } = render(<SessionSummary onClose={() => undefined} />);
+    const { container } = render(<SessionSummary onClose={() => undefined} onLimitChange={scheduleSave} />);
     expect(container.querySelector('[role="img"]')).toBeNull();
     expect(Object.keys(loadSessionHistory()[0])).toEqual([
       'date',

@@ -3,7 +3,7 @@
 import { fireEvent, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore } from '../engine';
-import { buildConfigRecord } from '../shell/settings';
+import { buildConfigRecord, scheduleSave } from '../shell/settings';
 import { invokeCommand } from '../host/invokeCommand';
 import { LimitSlider } from '../views/LimitSlider';
 import { resetSessionStore, update } from './viewStore';
@@ -25,7 +25,7 @@ function slide(input: HTMLInputElement, value: number) {
 
 describe('LimitSlider', () => {
   it('shows the store limit in its label and position', () => {
-    const view = render(<LimitSlider />);
+    const view = render(<LimitSlider onLimitChange={scheduleSave} />);
     const input = view.container.querySelector('input')!;
     expect(view.container.textContent).toBe('Limit: 70');
     expect([input.type, input.min, input.max, input.step, input.value]).toEqual(['range', '0', '100', '1', '70']);
@@ -39,7 +39,7 @@ describe('LimitSlider', () => {
       st.setMiniPosition('top-left');
       st.setSelectedMic('usb-mic');
     });
-    const view = render(<LimitSlider />);
+    const view = render(<LimitSlider onLimitChange={scheduleSave} />);
     const input = view.container.querySelector('input')!;
     for (let v = 69; v >= 40; v--) {
       vi.advanceTimersByTime(15);
@@ -64,7 +64,7 @@ describe('LimitSlider', () => {
   });
 
   it('still saves after the slider is gone, with the settings of that moment', () => {
-    const view = render(<LimitSlider />);
+    const view = render(<LimitSlider onLimitChange={scheduleSave} />);
     slide(view.container.querySelector('input')!, 65);
     view.unmount();
     update((st) => st.setMiniMode(true));

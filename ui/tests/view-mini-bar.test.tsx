@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionStore, useSession } from '../engine';
 import { chooseLanguage, initText } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
-import { formatMiniClock, MiniBar, type MiniBarMessage, type MiniBarRecord } from '../views/MiniBar';
+import { formatMiniClock, MiniBar, type MiniBarMessage, type MiniBarRecord } from '../flows/MiniBar';
 import { de } from '../text/de';
 import { resetSessionStore, update } from './viewStore';
 

@@ -1,19 +1,22 @@
-// The loudness-limit control: moves the limit in the store at once and saves the settings once the hand rests.
+// The loudness-limit control: moves the limit in the store at once and hands each move to the save.
 
 import { sessionStore, useSession } from '../engine';
-import { scheduleSave } from '../shell/settings';
 import s from '../styles/LimitSlider.module.css';
 import { useText } from '../text';
 
-function onInput(event: Event): void {
-  const value = Number((event.currentTarget as HTMLInputElement).value);
-  sessionStore.getState().setThreshold(value);
-  scheduleSave(value);
+export interface LimitSliderProps {
+  /** Saves the settings with the new limit; called on every move, so it waits for the hand to rest. */
+  onLimitChange: (value: number) => void;
 }
 
-export function LimitSlider() {
+export function LimitSlider({ onLimitChange }: LimitSliderProps) {
   const { t } = useText();
   const threshold = useSession((st) => st.threshold);
+  const onInput = (event: Event) => {
+    const value = Number((event.currentTarget as HTMLInputElement).value);
+    sessionStore.getState().setThreshold(value);
+    onLimitChange(value);
+  };
   return (
     <div class={s.container}>
       <label class={s.label} for="limit-slider">

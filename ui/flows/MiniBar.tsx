@@ -4,7 +4,7 @@
 // to show and runs what is clicked or pressed in it.
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
 import { now, sessionStore, shallowEqual, useSession, type SessionStore } from '../engine';
-import { openSponsorLink, SponsorRotation } from '../flows/sponsors';
+import { openSponsorLink, SponsorRotation } from './sponsors';
 import { useText } from '../text';
 import { invokeCommand } from '../host/invokeCommand';
 import { loadBridge } from '../host/loadBridge';
