@@ -33,7 +33,11 @@ export class AccessibilityBus {
     readonly a11y: string,
   ) {}
 
-  static async start(): Promise<AccessibilityBus> {
+  /**
+   * Starts the session with its bus launcher on `display`, as a desktop session starts it: the launcher also
+   * names its bus on the display's root window, where Qt 6.8 looks for it.
+   */
+  static async start(display: string): Promise<AccessibilityBus> {
     const dir = mkdtempSync(join(tmpdir(), 'murmelo-atspi-'));
     const session = `unix:path=${join(dir, 'bus')}`;
     // The bus starts the accessibility bus's launcher and nothing else.
@@ -45,7 +49,7 @@ export class AccessibilityBus {
       spawn('dbus-daemon', [`--config-file=${join(dir, 'bus.conf')}`, '--nofork'], {
         stdio: 'ignore',
         detached: true,
-        env: { ...process.env, XDG_RUNTIME_DIR: dir },
+        env: { ...process.env, XDG_RUNTIME_DIR: dir, DISPLAY: display },
       }),
     );
     const call = (...args: string[]) => run('gdbus', ['call', '--address', session, ...args]);

@@ -126,7 +126,7 @@ describe('the bar read by a screen reader', () => {
   let bus: AccessibilityBus;
   const fx = useAppFixtures('mini-bar-atspi', () => Display.start());
   beforeAll(async () => {
-    bus = await AccessibilityBus.start();
+    bus = await AccessibilityBus.start(fx.display.name);
   });
   afterAll(async () => {
     await bus?.stop();
