@@ -4,16 +4,16 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { join } from 'node:path';
 import type { Page } from 'puppeteer-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { BUILD_DIR, leaveWizard, waitFor } from './harness';
+import { afterEach, describe, expect, it } from 'vitest';
+import { BUILD_DIR, waitFor } from './harness';
 import { SERVER_KINDS, type SoundServer } from './soundServer';
 import {
   clock,
   clockReaches,
   closeSummary,
-  Setup,
   startSession,
   stopSession,
+  useOneMicrophone,
   useSoundFixtures,
   WAIT,
 } from './soundSession';
@@ -74,7 +74,7 @@ async function appConnections(server: SoundServer): Promise<number> {
 }
 
 describe.each(SERVER_KINDS)('through %s', (kind) => {
-  const setup = new Setup(kind, () => fx.display);
+  const setup = useOneMicrophone(kind, fx, { name: 'desk', description: 'Desk Microphone' });
   const others: ChildProcess[] = [];
   // PipeWire's own recorder as well as the PulseAudio one, which PipeWire serves through pipewire-pulse.
   const recorder = kind === 'pipewire' ? 'pw-record' : 'parecord';
@@ -87,16 +87,7 @@ describe.each(SERVER_KINDS)('through %s', (kind) => {
         : ['--device=desk', join(fx.workDir, `${kind}.wav`)],
     );
 
-  beforeAll(async () => {
-    await setup.start();
-    await setup.server.addMicrophone('desk', 'Desk Microphone');
-    await setup.server.setDefaultMicrophone('desk');
-    await setup.server.play('desk', fx.speech.atGain[0], { loop: true });
-    await setup.launch();
-    await leaveWizard(setup.app);
-  });
   afterEach(() => others.splice(0).forEach(end));
-  afterAll(() => setup.stop());
 
   it('starts nothing while the setting is off, and does not even watch', async () => {
     const { page } = setup.app;

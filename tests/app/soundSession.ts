@@ -42,13 +42,17 @@ export function useSoundFixtures(name: string, display: { framebuffer?: boolean 
  * For a describe block: a server of its own whose one microphone, the default, hears speech at full gain
  * without pause, and the app past its wizard on it; all ended after the block.
  */
-export function useOneMicrophone(kind: ServerKind, fx: SoundFixtures): Setup {
+export function useOneMicrophone(
+  kind: ServerKind,
+  fx: SoundFixtures,
+  mic = { name: 'headset', description: 'Headset Microphone' },
+): Setup {
   const setup = new Setup(kind, () => fx.display);
   beforeAll(async () => {
     await setup.start();
-    await setup.server.addMicrophone('headset', 'Headset Microphone');
-    await setup.server.setDefaultMicrophone('headset');
-    await setup.server.play('headset', fx.speech.atGain[0], { loop: true });
+    await setup.server.addMicrophone(mic.name, mic.description);
+    await setup.server.setDefaultMicrophone(mic.name);
+    await setup.server.play(mic.name, fx.speech.atGain[0], { loop: true });
     await setup.launch();
     await leaveWizard(setup.app);
   });
